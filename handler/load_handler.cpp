@@ -1,0 +1,37 @@
+#include "handler/handlers.h"
+#include "handler/messages.h"
+#include "read/body.h"
+#include "read/container.h"
+#include "read/header_scan.h"
+#include "read/palette.h"
+
+int32_t loadHandler(void *context, uint32_t message, int32_t file,
+                    void *param) {
+  switch (message) {
+    case MSG_LOAD_STATE_SIZE:
+      *static_cast<int32_t *>(param) = sizeof(IlbmReadState);
+      return STATUS_OK;
+    case MSG_READ_HEADER:
+      return probeContainer(context, file, static_cast<ImageDescriptor *>(param));
+    case MSG_READ_STRIP: {
+      auto *strip = static_cast<StripParams *>(param);
+      return decodeBodyRow(context, file, strip->image, strip->buffers->pixels,
+                           strip->buffers->fileRow, strip->endRow);
+    }
+    case MSG_READ_PALETTE:
+      return readPalette(context, file,
+                         static_cast<PaletteParams *>(param)->image);
+    case MSG_BEGIN_BODY_READ: {
+      auto *strip = static_cast<StripParams *>(param);
+      return beginBodyRead(context, file, strip->image, strip->buffers->pixels,
+                           strip->buffers->fileRow);
+    }
+    case MSG_END_BODY_READ: {
+      auto *strip = static_cast<StripParams *>(param);
+      return endBodyRead(context, file, strip->image, strip->buffers->pixels,
+                         strip->buffers->fileRow);
+    }
+    default:
+      return defaultHandler(context, message, file, param);
+  }
+}

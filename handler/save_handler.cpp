@@ -1,0 +1,41 @@
+#include "handler/handlers.h"
+#include "handler/messages.h"
+#include "write/body_writer.h"
+#include "write/header_writer.h"
+#include "write/write_state.h"
+
+int32_t saveHandler(void *context, uint32_t message, int32_t file,
+                    void *param) {
+  switch (message) {
+    case MSG_SAVE_STATE_SIZE:
+      *static_cast<int32_t *>(param) = sizeof(IlbmWriteState);
+      return STATUS_OK;
+    case MSG_DESCRIBE_BITMAP: {
+      auto *describe = static_cast<DescribeParams *>(param);
+      return describeBitmap(describe->request, describe->image);
+    }
+    case MSG_WRITE_HEADER:
+      return writeHeader(context, file, static_cast<ImageDescriptor *>(param));
+    case MSG_WRITE_STRIP: {
+      auto *strip = static_cast<StripParams *>(param);
+      return writeStrip(context, file, strip->image, strip->buffers->pixels,
+                        strip->buffers->fileRow, strip->endRow);
+    }
+    case MSG_WRITE_PALETTE: {
+      auto *palette = static_cast<PaletteParams *>(param);
+      return writePalette(context, file, palette->image, palette->palette);
+    }
+    case MSG_BEGIN_BODY_WRITE: {
+      auto *strip = static_cast<StripParams *>(param);
+      return beginBodyWrite(context, file, strip->image, strip->buffers->pixels,
+                            strip->buffers->fileRow);
+    }
+    case MSG_END_BODY_WRITE: {
+      auto *strip = static_cast<StripParams *>(param);
+      return endBodyWrite(context, file, strip->image, strip->buffers->pixels,
+                          strip->buffers->fileRow);
+    }
+    default:
+      return defaultHandler(context, message, file, param);
+  }
+}

@@ -1,0 +1,242 @@
+// Kernel file handles: a thread-safe handle table over buffered files.
+//
+// Each handle keeps one window of the file in memory. Reads are served from
+// it and refill it on a miss; small writes land in it and are written back
+// on a miss, a cut, or close. The reader's pattern (one block read, then a
+// seek back, per row) therefore costs no system call per row.
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "faults.h"
+#include "os_file.h"
+
+namespace {
+
+constexpr int64_t kWindowBytes = 64 * 1024;
+constexpr int32_t kMaxHandles = 4096;
+
+struct KernelFile {
+  OsFile os = 0;
+  int64_t position = 0;
+  int64_t size = 0;          // logical length, buffered writes included
+  int64_t windowStart = 0;   // file offset of window[0]
+  int64_t windowLength = 0;  // bytes of window that mirror the file
+  int64_t dirtyBegin = 0;    // window range still to be written back
+  int64_t dirtyEnd = 0;
+  bool writable = false;
+  bool failed = false;  // a write-back failed: the handle reports errors
+  uint8_t window[kWindowBytes];
+};
+
+std::mutex tableLock;
+std::vector<KernelFile *> table;  // handle h is table[h - 1]
+int32_t openCount = 0;
+
+KernelFile *lookup(int32_t handle) {
+  std::lock_guard<std::mutex> guard(tableLock);
+  if (handle < 1 || handle > static_cast<int32_t>(table.size())) return nullptr;
+  return table[handle - 1];
+}
+
+bool writeBack(KernelFile *f) {
+  if (f->dirtyEnd > f->dirtyBegin) {
+    int64_t count = f->dirtyEnd - f->dirtyBegin;
+    if (osWriteAt(f->os, f->window + f->dirtyBegin, count,
+                  f->windowStart + f->dirtyBegin) != count)
+      f->failed = true;
+    f->dirtyBegin = f->dirtyEnd = 0;
+  }
+  return !f->failed;
+}
+
+void dropWindow(KernelFile *f) {
+  f->windowStart = f->position;
+  f->windowLength = 0;
+}
+
+bool inWindow(const KernelFile *f, int64_t position) {
+  return position >= f->windowStart &&
+         position < f->windowStart + f->windowLength;
+}
+
+int64_t readBytes(KernelFile *f, uint8_t *out, int64_t count) {
+  int64_t total = 0;
+  while (total < count && f->position < f->size) {
+    if (inWindow(f, f->position)) {
+      int64_t offset = f->position - f->windowStart;
+      int64_t n = std::min(count - total, f->windowLength - offset);
+      std::memcpy(out + total, f->window + offset, n);
+      f->position += n;
+      total += n;
+      continue;
+    }
+    if (!writeBack(f)) return -1;
+    int64_t wanted = count - total;
+    if (wanted >= kWindowBytes) {  // large reads bypass the window
+      int64_t n = osReadAt(f->os, out + total, wanted, f->position);
+      if (n < 0) return -1;
+      if (n == 0) break;
+      f->position += n;
+      total += n;
+      continue;
+    }
+    int64_t n = osReadAt(f->os, f->window, kWindowBytes, f->position);
+    if (n < 0) return -1;
+    f->windowStart = f->position;
+    f->windowLength = n;
+    if (n == 0) break;
+  }
+  return total;
+}
+
+int64_t writeBytes(KernelFile *f, const uint8_t *data, int64_t count) {
+  bool fits = f->position >= f->windowStart &&
+              f->position <= f->windowStart + f->windowLength &&
+              f->position + count <= f->windowStart + kWindowBytes;
+  if (!fits) {
+    if (!writeBack(f)) return -1;
+    if (count >= kWindowBytes) {  // large writes bypass the window
+      dropWindow(f);
+      if (osWriteAt(f->os, data, count, f->position) != count) return -1;
+      f->position += count;
+      f->size = std::max(f->size, f->position);
+      dropWindow(f);
+      return count;
+    }
+    dropWindow(f);
+  }
+  int64_t offset = f->position - f->windowStart;
+  std::memcpy(f->window + offset, data, count);
+  if (f->dirtyEnd == f->dirtyBegin) {
+    f->dirtyBegin = offset;
+    f->dirtyEnd = offset + count;
+  } else {
+    f->dirtyBegin = std::min(f->dirtyBegin, offset);
+    f->dirtyEnd = std::max(f->dirtyEnd, offset + count);
+  }
+  f->windowLength = std::max(f->windowLength, offset + count);
+  f->position += count;
+  f->size = std::max(f->size, f->position);
+  return count;
+}
+
+int32_t cutAtPosition(KernelFile *f) {
+  if (!writeBack(f)) return -1;
+  if (!osTruncate(f->os, f->position)) return -1;
+  f->size = f->position;
+  if (f->windowStart + f->windowLength > f->size)
+    f->windowLength = std::max<int64_t>(0, f->size - f->windowStart);
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+VX_API int32_t VX_CALL kernelOpen(const char *fileName, int32_t flags,
+                                  int32_t permission) {
+  if (!fileName) return -1;
+  OsFile os;
+  if (!osOpen(fileName, flags, permission, &os)) return -1;
+  int64_t size = osSize(os);
+  auto *f = size < 0 || size > INT32_MAX ? nullptr : new (std::nothrow) KernelFile;
+  if (!f) {
+    osClose(os);
+    return -1;
+  }
+  f->os = os;
+  f->size = size;
+  f->writable = flags != KERNEL_OPEN_READ;
+  std::lock_guard<std::mutex> guard(tableLock);
+  auto slot = std::find(table.begin(), table.end(), nullptr);
+  if (slot == table.end()) {
+    if (table.size() >= kMaxHandles) {
+      osClose(os);
+      delete f;
+      return -1;
+    }
+    slot = table.insert(table.end(), nullptr);
+  }
+  *slot = f;
+  ++openCount;
+  return static_cast<int32_t>(slot - table.begin()) + 1;
+}
+
+VX_API int32_t VX_CALL kernelClose(int32_t handle) {
+  KernelFile *f;
+  {
+    std::lock_guard<std::mutex> guard(tableLock);
+    if (handle < 1 || handle > static_cast<int32_t>(table.size()) ||
+        !table[handle - 1])
+      return -1;
+    f = table[handle - 1];
+    table[handle - 1] = nullptr;
+    --openCount;
+  }
+  bool ok = writeBack(f);
+  osClose(f->os);
+  delete f;
+  return ok ? 0 : -1;
+}
+
+VX_API int32_t VX_CALL kernelRead(int32_t handle, void *buffer, int32_t count) {
+  KernelFile *f = lookup(handle);
+  if (!f || count < 0 || (count > 0 && !buffer) || f->failed) return -1;
+  VxFaultKind fault = takeFault(VX_FAULT_READ_FAIL);
+  if (fault == VX_FAULT_READ_FAIL) return -1;
+  int64_t n = readBytes(f, static_cast<uint8_t *>(buffer), count);
+  if (n > 0 && fault == VX_FAULT_READ_SHORT) {
+    int64_t keep = n / 2;  // give back what is not delivered
+    f->position -= n - keep;
+    n = keep;
+  }
+  return static_cast<int32_t>(n);
+}
+
+VX_API int32_t VX_CALL kernelWrite(int32_t handle, const void *buffer,
+                                   int32_t count) {
+  KernelFile *f = lookup(handle);
+  if (!f || !f->writable || count < 0 || (count > 0 && !buffer) || f->failed)
+    return -1;
+  VxFaultKind fault = takeFault(VX_FAULT_WRITE_FAIL);
+  if (fault == VX_FAULT_WRITE_FAIL) return -1;
+  if (count == 0) return cutAtPosition(f);
+  if (int64_t{count} + f->position > INT32_MAX) return -1;
+  if (fault == VX_FAULT_WRITE_SHORT) count /= 2;
+  if (count == 0) return 0;
+  return static_cast<int32_t>(
+      writeBytes(f, static_cast<const uint8_t *>(buffer), count));
+}
+
+VX_API int32_t VX_CALL kernelSeek(int32_t handle, int32_t offset,
+                                  int32_t origin) {
+  KernelFile *f = lookup(handle);
+  if (!f) return -1;
+  int64_t base;
+  switch (origin) {
+    case KERNEL_SEEK_SET:
+      base = 0;
+      break;
+    case KERNEL_SEEK_CUR:
+      base = f->position;
+      break;
+    case KERNEL_SEEK_END:
+      base = f->size;
+      break;
+    default:
+      return -1;
+  }
+  int64_t target = base + offset;
+  if (target < 0 || target > INT32_MAX) return -1;
+  f->position = target;
+  return static_cast<int32_t>(target);
+}
+
+VX_API int32_t VX_CALL vxOpenHandles(void) {
+  std::lock_guard<std::mutex> guard(tableLock);
+  return openCount;
+}
+}

@@ -1,0 +1,13 @@
+// The body decoder: one stored row per call, ByteRun1 or raw, bitplanes to
+// pixels, HAM codes to colours.
+#ifndef ILBMFILTER_READ_BODY_H
+#define ILBMFILTER_READ_BODY_H
+
+#include <cstdint>
+
+#include "handler/image_descriptor.h"
+
+int32_t decodeBodyRow(void *context, int32_t file, ImageDescriptor *image,
+                      uint8_t *pixels, uint8_t *fileRow, int32_t endRow);
+
+#endif

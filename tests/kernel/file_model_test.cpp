@@ -1,0 +1,122 @@
+// The kernel's buffered files against a plain file driven through
+// pread/pwrite/ftruncate: the same random operations, the same bytes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <random>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "vxkernel/vxkernel.h"
+
+namespace {
+
+struct ModelFile {
+  int fd;
+  int64_t position = 0;
+  int32_t read(uint8_t *out, int32_t count) {
+    ssize_t n = pread(fd, out, count, position);
+    if (n > 0) position += n;
+    return static_cast<int32_t>(n);
+  }
+  int32_t write(const uint8_t *data, int32_t count) {
+    if (count == 0) {
+      EXPECT_EQ(ftruncate(fd, position), 0);
+      return 0;
+    }
+    ssize_t n = pwrite(fd, data, count, position);
+    position += n;
+    return static_cast<int32_t>(n);
+  }
+  int64_t length() const { return lseek(fd, 0, SEEK_END); }
+};
+
+TEST(KernelFiles, RandomOperationsMatchAPlainFile) {
+  TempDir dir;
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    std::mt19937 random(seed);
+    std::string kernelPath = dir.file("k" + std::to_string(seed));
+    std::string modelPath = dir.file("m" + std::to_string(seed));
+    int32_t handle = kernelOpen(kernelPath.c_str(), KERNEL_OPEN_CREATE,
+                                KERNEL_PERMISSION_WRITE);
+    ASSERT_GT(handle, 0);
+    ModelFile model{open(modelPath.c_str(), O_RDWR | O_CREAT, 0644)};
+    ASSERT_GE(model.fd, 0);
+
+    // Sizes cross the kernel's 64 KiB window in both directions.
+    auto size = [&] {
+      int r = random() % 10;
+      return static_cast<int32_t>(r < 6 ? random() % 64 : r < 9 ? random() % 5000
+                                                               : random() % 200000);
+    };
+    std::vector<uint8_t> data(200000), got(200000), want(200000);
+    for (int step = 0; step < 3000; ++step) {
+      int op = random() % 10;
+      if (op < 3) {
+        int32_t n = size();
+        int32_t a = kernelRead(handle, got.data(), n);
+        int32_t b = model.read(want.data(), n);
+        ASSERT_EQ(a, b) << "seed " << seed << " step " << step;
+        ASSERT_TRUE(std::equal(got.begin(), got.begin() + a, want.begin()));
+      } else if (op < 6) {
+        int32_t n = op == 5 && random() % 8 == 0 ? 0 : size();
+        for (int32_t i = 0; i < n; ++i) data[i] = static_cast<uint8_t>(random());
+        ASSERT_EQ(kernelWrite(handle, data.data(), n), model.write(data.data(), n));
+      } else {
+        // Targets stay within 70000 bytes past the end; a few are negative.
+        int64_t length = model.length();
+        int origin = random() % 3;
+        int64_t base = origin == 0 ? 0 : origin == 1 ? model.position : length;
+        int64_t target = static_cast<int64_t>(random() % (length + 70000)) -
+                         (random() % 16 == 0 ? 100 : 0);
+        int32_t position =
+            kernelSeek(handle, static_cast<int32_t>(target - base), origin);
+        if (target < 0) {
+          ASSERT_EQ(position, -1);
+        } else {
+          ASSERT_EQ(position, target) << "seed " << seed << " step " << step;
+          model.position = target;
+        }
+      }
+      ASSERT_EQ(kernelSeek(handle, 0, KERNEL_SEEK_END), model.length());
+      ASSERT_EQ(kernelSeek(handle, static_cast<int32_t>(model.position), 0),
+                model.position);
+    }
+    kernelClose(handle);
+    close(model.fd);
+    EXPECT_EQ(readFileBytes(kernelPath), readFileBytes(modelPath)) << seed;
+  }
+  EXPECT_EQ(vxOpenHandles(), 0);
+}
+
+TEST(KernelFiles, EndOfFileGapAndCut) {
+  TempDir dir;
+  std::string path = dir.file("f");
+  EXPECT_EQ(kernelOpen(path.c_str(), KERNEL_OPEN_READ, KERNEL_PERMISSION_READ), -1);
+  EXPECT_EQ(kernelOpen(path.c_str(), KERNEL_OPEN_UPDATE, KERNEL_PERMISSION_WRITE), -1);
+  int32_t handle = kernelOpen(path.c_str(), KERNEL_OPEN_CREATE, KERNEL_PERMISSION_WRITE);
+  ASSERT_GT(handle, 0);
+  uint8_t byte = 0xAB, buffer[16];
+  EXPECT_EQ(kernelRead(handle, buffer, 16), 0);               // empty: the end at once
+  EXPECT_EQ(kernelSeek(handle, 4, KERNEL_SEEK_CUR), 4);       // beyond the end
+  EXPECT_EQ(kernelWrite(handle, &byte, 1), 1);
+  EXPECT_EQ(kernelSeek(handle, 0, KERNEL_SEEK_END), 5);
+  EXPECT_EQ(kernelSeek(handle, 2, KERNEL_SEEK_SET), 2);
+  EXPECT_EQ(kernelWrite(handle, &byte, 0), 0);                // cut at 2
+  EXPECT_EQ(kernelSeek(handle, 0, KERNEL_SEEK_END), 2);
+  EXPECT_EQ(kernelSeek(handle, -3, KERNEL_SEEK_SET), -1);
+  kernelClose(handle);
+  EXPECT_EQ(readFileBytes(path), (std::vector<uint8_t>{0, 0}));
+
+  // Flags 0x102 keep an existing file's contents; flags 0 cannot write.
+  handle = kernelOpen(path.c_str(), KERNEL_OPEN_CREATE, KERNEL_PERMISSION_WRITE);
+  EXPECT_EQ(kernelSeek(handle, 0, KERNEL_SEEK_END), 2);
+  kernelClose(handle);
+  handle = kernelOpen(path.c_str(), KERNEL_OPEN_READ, KERNEL_PERMISSION_READ);
+  EXPECT_EQ(kernelWrite(handle, &byte, 1), -1);
+  kernelClose(handle);
+  EXPECT_EQ(kernelRead(handle, buffer, 1), -1);  // closed handle
+}
+
+}  // namespace
