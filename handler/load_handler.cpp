@@ -12,7 +12,8 @@ int32_t loadHandler(void *context, uint32_t message, int32_t file,
       *static_cast<int32_t *>(param) = sizeof(IlbmReadState);
       return STATUS_OK;
     case MSG_READ_HEADER:
-      return probeContainer(context, file, static_cast<ImageDescriptor *>(param));
+      return probeContainer(context, file,
+                            static_cast<ImageDescriptor *>(param));
     case MSG_READ_STRIP: {
       auto *strip = static_cast<StripParams *>(param);
       return decodeBodyRow(context, file, strip->image, strip->buffers->pixels,

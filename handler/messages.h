@@ -29,7 +29,8 @@ enum : uint32_t {
 
 struct PaletteParams {
   ImageDescriptor *image;
-  uint8_t *palette;  // on save: the host's palette block (8 bytes, then entries)
+  uint8_t
+      *palette;  // on save: the host's palette block (8 bytes, then entries)
 };
 
 struct DescribeParams {

@@ -32,8 +32,8 @@ extern "C" {
 
 /* kernelOpen flags and permissions (the platform's low-level open values). */
 #define KERNEL_OPEN_READ 0x0
-#define KERNEL_OPEN_UPDATE 0x2        /* read and write; the file must exist */
-#define KERNEL_OPEN_CREATE 0x102      /* read and write; created when missing */
+#define KERNEL_OPEN_UPDATE 0x2   /* read and write; the file must exist */
+#define KERNEL_OPEN_CREATE 0x102 /* read and write; created when missing */
 #define KERNEL_PERMISSION_READ 0x100
 #define KERNEL_PERMISSION_WRITE 0x80
 
@@ -54,8 +54,7 @@ VX_API int32_t VX_CALL kernelWrite(int32_t file, const void *buffer,
                                    int32_t count);
 /* 191: the new absolute position, or -1. Positions past the end are allowed;
  * a later write leaves zero bytes in the gap. */
-VX_API int32_t VX_CALL kernelSeek(int32_t file, int32_t offset,
-                                  int32_t origin);
+VX_API int32_t VX_CALL kernelSeek(int32_t file, int32_t offset, int32_t origin);
 /* 282: zero-filled memory, or null. */
 VX_API void *VX_CALL kernelAlloc(int32_t size);
 /* 283: null is ignored. */

@@ -44,8 +44,8 @@ VX_API VxBitmap *VX_CALL vxBitmapCreate(int32_t width, int32_t height,
   bitmap->base.orientation = ORIENTATION_TOP_DOWN;
   bitmap->rowBytes = static_cast<int32_t>(rowBytes);
   if (withPixels && rowBytes > 0 && height > 0) {
-    bitmap->pixels = static_cast<uint8_t *>(
-        std::calloc(static_cast<size_t>(height), static_cast<size_t>(rowBytes)));
+    bitmap->pixels = static_cast<uint8_t *>(std::calloc(
+        static_cast<size_t>(height), static_cast<size_t>(rowBytes)));
     if (!bitmap->pixels) {
       std::free(bitmap);
       return nullptr;
@@ -75,7 +75,8 @@ VX_API int32_t VX_CALL kernelSetPalette(HostBitmap *host,
   if (count < 0 || count > 65536) return STATUS_BAD_FORMAT;
   PaletteEntry *copy = nullptr;
   if (palette && count > 0) {
-    copy = static_cast<PaletteEntry *>(std::malloc(sizeof(PaletteEntry) * count));
+    copy =
+        static_cast<PaletteEntry *>(std::malloc(sizeof(PaletteEntry) * count));
     if (!copy) return STATUS_NO_MEMORY;
     std::memcpy(copy, palette, sizeof(PaletteEntry) * count);
   } else {
@@ -90,8 +91,8 @@ VX_API int32_t VX_CALL kernelSetPalette(HostBitmap *host,
 VX_API PaletteEntry *VX_CALL kernelGrayPalette(int32_t bits) {
   if (bits < 0 || bits > 16) return nullptr;
   int32_t count = 1 << bits;
-  auto *ramp =
-      static_cast<PaletteEntry *>(kernelAlloc(count * int32_t{sizeof(PaletteEntry)}));
+  auto *ramp = static_cast<PaletteEntry *>(
+      kernelAlloc(count * int32_t{sizeof(PaletteEntry)}));
   if (!ramp) return nullptr;
   for (int32_t i = 0; i < count; ++i) {
     auto level = static_cast<uint8_t>(count == 1 ? 0 : i * 255 / (count - 1));

@@ -23,7 +23,8 @@ bool sameFamily(int32_t armed, VxFaultKind family) {
 
 VxFaultKind takeFault(VxFaultKind family) {
   int32_t armed = armedKind.load();
-  if (armed == VX_FAULT_NONE || !sameFamily(armed, family)) return VX_FAULT_NONE;
+  if (armed == VX_FAULT_NONE || !sameFamily(armed, family))
+    return VX_FAULT_NONE;
   if (callsLeft.fetch_sub(1) != 1) return VX_FAULT_NONE;
   armedKind.store(VX_FAULT_NONE);
   fired.store(1);

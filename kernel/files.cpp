@@ -142,7 +142,8 @@ VX_API int32_t VX_CALL kernelOpen(const char *fileName, int32_t flags,
   OsFile os;
   if (!osOpen(fileName, flags, permission, &os)) return -1;
   int64_t size = osSize(os);
-  auto *f = size < 0 || size > INT32_MAX ? nullptr : new (std::nothrow) KernelFile;
+  auto *f =
+      size < 0 || size > INT32_MAX ? nullptr : new (std::nothrow) KernelFile;
   if (!f) {
     osClose(os);
     return -1;

@@ -45,8 +45,9 @@ void osClose(OsFile file) { ::close(static_cast<int>(file)); }
 int64_t osReadAt(OsFile file, void *buffer, int64_t count, int64_t offset) {
   int64_t done = 0;
   while (done < count) {
-    ssize_t n = ::pread(static_cast<int>(file), static_cast<char *>(buffer) + done,
-                        static_cast<size_t>(count - done), offset + done);
+    ssize_t n =
+        ::pread(static_cast<int>(file), static_cast<char *>(buffer) + done,
+                static_cast<size_t>(count - done), offset + done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -61,9 +62,9 @@ int64_t osWriteAt(OsFile file, const void *buffer, int64_t count,
                   int64_t offset) {
   int64_t done = 0;
   while (done < count) {
-    ssize_t n =
-        ::pwrite(static_cast<int>(file), static_cast<const char *>(buffer) + done,
-                 static_cast<size_t>(count - done), offset + done);
+    ssize_t n = ::pwrite(static_cast<int>(file),
+                         static_cast<const char *>(buffer) + done,
+                         static_cast<size_t>(count - done), offset + done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return -1;

@@ -14,7 +14,8 @@ int32_t readPalette(void *context, int32_t file, ImageDescriptor *image) {
   PaletteParams params{image, nullptr};
   return defaultHandler(context, MSG_READ_PALETTE, file, &params);
 }
-int32_t beginBodyRead(void *, int32_t, ImageDescriptor *, uint8_t *, uint8_t *) {
+int32_t beginBodyRead(void *, int32_t, ImageDescriptor *, uint8_t *,
+                      uint8_t *) {
   return STATUS_OK;
 }
 int32_t endBodyRead(void *, int32_t, ImageDescriptor *, uint8_t *, uint8_t *) {

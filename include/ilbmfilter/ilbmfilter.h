@@ -85,9 +85,10 @@ extern "C" {
 #define STRIP_LAST 0x8  /* the strip reaches the last row */
 
 /* Colour orders reported on load and taken on save. */
-#define COLOR_ORDER_INDEXED 0 /* palette indexes; HAM rows are red, green, blue */
-#define COLOR_ORDER_BGR 1     /* 24-bit pixels, blue byte first */
-#define COLOR_ORDER_GRAY 2    /* palette indexes into a gray ramp */
+#define COLOR_ORDER_INDEXED \
+  0                        /* palette indexes; HAM rows are red, green, blue */
+#define COLOR_ORDER_BGR 1  /* 24-bit pixels, blue byte first */
+#define COLOR_ORDER_GRAY 2 /* palette indexes into a gray ramp */
 
 /* Row order: 1 means row 0 is the top row. */
 #define ORIENTATION_TOP_DOWN 1
@@ -124,19 +125,19 @@ typedef struct LoadOptions {
 
 /* Filled by fltInfo on success; untouched on failure. */
 typedef struct InfoRecord {
-  uint8_t reserved00[4];      /* 0x00 */
-  int32_t formatCode;         /* 0x04: 111 one picture, 112 a CAT file */
-  uint8_t reserved08[0x20];   /* 0x08 */
-  int32_t width;              /* 0x28 */
-  int32_t height;             /* 0x2c */
-  int32_t bitsPerPixel;       /* 0x30: 24 for HAM pictures */
-  uint8_t reserved34[4];      /* 0x34 */
-  int32_t imageSize;          /* 0x38: bytes of the picture as 4-byte-aligned rows */
+  uint8_t reserved00[4];    /* 0x00 */
+  int32_t formatCode;       /* 0x04: 111 one picture, 112 a CAT file */
+  uint8_t reserved08[0x20]; /* 0x08 */
+  int32_t width;            /* 0x28 */
+  int32_t height;           /* 0x2c */
+  int32_t bitsPerPixel;     /* 0x30: 24 for HAM pictures */
+  uint8_t reserved34[4];    /* 0x34 */
+  int32_t imageSize; /* 0x38: bytes of the picture as 4-byte-aligned rows */
   uint16_t compressionName[20]; /* 0x3c: zero-terminated UTF-16 */
-  int32_t orientation;        /* 0x64: always 1 */
-  int32_t colorOrder;         /* 0x68 */
-  int32_t pageNumber;         /* 0x6c: the page described */
-  int32_t pageCount;          /* 0x70 */
+  int32_t orientation;          /* 0x64: always 1 */
+  int32_t colorOrder;           /* 0x68 */
+  int32_t pageNumber;           /* 0x6c: the page described */
+  int32_t pageCount;            /* 0x70 */
 } InfoRecord;
 
 typedef struct InfoRequest {
@@ -174,10 +175,12 @@ typedef int32_t(ILBM_CALL *BeginRowsFunction)(
     HostBitmap *bitmap, void **rowContext, int32_t bitsPerPixel,
     int32_t *rowFlags, uint8_t **rowBuffer, int32_t rowsPerStrip,
     void *rowParam1, void *rowParam2, uint8_t **palette);
-typedef int32_t(ILBM_CALL *GetRowsFunction)(
-    HostBitmap *bitmap, void *rowContext, uint8_t *rowBuffer,
-    int32_t firstRow, int32_t rowCount, int32_t rowFlags, void *rowParam1,
-    void *rowParam2, uint8_t *palette);
+typedef int32_t(ILBM_CALL *GetRowsFunction)(HostBitmap *bitmap,
+                                            void *rowContext,
+                                            uint8_t *rowBuffer,
+                                            int32_t firstRow, int32_t rowCount,
+                                            int32_t rowFlags, void *rowParam1,
+                                            void *rowParam2, uint8_t *palette);
 typedef int32_t(ILBM_CALL *EndRowsFunction)(HostBitmap *bitmap,
                                             void **rowContext,
                                             int32_t *rowFlags,
@@ -193,19 +196,19 @@ typedef struct SaveOptions {
 
 #pragma pack(push, 1)
 typedef struct SaveRequest {
-  const char *fileName;         /* 0x000 */
-  HostBitmap *bitmap;           /* 0x004 */
-  int32_t bitsPerPixel;         /* 0x008: depth to write */
-  int32_t formatCode;           /* 0x00c */
-  int32_t flags;                /* 0x010: written back (SAVE_ROWS_24BIT) */
-  void *rowParam1;              /* 0x014 */
-  void *rowParam2;              /* 0x018 */
-  uint8_t reserved01c[0x781];   /* 0x01c */
-  BeginRowsFunction beginRows;  /* 0x79d */
-  EndRowsFunction endRows;      /* 0x7a1 */
-  GetRowsFunction getRows;      /* 0x7a5 */
-  uint8_t reserved7a9[0x2de];   /* 0x7a9 */
-  SaveOptions *options;         /* 0xa87 */
+  const char *fileName;        /* 0x000 */
+  HostBitmap *bitmap;          /* 0x004 */
+  int32_t bitsPerPixel;        /* 0x008: depth to write */
+  int32_t formatCode;          /* 0x00c */
+  int32_t flags;               /* 0x010: written back (SAVE_ROWS_24BIT) */
+  void *rowParam1;             /* 0x014 */
+  void *rowParam2;             /* 0x018 */
+  uint8_t reserved01c[0x781];  /* 0x01c */
+  BeginRowsFunction beginRows; /* 0x79d */
+  EndRowsFunction endRows;     /* 0x7a1 */
+  GetRowsFunction getRows;     /* 0x7a5 */
+  uint8_t reserved7a9[0x2de];  /* 0x7a9 */
+  SaveOptions *options;        /* 0xa87 */
 } SaveRequest;
 #pragma pack(pop)
 
@@ -234,47 +237,79 @@ ILBM_API int32_t ILBM_CALL fltDeletePage(DeletePageRequest *request);
 #endif
 
 #if UINTPTR_MAX == 0xffffffffu && \
-    (defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L))
+    (defined(__cplusplus) ||      \
+     (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L))
 ILBM_STATIC_ASSERT(offsetof(HostBitmap, width) == 0x0c, "HostBitmap.width");
 ILBM_STATIC_ASSERT(offsetof(HostBitmap, height) == 0x10, "HostBitmap.height");
-ILBM_STATIC_ASSERT(offsetof(HostBitmap, bitsPerPixel) == 0x14, "HostBitmap.bitsPerPixel");
-ILBM_STATIC_ASSERT(offsetof(HostBitmap, orientation) == 0x30, "HostBitmap.orientation");
-ILBM_STATIC_ASSERT(offsetof(HostBitmap, colorOrder) == 0x34, "HostBitmap.colorOrder");
-ILBM_STATIC_ASSERT(offsetof(LoadOptions, pageNumber) == 0x14, "LoadOptions.pageNumber");
-ILBM_STATIC_ASSERT(offsetof(InfoRecord, formatCode) == 0x04, "InfoRecord.formatCode");
+ILBM_STATIC_ASSERT(offsetof(HostBitmap, bitsPerPixel) == 0x14,
+                   "HostBitmap.bitsPerPixel");
+ILBM_STATIC_ASSERT(offsetof(HostBitmap, orientation) == 0x30,
+                   "HostBitmap.orientation");
+ILBM_STATIC_ASSERT(offsetof(HostBitmap, colorOrder) == 0x34,
+                   "HostBitmap.colorOrder");
+ILBM_STATIC_ASSERT(offsetof(LoadOptions, pageNumber) == 0x14,
+                   "LoadOptions.pageNumber");
+ILBM_STATIC_ASSERT(offsetof(InfoRecord, formatCode) == 0x04,
+                   "InfoRecord.formatCode");
 ILBM_STATIC_ASSERT(offsetof(InfoRecord, width) == 0x28, "InfoRecord.width");
 ILBM_STATIC_ASSERT(offsetof(InfoRecord, height) == 0x2c, "InfoRecord.height");
-ILBM_STATIC_ASSERT(offsetof(InfoRecord, bitsPerPixel) == 0x30, "InfoRecord.bitsPerPixel");
-ILBM_STATIC_ASSERT(offsetof(InfoRecord, imageSize) == 0x38, "InfoRecord.imageSize");
-ILBM_STATIC_ASSERT(offsetof(InfoRecord, compressionName) == 0x3c, "InfoRecord.compressionName");
-ILBM_STATIC_ASSERT(offsetof(InfoRecord, orientation) == 0x64, "InfoRecord.orientation");
-ILBM_STATIC_ASSERT(offsetof(InfoRecord, colorOrder) == 0x68, "InfoRecord.colorOrder");
-ILBM_STATIC_ASSERT(offsetof(InfoRecord, pageNumber) == 0x6c, "InfoRecord.pageNumber");
-ILBM_STATIC_ASSERT(offsetof(InfoRecord, pageCount) == 0x70, "InfoRecord.pageCount");
+ILBM_STATIC_ASSERT(offsetof(InfoRecord, bitsPerPixel) == 0x30,
+                   "InfoRecord.bitsPerPixel");
+ILBM_STATIC_ASSERT(offsetof(InfoRecord, imageSize) == 0x38,
+                   "InfoRecord.imageSize");
+ILBM_STATIC_ASSERT(offsetof(InfoRecord, compressionName) == 0x3c,
+                   "InfoRecord.compressionName");
+ILBM_STATIC_ASSERT(offsetof(InfoRecord, orientation) == 0x64,
+                   "InfoRecord.orientation");
+ILBM_STATIC_ASSERT(offsetof(InfoRecord, colorOrder) == 0x68,
+                   "InfoRecord.colorOrder");
+ILBM_STATIC_ASSERT(offsetof(InfoRecord, pageNumber) == 0x6c,
+                   "InfoRecord.pageNumber");
+ILBM_STATIC_ASSERT(offsetof(InfoRecord, pageCount) == 0x70,
+                   "InfoRecord.pageCount");
 ILBM_STATIC_ASSERT(offsetof(InfoRequest, file) == 0x04, "InfoRequest.file");
 ILBM_STATIC_ASSERT(offsetof(InfoRequest, info) == 0x08, "InfoRequest.info");
-ILBM_STATIC_ASSERT(offsetof(InfoRequest, options) == 0x37c, "InfoRequest.options");
-ILBM_STATIC_ASSERT(offsetof(LoadRequest, fileName) == 0x00, "LoadRequest.fileName");
+ILBM_STATIC_ASSERT(offsetof(InfoRequest, options) == 0x37c,
+                   "InfoRequest.options");
+ILBM_STATIC_ASSERT(offsetof(LoadRequest, fileName) == 0x00,
+                   "LoadRequest.fileName");
 ILBM_STATIC_ASSERT(offsetof(LoadRequest, bitmap) == 0x04, "LoadRequest.bitmap");
-ILBM_STATIC_ASSERT(offsetof(LoadRequest, rowCallback) == 0x0c, "LoadRequest.rowCallback");
-ILBM_STATIC_ASSERT(offsetof(LoadRequest, callbackArg) == 0x10, "LoadRequest.callbackArg");
-ILBM_STATIC_ASSERT(offsetof(LoadRequest, callbackData) == 0x58, "LoadRequest.callbackData");
-ILBM_STATIC_ASSERT(offsetof(LoadRequest, options) == 0x81c, "LoadRequest.options");
-ILBM_STATIC_ASSERT(offsetof(SaveRequest, fileName) == 0x000, "SaveRequest.fileName");
-ILBM_STATIC_ASSERT(offsetof(SaveRequest, bitmap) == 0x004, "SaveRequest.bitmap");
-ILBM_STATIC_ASSERT(offsetof(SaveRequest, bitsPerPixel) == 0x008, "SaveRequest.bitsPerPixel");
-ILBM_STATIC_ASSERT(offsetof(SaveRequest, formatCode) == 0x00c, "SaveRequest.formatCode");
+ILBM_STATIC_ASSERT(offsetof(LoadRequest, rowCallback) == 0x0c,
+                   "LoadRequest.rowCallback");
+ILBM_STATIC_ASSERT(offsetof(LoadRequest, callbackArg) == 0x10,
+                   "LoadRequest.callbackArg");
+ILBM_STATIC_ASSERT(offsetof(LoadRequest, callbackData) == 0x58,
+                   "LoadRequest.callbackData");
+ILBM_STATIC_ASSERT(offsetof(LoadRequest, options) == 0x81c,
+                   "LoadRequest.options");
+ILBM_STATIC_ASSERT(offsetof(SaveRequest, fileName) == 0x000,
+                   "SaveRequest.fileName");
+ILBM_STATIC_ASSERT(offsetof(SaveRequest, bitmap) == 0x004,
+                   "SaveRequest.bitmap");
+ILBM_STATIC_ASSERT(offsetof(SaveRequest, bitsPerPixel) == 0x008,
+                   "SaveRequest.bitsPerPixel");
+ILBM_STATIC_ASSERT(offsetof(SaveRequest, formatCode) == 0x00c,
+                   "SaveRequest.formatCode");
 ILBM_STATIC_ASSERT(offsetof(SaveRequest, flags) == 0x010, "SaveRequest.flags");
-ILBM_STATIC_ASSERT(offsetof(SaveRequest, rowParam1) == 0x014, "SaveRequest.rowParam1");
-ILBM_STATIC_ASSERT(offsetof(SaveRequest, rowParam2) == 0x018, "SaveRequest.rowParam2");
-ILBM_STATIC_ASSERT(offsetof(SaveRequest, beginRows) == 0x79d, "SaveRequest.beginRows");
-ILBM_STATIC_ASSERT(offsetof(SaveRequest, endRows) == 0x7a1, "SaveRequest.endRows");
-ILBM_STATIC_ASSERT(offsetof(SaveRequest, getRows) == 0x7a5, "SaveRequest.getRows");
-ILBM_STATIC_ASSERT(offsetof(SaveRequest, options) == 0xa87, "SaveRequest.options");
+ILBM_STATIC_ASSERT(offsetof(SaveRequest, rowParam1) == 0x014,
+                   "SaveRequest.rowParam1");
+ILBM_STATIC_ASSERT(offsetof(SaveRequest, rowParam2) == 0x018,
+                   "SaveRequest.rowParam2");
+ILBM_STATIC_ASSERT(offsetof(SaveRequest, beginRows) == 0x79d,
+                   "SaveRequest.beginRows");
+ILBM_STATIC_ASSERT(offsetof(SaveRequest, endRows) == 0x7a1,
+                   "SaveRequest.endRows");
+ILBM_STATIC_ASSERT(offsetof(SaveRequest, getRows) == 0x7a5,
+                   "SaveRequest.getRows");
+ILBM_STATIC_ASSERT(offsetof(SaveRequest, options) == 0xa87,
+                   "SaveRequest.options");
 ILBM_STATIC_ASSERT(offsetof(SaveOptions, flags) == 0x0c, "SaveOptions.flags");
-ILBM_STATIC_ASSERT(offsetof(SaveOptions, pageNumber) == 0x14, "SaveOptions.pageNumber");
-ILBM_STATIC_ASSERT(offsetof(DeletePageRequest, fileName) == 0x00, "DeletePageRequest.fileName");
-ILBM_STATIC_ASSERT(offsetof(DeletePageRequest, pageNumber) == 0x04, "DeletePageRequest.pageNumber");
+ILBM_STATIC_ASSERT(offsetof(SaveOptions, pageNumber) == 0x14,
+                   "SaveOptions.pageNumber");
+ILBM_STATIC_ASSERT(offsetof(DeletePageRequest, fileName) == 0x00,
+                   "DeletePageRequest.fileName");
+ILBM_STATIC_ASSERT(offsetof(DeletePageRequest, pageNumber) == 0x04,
+                   "DeletePageRequest.pageNumber");
 #endif
 
 #ifdef __cplusplus

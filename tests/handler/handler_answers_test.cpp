@@ -42,7 +42,8 @@ TEST(HandlerAnswers, PaletteRequestDependsOnDepth) {
 
   params.palette = &marker;
   image.bitsPerPixel = 8;
-  EXPECT_EQ(saveHandler(nullptr, MSG_READ_PALETTE, 0, &params), STATUS_BAD_FORMAT);
+  EXPECT_EQ(saveHandler(nullptr, MSG_READ_PALETTE, 0, &params),
+            STATUS_BAD_FORMAT);
   EXPECT_EQ(params.palette, &marker);
 }
 

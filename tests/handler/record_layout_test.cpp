@@ -9,7 +9,8 @@
 namespace {
 
 TEST(RecordLayout, HostOffsetsWithThirtyTwoBitPointers) {
-  if (sizeof(void *) != 4) GTEST_SKIP() << "offsets are the host's with 32-bit pointers";
+  if (sizeof(void *) != 4)
+    GTEST_SKIP() << "offsets are the host's with 32-bit pointers";
   EXPECT_EQ(offsetof(InfoRequest, options), 0x37cu);
   EXPECT_EQ(offsetof(LoadRequest, callbackData), 0x58u);
   EXPECT_EQ(offsetof(LoadRequest, options), 0x81cu);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "handler/sizes.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -8,8 +8,12 @@ TEST(Sizes, RowSizesFollowWidthAndDepth) {
   struct Case {
     int32_t width, bitsPerPixel, planeRow, pixelRow;
   } cases[] = {
-      {1, 1, 2, 4},     {16, 1, 2, 4},      {17, 8, 4, 20},
-      {17, 24, 4, 52},  {320, 4, 40, 160},  {0, 8, 0, 0},
+      {1, 1, 2, 4},
+      {16, 1, 2, 4},
+      {17, 8, 4, 20},
+      {17, 24, 4, 52},
+      {320, 4, 40, 160},
+      {0, 8, 0, 0},
       {65535, 24, 8192, 196608},  // widths past 32767 keep their true value
   };
   for (const Case &c : cases) {

@@ -47,8 +47,9 @@ TEST(KernelFiles, RandomOperationsMatchAPlainFile) {
     // Sizes cross the kernel's 64 KiB window in both directions.
     auto size = [&] {
       int r = random() % 10;
-      return static_cast<int32_t>(r < 6 ? random() % 64 : r < 9 ? random() % 5000
-                                                               : random() % 200000);
+      return static_cast<int32_t>(r < 6   ? random() % 64
+                                  : r < 9 ? random() % 5000
+                                          : random() % 200000);
     };
     std::vector<uint8_t> data(200000), got(200000), want(200000);
     for (int step = 0; step < 3000; ++step) {
@@ -61,8 +62,10 @@ TEST(KernelFiles, RandomOperationsMatchAPlainFile) {
         ASSERT_TRUE(std::equal(got.begin(), got.begin() + a, want.begin()));
       } else if (op < 6) {
         int32_t n = op == 5 && random() % 8 == 0 ? 0 : size();
-        for (int32_t i = 0; i < n; ++i) data[i] = static_cast<uint8_t>(random());
-        ASSERT_EQ(kernelWrite(handle, data.data(), n), model.write(data.data(), n));
+        for (int32_t i = 0; i < n; ++i)
+          data[i] = static_cast<uint8_t>(random());
+        ASSERT_EQ(kernelWrite(handle, data.data(), n),
+                  model.write(data.data(), n));
       } else {
         // Targets stay within 70000 bytes past the end; a few are negative.
         int64_t length = model.length();
@@ -93,24 +96,29 @@ TEST(KernelFiles, RandomOperationsMatchAPlainFile) {
 TEST(KernelFiles, EndOfFileGapAndCut) {
   TempDir dir;
   std::string path = dir.file("f");
-  EXPECT_EQ(kernelOpen(path.c_str(), KERNEL_OPEN_READ, KERNEL_PERMISSION_READ), -1);
-  EXPECT_EQ(kernelOpen(path.c_str(), KERNEL_OPEN_UPDATE, KERNEL_PERMISSION_WRITE), -1);
-  int32_t handle = kernelOpen(path.c_str(), KERNEL_OPEN_CREATE, KERNEL_PERMISSION_WRITE);
+  EXPECT_EQ(kernelOpen(path.c_str(), KERNEL_OPEN_READ, KERNEL_PERMISSION_READ),
+            -1);
+  EXPECT_EQ(
+      kernelOpen(path.c_str(), KERNEL_OPEN_UPDATE, KERNEL_PERMISSION_WRITE),
+      -1);
+  int32_t handle =
+      kernelOpen(path.c_str(), KERNEL_OPEN_CREATE, KERNEL_PERMISSION_WRITE);
   ASSERT_GT(handle, 0);
   uint8_t byte = 0xAB, buffer[16];
-  EXPECT_EQ(kernelRead(handle, buffer, 16), 0);               // empty: the end at once
-  EXPECT_EQ(kernelSeek(handle, 4, KERNEL_SEEK_CUR), 4);       // beyond the end
+  EXPECT_EQ(kernelRead(handle, buffer, 16), 0);  // empty: the end at once
+  EXPECT_EQ(kernelSeek(handle, 4, KERNEL_SEEK_CUR), 4);  // beyond the end
   EXPECT_EQ(kernelWrite(handle, &byte, 1), 1);
   EXPECT_EQ(kernelSeek(handle, 0, KERNEL_SEEK_END), 5);
   EXPECT_EQ(kernelSeek(handle, 2, KERNEL_SEEK_SET), 2);
-  EXPECT_EQ(kernelWrite(handle, &byte, 0), 0);                // cut at 2
+  EXPECT_EQ(kernelWrite(handle, &byte, 0), 0);  // cut at 2
   EXPECT_EQ(kernelSeek(handle, 0, KERNEL_SEEK_END), 2);
   EXPECT_EQ(kernelSeek(handle, -3, KERNEL_SEEK_SET), -1);
   kernelClose(handle);
   EXPECT_EQ(readFileBytes(path), (std::vector<uint8_t>{0, 0}));
 
   // Flags 0x102 keep an existing file's contents; flags 0 cannot write.
-  handle = kernelOpen(path.c_str(), KERNEL_OPEN_CREATE, KERNEL_PERMISSION_WRITE);
+  handle =
+      kernelOpen(path.c_str(), KERNEL_OPEN_CREATE, KERNEL_PERMISSION_WRITE);
   EXPECT_EQ(kernelSeek(handle, 0, KERNEL_SEEK_END), 2);
   kernelClose(handle);
   handle = kernelOpen(path.c_str(), KERNEL_OPEN_READ, KERNEL_PERMISSION_READ);

@@ -54,7 +54,8 @@ TEST(KernelBitmaps, PaletteCopyAndOrientation) {
   EXPECT_EQ(kernelSetPalette(&bitmap->base, nullptr, 0), STATUS_OK);
   EXPECT_EQ(bitmap->palette, nullptr);
 
-  for (int32_t y = 0; y < 3; ++y) vxBitmapRow(bitmap, y)[0] = static_cast<uint8_t>(y);
+  for (int32_t y = 0; y < 3; ++y)
+    vxBitmapRow(bitmap, y)[0] = static_cast<uint8_t>(y);
   kernelSetOrientation(nullptr, &bitmap->base, bitmap->base.bitmapTag, 0);
   EXPECT_EQ(bitmap->base.orientation, 0);
   EXPECT_EQ(vxBitmapRow(bitmap, 0)[0], 2);
@@ -68,7 +69,8 @@ TEST(KernelFaults, EachKindFiresOnceOnTheNthCall) {
   TempDir dir;
   std::string path = dir.file("f");
   writeFileBytes(path, std::vector<uint8_t>(64, 7));
-  int32_t handle = kernelOpen(path.c_str(), KERNEL_OPEN_UPDATE, KERNEL_PERMISSION_WRITE);
+  int32_t handle =
+      kernelOpen(path.c_str(), KERNEL_OPEN_UPDATE, KERNEL_PERMISSION_WRITE);
   uint8_t buffer[64];
 
   vxFaultArm(VX_FAULT_ALLOC, 2);
@@ -105,7 +107,8 @@ TEST(KernelFiles, HandleTableIsSafeAcrossThreads) {
     threads.emplace_back([&, t] {
       std::string path = dir.file("t" + std::to_string(t));
       for (int round = 0; round < 200; ++round) {
-        int32_t h = kernelOpen(path.c_str(), KERNEL_OPEN_CREATE, KERNEL_PERMISSION_WRITE);
+        int32_t h = kernelOpen(path.c_str(), KERNEL_OPEN_CREATE,
+                               KERNEL_PERMISSION_WRITE);
         ASSERT_GT(h, 0);
         uint8_t value = static_cast<uint8_t>(round), back = 0;
         kernelSeek(h, 0, KERNEL_SEEK_SET);

@@ -23,7 +23,8 @@ std::vector<uint8_t> readFileBytes(const std::string &path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void writeFileBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
+void writeFileBytes(const std::string &path,
+                    const std::vector<uint8_t> &bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char *>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));

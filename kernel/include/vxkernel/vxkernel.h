@@ -47,11 +47,11 @@ VX_API uint8_t *VX_CALL vxBitmapRow(VxBitmap *bitmap, int32_t y);
  * service and fires once. */
 typedef enum VxFaultKind {
   VX_FAULT_NONE = 0,
-  VX_FAULT_ALLOC = 1,       /* kernelAlloc returns null */
-  VX_FAULT_READ_FAIL = 2,   /* kernelRead returns -1 */
-  VX_FAULT_READ_SHORT = 3,  /* kernelRead delivers half of what it could */
-  VX_FAULT_WRITE_FAIL = 4,  /* kernelWrite returns -1 and writes nothing */
-  VX_FAULT_WRITE_SHORT = 5  /* kernelWrite writes half and returns that */
+  VX_FAULT_ALLOC = 1,      /* kernelAlloc returns null */
+  VX_FAULT_READ_FAIL = 2,  /* kernelRead returns -1 */
+  VX_FAULT_READ_SHORT = 3, /* kernelRead delivers half of what it could */
+  VX_FAULT_WRITE_FAIL = 4, /* kernelWrite returns -1 and writes nothing */
+  VX_FAULT_WRITE_SHORT = 5 /* kernelWrite writes half and returns that */
 } VxFaultKind;
 
 VX_API void VX_CALL vxFaultArm(VxFaultKind kind, int32_t nth);
