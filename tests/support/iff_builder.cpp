@@ -1,0 +1,56 @@
+#include "support/iff_builder.h"
+
+Bytes be16(uint32_t value) {
+  return {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+}
+
+Bytes be32(uint32_t value) {
+  return {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+          static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+}
+
+Bytes text(const std::string &characters) {
+  return Bytes(characters.begin(), characters.end());
+}
+
+Bytes join(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes &part : parts)
+    all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+Bytes chunkWithSize(const std::string &id, uint32_t size, const Bytes &data) {
+  Bytes out = join({text(id), be32(size), data});
+  if (data.size() % 2) out.push_back(0);
+  return out;
+}
+
+Bytes chunk(const std::string &id, const Bytes &data) {
+  return chunkWithSize(id, static_cast<uint32_t>(data.size()), data);
+}
+
+Bytes group(const std::string &id, const std::string &type,
+            std::initializer_list<Bytes> chunks) {
+  Bytes body = text(type);
+  for (const Bytes &c : chunks) body.insert(body.end(), c.begin(), c.end());
+  return chunk(id, body);
+}
+
+Bytes bmhdData(const BmhdFields &f) {
+  return join({be16(f.width),
+               be16(f.height),
+               be16(0),
+               be16(0),
+               {f.planes, f.masking, f.compression, 0},
+               be16(0),
+               {f.xAspect, f.yAspect},
+               be16(f.width),
+               be16(f.height)});
+}
+
+Bytes bmhd(const BmhdFields &fields) { return chunk("BMHD", bmhdData(fields)); }
+
+Bytes cmap(const Bytes &rgbTriples) { return chunk("CMAP", rgbTriples); }
+
+Bytes camg(uint32_t mode) { return chunk("CAMG", be32(mode)); }
