@@ -1,0 +1,148 @@
+// Writes the seed corpora of the fuzz targets: pictures written by the filter
+// (single pictures at several depths, packed and raw, and "CAT " files),
+// pictures a peer tool wrote (every file of PEER_DIR) and a CAT of them, a
+// few byte edits of each, all with the option trailers the targets read.
+// Usage: fuzz_seeds PEER_DIR OUT_DIR
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/cat_pages.h"
+#include "support/picture_host.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+struct Seeds {
+  fs::path out;
+  int written = 0;
+
+  void add(const std::string &target, const Bytes &file, const Bytes &trailer) {
+    Bytes input = file;
+    input.insert(input.end(), trailer.begin(), trailer.end());
+    fs::create_directories(out / target);
+    char name[32];
+    std::snprintf(name, sizeof name, "seed-%04d", written++);
+    writeFileBytes((out / target / name).string(), input);
+  }
+};
+
+Bytes savedBy(const std::string &path, const TestPicture &picture,
+              int32_t formatCode) {
+  SaveTarget target;
+  target.formatCode = formatCode;
+  if (saveTestPicture(path, picture, target).status != STATUS_OK) return {};
+  return readFileBytes(path);
+}
+
+// Single pictures and CAT files written through fltSave.
+void filterPictures(const TempDir &dir, std::vector<Bytes> &singles,
+                    std::vector<Bytes> &cats) {
+  struct Single {
+    int32_t width, height, depth, code;
+  } shapes[] = {{17, 5, 1, FMT_ILBM_PACKED}, {16, 4, 4, FMT_ILBM_RAW},
+                {9, 3, 8, FMT_ILBM_PACKED},  {40, 2, 8, FMT_ILBM_RAW},
+                {7, 3, 24, FMT_ILBM_PACKED}, {5, 2, 24, FMT_ILBM_RAW},
+                {33, 2, 5, FMT_ILBM_PACKED}, {1, 1, 2, FMT_ILBM_PACKED}};
+  uint32_t seed = 1;
+  for (const Single &s : shapes) {
+    std::string path = dir.file("single" + std::to_string(seed));
+    Bytes file = savedBy(
+        path, makeTestPicture(s.width, s.height, s.depth, seed++), s.code);
+    if (!file.empty()) singles.push_back(file);
+  }
+  for (int32_t code : {FMT_ILBM_PACKED_CAT, FMT_ILBM_RAW_CAT}) {
+    std::string path = dir.file("cat" + std::to_string(code));
+    Bytes file;
+    for (int32_t depth : {8, 4, 24})
+      file = savedBy(path, makeTestPicture(6, 3, depth, seed++), code);
+    if (!file.empty()) cats.push_back(file);
+  }
+}
+
+// A CAT holding the given pictures, each padded to even length, with a
+// foreign FORM after the first.
+Bytes catOf(const std::vector<Bytes> &pictures) {
+  Bytes cat = {'C', 'A', 'T', ' ', 0, 0, 0, 0, 'I', 'L', 'B', 'M'};
+  Bytes foreign = {'F', 'O', 'R', 'M', 0, 0, 0, 4, '8', 'S', 'V', 'X'};
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    cat.insert(cat.end(), pictures[i].begin(), pictures[i].end());
+    if (cat.size() % 2) cat.push_back(0);
+    if (i == 0) cat.insert(cat.end(), foreign.begin(), foreign.end());
+  }
+  return editedCat(cat, cat.size(), cat.size(), {});
+}
+
+// A few damaged copies; the fuzzer makes many more.
+std::vector<Bytes> edits(const Bytes &file) {
+  std::vector<Bytes> out;
+  if (file.size() < 40) return out;
+  out.emplace_back(file.begin(), file.begin() + ptrdiff_t(file.size() / 2));
+  Bytes planes = file;
+  planes[28] ^= 0x18;  // nPlanes of a picture whose BMHD comes first
+  out.push_back(planes);
+  Bytes shorter = file;  // one byte short, the outer size made to match
+  shorter.pop_back();
+  uint32_t size = static_cast<uint32_t>(shorter.size() - 8);
+  for (int i = 0; i < 4; ++i)
+    shorter[4 + i] = static_cast<uint8_t>(size >> (24 - 8 * i));
+  out.push_back(shorter);
+  return out;
+}
+
+void writeSeeds(Seeds &seeds, const std::vector<Bytes> &singles,
+                const std::vector<Bytes> &cats) {
+  for (const Bytes &file : singles) {
+    seeds.add("read", file, {0});
+    seeds.add("delete", file, {1});
+  }
+  for (const Bytes &file : cats) {
+    seeds.add("read", file, {2});
+    for (uint8_t page : {1, 2, 3, 0xff}) seeds.add("delete", file, {page});
+  }
+  // save_into trailers: append 8-bit; insert page 2, 4-bit; replace page 1,
+  // raw 24-bit; both flags page 9; insert kept at the end.
+  const Bytes trailers[] = {{0x70, 1, 5, 3},
+                            {0x32, 2, 17, 2},
+                            {0x85, 1, 4, 4},
+                            {0x76, 9, 9, 1},
+                            {0x7a, 1, 3, 3}};
+  std::vector<Bytes> targets = cats;
+  targets.push_back({});
+  for (const Bytes &file : targets)
+    for (const Bytes &trailer : trailers) seeds.add("save_into", file, trailer);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: fuzz_seeds PEER_DIR OUT_DIR\n");
+    return 2;
+  }
+  TempDir dir;
+  std::vector<Bytes> singles, cats, peers;
+  filterPictures(dir, singles, cats);
+  for (const auto &entry : fs::directory_iterator(argv[1]))
+    if (entry.is_regular_file())
+      peers.push_back(readFileBytes(entry.path().string()));
+  singles.insert(singles.end(), peers.begin(), peers.end());
+  if (!peers.empty()) cats.push_back(catOf(peers));
+  if (singles.size() >= 3) cats.push_back(catOf({singles[0], singles[2]}));
+
+  std::vector<Bytes> damaged;
+  for (const std::vector<Bytes> *group : {&singles, &cats})
+    for (const Bytes &file : *group)
+      for (const Bytes &edit : edits(file)) damaged.push_back(edit);
+  singles.insert(singles.end(), damaged.begin(), damaged.end());
+
+  Seeds seeds{argv[2]};
+  writeSeeds(seeds, singles, cats);
+  std::printf("fuzz_seeds: %d seeds (%zu pictures, %zu CAT files)\n",
+              seeds.written, singles.size(), cats.size());
+  return 0;
+}
