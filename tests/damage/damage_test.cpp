@@ -64,7 +64,7 @@ Bytes tinyPage(uint8_t shade) {
 }
 
 // Three 64-byte pages and a foreign FORM. Offsets:
-//   0 "CAT " 4 size 0xcc
+//   0 "CAT " 4 size 0xd0
 //  12 page 1 ("FORM" 16 size 0x38)   76 page 2 (80 size)
 // 140 "FORM" size 4 "8SVX"          152 page 3 (156 size, 160 type)
 Bytes threePageCat() {
@@ -168,14 +168,13 @@ TEST_F(Damage, SizeFieldEdits) {
       {"packed", "4=00000044=ffffffb4", -9, -9, 0},
       // A chunk size that would move the walk backwards is refused.
       {"packed", "44=0000000c=fffffff4", -9, -9, 0},
-      // The BMHD's own size is not read: its data is always 20 bytes.
-      {"packed", "16=00000014=80000000", STATUS_OK, STATUS_OK, 2},
+      {"packed", "16=00000014=80000000", -9, -9, 0},
       // A CMAP claiming more than it holds runs the walk past the BODY.
       {"packed", "44=0000000c=0000000e", -9, -9, 0},
       // A page of a CAT with a negative size stops the walk of any page.
       {"cat", "80=00000038=fffffff0", -9, -9, 0},
       // The CAT's own size.
-      {"cat", "4=000000cc=000000ce", -9, -9, 0},
+      {"cat", "4=000000d0=000000d2", -9, -9, 0},
   };
   for (const EditCase &c : cases) runEdits(path, c);
 }
@@ -224,7 +223,7 @@ TEST_F(Damage, DeleteFromEditedCats) {
     int32_t page;
     int32_t status;
   } cases[] = {
-      {"4=000000cc=000000ce", 2, STATUS_OK},  // the stale size is rewritten
+      {"4=000000d0=000000d2", 2, STATUS_OK},  // the stale size is rewritten
       {"80=00000038=fffffff0", 1, STATUS_BAD_PAGE},
       {"160=494c424d=41424344", 3, STATUS_BAD_PAGE},  // page 3 no longer ILBM
       {"160=494c424d=41424344", 2, STATUS_OK},

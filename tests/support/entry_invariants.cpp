@@ -71,7 +71,8 @@ void requireSoundInfo(Verdict &v, const InfoRecord &info, int32_t page) {
   v.require(info.width >= 0 && info.width <= 64000 && info.height >= 0 &&
                 info.height <= 64000,
             "fltInfo reported a size out of range");
-  v.require(info.bitsPerPixel >= 1 && info.bitsPerPixel <= 255,
+  // A BMHD of zero planes is described as it is: rows of no bytes.
+  v.require(info.bitsPerPixel >= 0 && info.bitsPerPixel <= 255,
             "fltInfo reported a depth out of range");
   v.require(info.imageSize ==
                 pixelRowBytes(info.width, info.bitsPerPixel) * info.height,
@@ -251,12 +252,9 @@ void requireSoundSaveInto(Verdict &v, const std::vector<uint8_t> &before,
 
 }  // namespace
 
-ReadOutcome checkRead(const std::string &path, int32_t page,
-                      int32_t stopAtRow) {
+ReadOutcome checkInfo(const std::string &path, int32_t page) {
   ReadOutcome out;
   Verdict v;
-  std::vector<uint8_t> before = readFileBytes(path);
-
   InfoRecord untouched;
   std::memset(&untouched, 0xA5, sizeof untouched);
   out.info = untouched;
@@ -272,6 +270,15 @@ ReadOutcome checkRead(const std::string &path, int32_t page,
                              STATUS_BAD_FORMAT, STATUS_TOO_LARGE,
                              STATUS_UNSUPPORTED, STATUS_NO_PAGES}),
       "fltInfo returned an undocumented status");
+  out.broken = v.broken;
+  return out;
+}
+
+ReadOutcome checkRead(const std::string &path, int32_t page,
+                      int32_t stopAtRow) {
+  std::vector<uint8_t> before = readFileBytes(path);
+  ReadOutcome out = checkInfo(path, page);
+  Verdict v{out.broken};
 
   VxBitmap *bitmap = vxBitmapCreate(1, 1, 8, 0);
   bitmap->base.colorOrder = -1;  // fltLoad sets both before the first row

@@ -32,6 +32,8 @@ struct ReadOutcome {
 };
 ReadOutcome checkRead(const std::string &path, int32_t page,
                       int32_t stopAtRow = -1);
+// The fltInfo half of checkRead alone.
+ReadOutcome checkInfo(const std::string &path, int32_t page);
 
 // fltDeletePage of one page of the file at `path`. On failure the file is
 // byte-identical; on success it is a "CAT " whose size matches its length,

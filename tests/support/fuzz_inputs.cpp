@@ -1,5 +1,7 @@
 #include "support/fuzz_inputs.h"
 
+#include <algorithm>
+
 #include "support/entry_invariants.h"
 #include "support/temp_dir.h"
 
@@ -26,7 +28,14 @@ std::string replayReadInput(const std::string &path,
                             const std::vector<uint8_t> &input) {
   if (!writeFilePart(path, input, 1)) return "";
   int32_t stopAtRow = int32_t{input.back()} - 1;
+  std::vector<int32_t> loaded;  // each page that fltInfo describes loads once
   for (int32_t page : {1, 2, -1}) {
+    ReadOutcome info = checkInfo(path, page);
+    if (!info.broken.empty()) return onPage(info.broken, page);
+    int32_t described = info.infoStatus == STATUS_OK ? info.info.pageNumber : 0;
+    if (std::find(loaded.begin(), loaded.end(), described) != loaded.end())
+      continue;
+    loaded.push_back(described);
     std::string broken = checkRead(path, page, stopAtRow).broken;
     if (!broken.empty()) return onPage(broken, page);
   }
