@@ -103,6 +103,9 @@ TEST(KernelFiles, EndOfFileGapAndCut) {
   EXPECT_EQ(
       kernelOpen(path.c_str(), KERNEL_OPEN_UPDATE, KERNEL_PERMISSION_WRITE),
       -1);
+  EXPECT_EQ(
+      kernelOpen(dir.path().c_str(), KERNEL_OPEN_READ, KERNEL_PERMISSION_READ),
+      -1);  // a directory is no file
   int32_t handle =
       kernelOpen(path.c_str(), KERNEL_OPEN_CREATE, KERNEL_PERMISSION_WRITE);
   ASSERT_GT(handle, 0);
