@@ -1,0 +1,110 @@
+// ByteRun1 records, control byte n read as a signed byte:
+//   n = 0..127     n + 1 literal bytes follow
+//   n = -1..-127   one byte follows, repeated 1 - n times
+//   n = -128       no-op
+// Records may cross plane rows but never the end of the stored row.
+//
+// A row costs one block read and one relative seek back to the row's end. A
+// row may be longer than the block (wide one-plane pictures with a mask that
+// do not compress, rows padded with no-ops): when a record lies past a block
+// that the read filled, the block is refilled; only a short read means the
+// data has really ended.
+#include "read/byterun1.h"
+
+#include <cstring>
+
+#include "handler/sizes.h"
+#include "host/kernel_services.h"
+#include "ilbmfilter/ilbmfilter.h"
+
+namespace {
+
+struct Block {
+  uint8_t *bytes;
+  int32_t size;    // room
+  int32_t filled;  // bytes read into it (k)
+};
+
+// Keeps the unused tail from `from` on and reads behind it. False when the
+// last read was short (no more data) or failed; status tells which.
+bool refill(int32_t file, Block *block, int32_t *from, int32_t *status) {
+  if (block->filled < block->size) {
+    *status = STATUS_CORRUPT_RUN;
+    return false;
+  }
+  int32_t kept = block->filled - *from;
+  std::memmove(block->bytes, block->bytes + *from, kept);
+  *from = 0;
+  block->filled = kept;
+  int32_t count = kernelRead(file, block->bytes + kept, block->size - kept);
+  if (count <= 0) {
+    *status = count < 0 ? STATUS_READ_FAILED : STATUS_CORRUPT_RUN;
+    return false;
+  }
+  block->filled += count;
+  return true;
+}
+
+// The decoding loop: p walks the block, o the row.
+int32_t decodeRecords(int32_t file, Block *block, uint8_t *out, int32_t length,
+                      int32_t *p) {
+  int32_t o = 0;
+  int32_t status = STATUS_OK;
+  while (o < length) {
+    const uint8_t *bytes = block->bytes;
+    int32_t k = block->filled;
+    if (*p >= k) {
+      if (!refill(file, block, p, &status)) return status;
+      continue;
+    }
+    int32_t n = static_cast<int8_t>(bytes[*p]);
+    if (n == -128) {
+      *p += 1;
+      continue;
+    }
+    int32_t m = n < 0 ? 1 - n : n + 1;
+    if (o + m > length) return STATUS_BAD_FORMAT;
+    bool complete = n < 0 ? *p + 1 < k : *p + m <= k - 1;
+    if (!complete) {
+      if (!refill(file, block, p, &status)) return status;
+      continue;
+    }
+    if (n < 0) {
+      std::memset(out + o, bytes[*p + 1], m);
+      *p += 2;
+    } else {
+      std::memcpy(out + o, bytes + *p + 1, m);
+      *p += m + 1;
+    }
+    o += m;
+  }
+  return status;
+}
+
+}  // namespace
+
+int64_t scratchBlockBytes(const ImageDescriptor *image) {
+  return 2 * int64_t{image->bitsPerPixel} * image->planeRowBytes + 5;
+}
+
+int32_t unpackByteRun1(int32_t file, const ImageDescriptor *image, uint8_t *out,
+                       int32_t length) {
+  int64_t size = scratchBlockBytes(image);
+  if (!fitsInt32(size)) return STATUS_TOO_LARGE;
+  Block block{static_cast<uint8_t *>(kernelAlloc(static_cast<int32_t>(size))),
+              static_cast<int32_t>(size), 0};
+  if (!block.bytes) return STATUS_NO_SCRATCH;
+  int32_t status;
+  block.filled = kernelRead(file, block.bytes, block.size);
+  if (block.filled < 0) {
+    status = STATUS_READ_FAILED;
+  } else if (block.filled == 0) {
+    status = STATUS_DATA_ENDED;
+  } else {
+    int32_t p = 0;
+    status = decodeRecords(file, &block, out, length, &p);
+    kernelSeek(file, p - block.filled, KERNEL_SEEK_CUR);
+  }
+  kernelFree(block.bytes);
+  return status;
+}
