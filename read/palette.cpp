@@ -3,6 +3,8 @@
 // PaletteEntry: blue, green, red, 0.
 #include "read/palette.h"
 
+#include <cstring>
+
 #include "handler/sizes.h"
 #include "host/kernel_services.h"
 #include "read/header_scan.h"
@@ -35,14 +37,16 @@ int32_t readGrayRamp(IlbmReadState *state) {
 }
 
 // Copies the CMAP colours into palette. A read that comes back short leaves
-// the colours it did not reach black: the block starts zero-filled.
+// the colours it did not reach black.
 int32_t readColours(int32_t file, const IlbmReadState *state,
                     PaletteEntry *palette, int32_t colours) {
   if (state->cmapSize == 0) return STATUS_OK;
   auto *bytes = static_cast<uint8_t *>(kernelAlloc(state->cmapSize));
   if (!bytes) return STATUS_NO_MEMORY;
   kernelSeek(file, state->cmapOffset, KERNEL_SEEK_SET);
-  kernelRead(file, bytes, state->cmapSize);
+  int32_t count = kernelRead(file, bytes, state->cmapSize);
+  if (count < 0) count = 0;
+  std::memset(bytes + count, 0, state->cmapSize - count);
   for (int32_t i = 0; i < colours; ++i) {
     const uint8_t *rgb = bytes + 3 * i;
     palette[i] = PaletteEntry{rgb[2], rgb[1], rgb[0], 0};

@@ -2,14 +2,16 @@
 
 #include "read/container.h"
 #include "support/ilbm_pictures.h"
-#include "support/kernel_file.h"
+
+OpenPicture::OpenPicture(const Bytes &bytes, int32_t page) : file(bytes) {
+  image.state = &state;
+  image.pageNumber = page;
+  status = probeContainer(nullptr, file.handle(), &image);
+}
 
 Described describeFile(const Bytes &bytes, int32_t page) {
-  KernelFile file(bytes);
-  Described out{};
-  out.image.state = &out.state;
-  out.image.pageNumber = page;
-  out.status = probeContainer(nullptr, file.handle(), &out.image);
+  OpenPicture picture(bytes, page);
+  Described out{picture.status, picture.image, picture.state};
   out.image.state = nullptr;
   return out;
 }

@@ -7,6 +7,19 @@
 #include "handler/image_descriptor.h"
 #include "read/header_scan.h"
 #include "support/iff_builder.h"
+#include "support/kernel_file.h"
+
+// The picture's file, open, after the container probe asked for page.
+struct OpenPicture {
+  explicit OpenPicture(const Bytes &bytes, int32_t page = 1);
+  OpenPicture(const OpenPicture &) = delete;
+  OpenPicture &operator=(const OpenPicture &) = delete;
+
+  KernelFile file;
+  IlbmReadState state{};
+  ImageDescriptor image{};
+  int32_t status;
+};
 
 struct Described {
   int32_t status;
@@ -14,7 +27,7 @@ struct Described {
   IlbmReadState state;
 };
 
-// The container probe (and so the header scan) asked for page.
+// The probe's answer and what it described, the file closed again.
 Described describeFile(const Bytes &bytes, int32_t page = 1);
 
 // A minimal picture: BMHD of the given width, the chunks, an empty BODY.
