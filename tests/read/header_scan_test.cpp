@@ -11,26 +11,15 @@
 
 namespace {
 
-BmhdFields fields(uint16_t width, uint16_t height, uint8_t planes,
-                  uint8_t compression = 1, uint8_t masking = 0) {
-  BmhdFields f;
-  f.width = width;
-  f.height = height;
-  f.planes = planes;
-  f.compression = compression;
-  f.masking = masking;
-  return f;
-}
-
 std::u16string nameOf(const ImageDescriptor &image) {
   return std::u16string(image.compressionName);
 }
 
 TEST(HeaderScan, DescribesPictures) {
   Bytes cmap16 = cmap(colourRamp(16));
-  Bytes cmapAfterBody = chunk(
-      "FORM",
-      join({text("ILBM"), bmhd(fields(16, 1, 4)), chunk("BODY", {}), cmap16}));
+  Bytes cmapAfterBody =
+      chunk("FORM", join({text("ILBM"), bmhd(pictureFields(16, 1, 4, 1)),
+                          chunk("BODY", {}), cmap16}));
   struct Case {
     const char *name;
     Bytes file;
@@ -38,39 +27,42 @@ TEST(HeaderScan, DescribesPictures) {
     std::u16string compression;
   } cases[] = {
       {"HAM6 320 wide, compressed",
-       ilbmForm(fields(320, 2, 6), {cmap16, camg(0x800)}, {}), 24, 0, 40, 240,
-       960 * 2, u"Run Length + HAM6 "},
-      {"HAM8 raw", ilbmForm(fields(16, 1, 8, 0), {cmap16, camg(0x800)}, {}), 24,
-       0, 2, 16, 48, u"HAM8 "},
-      {"HAM6 raw", ilbmForm(fields(16, 1, 6, 0), {camg(0x800)}, {}), 24, 2, 2,
-       12, 48, u"HAM6 "},
-      {"HAM8 compressed", ilbmForm(fields(16, 1, 8), {camg(0x800)}, {}), 24, 2,
-       2, 16, 48, u"Run Length + HAM8 "},
+       ilbmForm(pictureFields(320, 2, 6, 1), {cmap16, camg(0x800)}, {}), 24, 0,
+       40, 240, 960 * 2, u"Run Length + HAM6 "},
+      {"HAM8 raw",
+       ilbmForm(pictureFields(16, 1, 8, 0), {cmap16, camg(0x800)}, {}), 24, 0,
+       2, 16, 48, u"HAM8 "},
+      {"HAM6 raw", ilbmForm(pictureFields(16, 1, 6, 0), {camg(0x800)}, {}), 24,
+       2, 2, 12, 48, u"HAM6 "},
+      {"HAM8 compressed",
+       ilbmForm(pictureFields(16, 1, 8, 1), {camg(0x800)}, {}), 24, 2, 2, 16,
+       48, u"Run Length + HAM8 "},
       {"HAM with 4 planes is named like a plain picture",
-       ilbmForm(fields(16, 1, 4, 0), {camg(0x800)}, {}), 24, 2, 2, 8, 48,
+       ilbmForm(pictureFields(16, 1, 4, 0), {camg(0x800)}, {}), 24, 2, 2, 8, 48,
        u"No Compression"},
-      {"24 planes", ilbmForm(fields(17, 10, 24, 0), {}, {}), 24, 1, 4, 96,
-       52 * 10, u"No Compression"},
-      {"no CMAP is gray", ilbmForm(fields(16, 3, 4), {}, {}), 4, 2, 2, 8, 24,
-       u"Run Length"},
-      {"CMAP is indexed", ilbmForm(fields(17, 10, 8), {cmap16}, {}), 8, 0, 4,
-       32, 200, u"Run Length"},
-      {"width 1", ilbmForm(fields(1, 1, 1), {cmap16}, {}), 1, 0, 2, 2, 4,
-       u"Run Length"},
-      {"width 16", ilbmForm(fields(16, 1, 1), {cmap16}, {}), 1, 0, 2, 2, 4,
-       u"Run Length"},
+      {"24 planes", ilbmForm(pictureFields(17, 10, 24, 0), {}, {}), 24, 1, 4,
+       96, 52 * 10, u"No Compression"},
+      {"no CMAP is gray", ilbmForm(pictureFields(16, 3, 4, 1), {}, {}), 4, 2, 2,
+       8, 24, u"Run Length"},
+      {"CMAP is indexed", ilbmForm(pictureFields(17, 10, 8, 1), {cmap16}, {}),
+       8, 0, 4, 32, 200, u"Run Length"},
+      {"width 1", ilbmForm(pictureFields(1, 1, 1, 1), {cmap16}, {}), 1, 0, 2, 2,
+       4, u"Run Length"},
+      {"width 16", ilbmForm(pictureFields(16, 1, 1, 1), {cmap16}, {}), 1, 0, 2,
+       2, 4, u"Run Length"},
       {"masking 1 adds a plane row",
-       ilbmForm(fields(32, 1, 4, 1, 1), {cmap16}, {}), 4, 0, 4, 20, 16,
+       ilbmForm(pictureFields(32, 1, 4, 1, 1), {cmap16}, {}), 4, 0, 4, 20, 16,
        u"Run Length"},
-      {"masking 2 adds none", ilbmForm(fields(32, 1, 4, 1, 2), {cmap16}, {}), 4,
-       0, 4, 16, 16, u"Run Length"},
+      {"masking 2 adds none",
+       ilbmForm(pictureFields(32, 1, 4, 1, 2), {cmap16}, {}), 4, 0, 4, 16, 16,
+       u"Run Length"},
       {"lower-case chunk ids",
-       ilbmForm(fields(16, 1, 6),
+       ilbmForm(pictureFields(16, 1, 6, 1),
                 {chunk("cmap", colourRamp(4)), chunk("camg", be32(0x800))}, {}),
        24, 0, 2, 12, 48, u"Run Length + HAM6 "},
       {"a later CAMG replaces an earlier one",
-       ilbmForm(fields(16, 1, 6), {camg(0x800), camg(0)}, {}), 6, 2, 2, 12, 12,
-       u"Run Length"},
+       ilbmForm(pictureFields(16, 1, 6, 1), {camg(0x800), camg(0)}, {}), 6, 2,
+       2, 12, 12, u"Run Length"},
       {"a CMAP after the BODY is not seen", cmapAfterBody, 4, 2, 2, 8, 8,
        u"Run Length"},
   };
@@ -90,8 +82,8 @@ TEST(HeaderScan, DescribesPictures) {
 
 TEST(HeaderScan, RecordsWhereCmapAndBodyLie) {
   // FORM(12) BMHD(8+20) CMAP(8+9+pad) BODY(8+...)
-  Bytes file = ilbmForm(fields(16, 1, 2), {cmap({1, 2, 3, 4, 5, 6, 7, 8, 9})},
-                        {0xaa, 0xbb});
+  Bytes file = ilbmForm(pictureFields(16, 1, 2, 1),
+                        {cmap({1, 2, 3, 4, 5, 6, 7, 8, 9})}, {0xaa, 0xbb});
   Described d = describeFile(file);
   ASSERT_EQ(d.status, STATUS_OK);
   EXPECT_EQ(d.state.cmapOffset, 12 + 28 + 8);
@@ -115,7 +107,8 @@ TEST(HeaderScan, CarriesSidesAtTheirTrueValues) {
       {64000, 64000, STATUS_TOO_LARGE},
   };
   for (const Case &c : cases) {
-    Described d = describeFile(ilbmForm(fields(c.width, c.height, 8), {}, {}));
+    Described d =
+        describeFile(ilbmForm(pictureFields(c.width, c.height, 8, 1), {}, {}));
     EXPECT_EQ(d.status, c.status) << c.width << " x " << c.height;
     if (c.status != STATUS_OK) continue;
     EXPECT_EQ(d.image.width, c.width);
@@ -127,20 +120,22 @@ TEST(HeaderScan, CarriesSidesAtTheirTrueValues) {
 TEST(HeaderScan, RefusedPictures) {
   Bytes cmap4 = cmap(colourRamp(4));
   Bytes noBmhd = group("FORM", "ILBM", {chunk("BODY", {})});
-  Bytes lowerBmhd =
-      group("FORM", "ILBM",
-            {chunk("bmhd", bmhdData(fields(8, 1, 1))), chunk("BODY", {})});
-  Bytes noBody = group("FORM", "ILBM", {bmhd(fields(8, 1, 1)), cmap4});
+  Bytes lowerBmhd = group(
+      "FORM", "ILBM",
+      {chunk("bmhd", bmhdData(pictureFields(8, 1, 1, 1))), chunk("BODY", {})});
+  Bytes noBody =
+      group("FORM", "ILBM", {bmhd(pictureFields(8, 1, 1, 1)), cmap4});
   Bytes shortBmhd = group("FORM", "ILBM", {chunk("BMHD", {0, 8, 0, 1})});
   struct Case {
     const char *name;
     Bytes file;
     int32_t status;
   } cases[] = {
-      {"16 planes", ilbmForm(fields(8, 1, 16), {}, {}), STATUS_UNSUPPORTED},
-      {"24 planes with CMAP", ilbmForm(fields(8, 1, 24), {cmap4}, {}),
+      {"16 planes", ilbmForm(pictureFields(8, 1, 16, 1), {}, {}),
        STATUS_UNSUPPORTED},
-      {"24 planes HAM", ilbmForm(fields(8, 1, 24), {camg(0x800)}, {}),
+      {"24 planes with CMAP", ilbmForm(pictureFields(8, 1, 24, 1), {cmap4}, {}),
+       STATUS_UNSUPPORTED},
+      {"24 planes HAM", ilbmForm(pictureFields(8, 1, 24, 1), {camg(0x800)}, {}),
        STATUS_BAD_FORMAT},
       {"no BMHD", noBmhd, STATUS_READ_FAILED},
       {"lower-case bmhd is not one", lowerBmhd, STATUS_READ_FAILED},
@@ -148,11 +143,12 @@ TEST(HeaderScan, RefusedPictures) {
       {"no BODY", noBody, STATUS_BAD_FORMAT},
       {"chunk before BMHD sized 2^31",
        group("FORM", "ILBM",
-             {chunkWithSize("ANNO", 0x80000000u, {}), bmhd(fields(8, 1, 1)),
-              chunk("BODY", {})}),
+             {chunkWithSize("ANNO", 0x80000000u, {}),
+              bmhd(pictureFields(8, 1, 1, 1)), chunk("BODY", {})}),
        STATUS_BAD_FORMAT},
       {"chunk after BMHD sized 0xffffffff",
-       ilbmForm(fields(8, 1, 1), {chunkWithSize("ANNO", 0xffffffffu, {})}, {}),
+       ilbmForm(pictureFields(8, 1, 1, 1),
+                {chunkWithSize("ANNO", 0xffffffffu, {})}, {}),
        STATUS_BAD_FORMAT},
   };
   for (const Case &c : cases)
@@ -163,8 +159,8 @@ TEST(HeaderScan, CamgIsTakenAsFourBytesLong) {
   // The CAMG says 12 bytes; the 8 after its first 4 are read as the next
   // chunk header, here an empty "ANNO".
   Bytes camgData = join({be32(0x800), text("ANNO"), be32(0)});
-  Described d =
-      describeFile(ilbmForm(fields(8, 1, 6), {chunk("CAMG", camgData)}, {}));
+  Described d = describeFile(
+      ilbmForm(pictureFields(8, 1, 6, 1), {chunk("CAMG", camgData)}, {}));
   ASSERT_EQ(d.status, STATUS_OK);
   EXPECT_EQ(d.state.ham, 1);
   EXPECT_EQ(d.image.bitsPerPixel, 24);

@@ -2,6 +2,17 @@
 
 #include <algorithm>
 
+BmhdFields pictureFields(uint16_t width, uint16_t height, uint8_t planes,
+                         uint8_t compression, uint8_t masking) {
+  BmhdFields f;
+  f.width = width;
+  f.height = height;
+  f.planes = planes;
+  f.compression = compression;
+  f.masking = masking;
+  return f;
+}
+
 Bytes planarRow(const std::vector<uint32_t> &pixels, int planes,
                 const Bytes &maskRow) {
   size_t planeBytes = (pixels.size() + 15) / 16 * 2;

@@ -10,6 +10,11 @@
 
 #include "support/iff_builder.h"
 
+// BMHD fields of a picture of that size and depth; compression 1 is
+// ByteRun1, masking 1 a mask plane.
+BmhdFields pictureFields(uint16_t width, uint16_t height, uint8_t planes,
+                         uint8_t compression, uint8_t masking = 0);
+
 // One stored row: planes plane rows of whole 16-bit words, plane 0 holding
 // each value's least significant bit, then (when maskRow is not empty) that
 // mask row. Filler bits after the pixels are 0.
