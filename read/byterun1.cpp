@@ -45,6 +45,28 @@ bool refill(int32_t file, Block *block, int32_t *from, int32_t *status) {
   return true;
 }
 
+// Most records are short. Where the row (and, for a literal, the block) has
+// room, a short record is moved as one fixed 16-byte block, which compiles to
+// a single vector move; the bytes past the record are overwritten by the
+// records that follow or lie past the row's end in the block's slack.
+constexpr int32_t kShortRecord = 16;
+
+inline void fillRun(uint8_t *to, uint8_t value, int32_t count, int32_t room) {
+  if (count <= kShortRecord && room >= kShortRecord)
+    std::memset(to, value, kShortRecord);
+  else
+    std::memset(to, value, static_cast<size_t>(count));
+}
+
+inline void copyLiteral(uint8_t *to, const uint8_t *from, int32_t count,
+                        int32_t room, int32_t available) {
+  if (count <= kShortRecord && room >= kShortRecord &&
+      available >= kShortRecord)
+    std::memcpy(to, from, kShortRecord);
+  else
+    std::memcpy(to, from, static_cast<size_t>(count));
+}
+
 // The decoding loop: p walks the block, o the row.
 int32_t decodeRecords(int32_t file, Block *block, uint8_t *out, int32_t length,
                       int32_t *p) {
@@ -70,10 +92,10 @@ int32_t decodeRecords(int32_t file, Block *block, uint8_t *out, int32_t length,
       continue;
     }
     if (n < 0) {
-      std::memset(out + o, bytes[*p + 1], m);
+      fillRun(out + o, bytes[*p + 1], m, length - o);
       *p += 2;
     } else {
-      std::memcpy(out + o, bytes + *p + 1, m);
+      copyLiteral(out + o, bytes + *p + 1, m, length - o, k - *p - 1);
       *p += m + 1;
     }
     o += m;

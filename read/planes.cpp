@@ -8,9 +8,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <utility>
 
 #include "read/header_scan.h"
+
+#if defined(_MSC_VER)
+#include <stdlib.h>
+#endif
 
 namespace {
 
@@ -31,50 +37,59 @@ constexpr std::array<SpreadTable, 8> makeSpreadTables() {
 
 constexpr std::array<SpreadTable, 8> spread = makeSpreadTables();
 
-// The column's stream for planes first .. first + count - 1 (count <= 8),
-// plane first + count - 1 taking the top bit of each count-bit field.
-inline uint64_t columnBits(uint8_t *const *planeRows, int32_t first,
-                           int32_t count, int32_t column) {
-  const SpreadTable &table = spread[count - 1];
-  uint64_t bits = 0;
-  for (int32_t q = 0; q < count; ++q)
-    bits |= table[planeRows[first + q][column]] >> (count - 1 - q);
-  return bits;
+// The column's stream: plane N - 1 takes the top bit of each N-bit field.
+template <int N, size_t... Q>
+inline uint64_t columnBits(const uint8_t *const *rows, int32_t column,
+                           std::index_sequence<Q...>) {
+  const SpreadTable &table = spread[N - 1];
+  return ((table[rows[Q][column]] >> (N - 1 - Q)) | ...);
 }
 
+inline uint64_t toBigEndian(uint64_t bits) {
+  if constexpr (std::endian::native == std::endian::big) return bits;
+#if defined(_MSC_VER)
+  return _byteswap_uint64(bits);
+#else
+  return __builtin_bswap64(bits);
+#endif
+}
+
+// The top count bytes of bits, most significant first.
 inline void storeTopBytes(uint8_t *out, uint64_t bits, int32_t count) {
-  for (int32_t i = 0; i < count; ++i)
-    out[i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+  uint64_t bytes = toBigEndian(bits);
+  std::memcpy(out, &bytes, static_cast<size_t>(count));
 }
 
-inline void storeBigEndian64(uint8_t *out, uint64_t bits) {
-  uint8_t bytes[8];
-  storeTopBytes(bytes, bits, 8);
-  std::memcpy(out, bytes, 8);
-}
-
-// Up to 8 planes: one table pass per column gives its n bytes.
-int32_t convertShallow(uint8_t *const *planeRows, int32_t planes,
-                       int32_t columns, uint8_t *out, int32_t length) {
-  int32_t whole = std::min(columns, length / planes);
-  int32_t o = 0;
-  if (planes == 8) {
-    for (int32_t x = 0; x < whole; ++x, o += 8)
-      storeBigEndian64(out + o, columnBits(planeRows, 0, 8, x));
-  } else {
-    for (int32_t x = 0; x < whole; ++x, o += planes)
-      storeTopBytes(out + o, columnBits(planeRows, 0, planes, x), planes);
-  }
+// Up to 8 planes: one table pass per column gives its N bytes.
+template <int N>
+int32_t convertShallow(const uint8_t *const *planeRows, int32_t columns,
+                       uint8_t *out, int32_t length) {
+  // Local row pointers: stores to out cannot change them.
+  const uint8_t *rows[N];
+  std::copy(planeRows, planeRows + N, rows);
+  constexpr auto planes = std::make_index_sequence<N>();
+  int32_t whole = std::min(columns, length / N);
+  for (int32_t x = 0; x < whole; ++x)
+    storeTopBytes(out + N * x, columnBits<N>(rows, x, planes), N);
+  int32_t o = N * whole;
   if (whole < columns && o < length) {
-    storeTopBytes(out + o, columnBits(planeRows, 0, planes, whole), length - o);
+    storeTopBytes(out + o, columnBits<N>(rows, whole, planes), length - o);
     o = length;
   }
   return o;
 }
 
+using ShallowConversion = int32_t (*)(const uint8_t *const *, int32_t,
+                                      uint8_t *, int32_t);
+constexpr ShallowConversion shallowConversions[8] = {
+    convertShallow<1>, convertShallow<2>, convertShallow<3>, convertShallow<4>,
+    convertShallow<5>, convertShallow<6>, convertShallow<7>, convertShallow<8>,
+};
+
 // Deeper pictures work in groups of 8 planes: a group's pass gives every
-// pixel of the column one byte of its value, plane first + q in bit q.
-inline uint64_t groupBits(uint8_t *const *planeRows, int32_t first,
+// pixel of the column one byte of its value, plane first + q in bit q (for a
+// whole group the same as the 8-plane stream).
+inline uint64_t groupBits(const uint8_t *const *planeRows, int32_t first,
                           int32_t count, int32_t column) {
   const SpreadTable &table = spread[7];
   uint64_t bits = 0;
@@ -87,21 +102,26 @@ inline uint8_t pixelByte(uint64_t bits, int32_t k) {
   return static_cast<uint8_t>(bits >> (56 - 8 * k));
 }
 
-// Whole bytes per pixel (24 planes: blue, green, red), top group first.
-int32_t convertBytewise(uint8_t *const *planeRows, int32_t groups,
-                        int32_t columns, uint8_t *out, int32_t length) {
-  uint64_t bits[32];
-  uint8_t column[8 * 32];
-  int32_t columnBytes = 8 * groups;
+// 24 planes: three groups give each pixel blue, green and red bytes, written
+// top group first.
+int32_t convertTrueColour(const uint8_t *const *planeRows, int32_t columns,
+                          uint8_t *out, int32_t length) {
+  const uint8_t *rows[24];
+  std::copy(planeRows, planeRows + 24, rows);
+  constexpr auto eight = std::make_index_sequence<8>();
   int32_t o = 0;
   for (int32_t x = 0; x < columns && o < length; ++x) {
-    for (int32_t g = 0; g < groups; ++g)
-      bits[g] = groupBits(planeRows, 8 * g, 8, x);
-    uint8_t *to = column;
-    for (int32_t k = 0; k < 8; ++k)
-      for (int32_t g = groups - 1; g >= 0; --g) *to++ = pixelByte(bits[g], k);
-    int32_t count = std::min(columnBytes, length - o);
-    std::memcpy(out + o, column, count);
+    uint64_t red = columnBits<8>(rows, x, eight);
+    uint64_t green = columnBits<8>(rows + 8, x, eight);
+    uint64_t blue = columnBits<8>(rows + 16, x, eight);
+    uint8_t column[24];
+    for (int32_t k = 0; k < 8; ++k) {
+      column[3 * k] = pixelByte(blue, k);
+      column[3 * k + 1] = pixelByte(green, k);
+      column[3 * k + 2] = pixelByte(red, k);
+    }
+    int32_t count = std::min(24, length - o);
+    std::memcpy(out + o, column, static_cast<size_t>(count));
     o += count;
   }
   return o;
@@ -136,9 +156,9 @@ class BitWriter {
   int32_t held_ = 0;
 };
 
-// Plane counts that are not a multiple of 8: the top group holds fewer
-// planes, and the fields are packed across byte boundaries.
-int32_t convertBitwise(uint8_t *const *planeRows, int32_t planes,
+// Other plane counts above 8: the top group may hold fewer planes, and the
+// fields are packed across byte boundaries.
+int32_t convertBitwise(const uint8_t *const *planeRows, int32_t planes,
                        int32_t columns, uint8_t *out, int32_t length) {
   int32_t groups = (planes + 7) / 8;
   int32_t topPlanes = planes - 8 * (groups - 1);
@@ -163,12 +183,16 @@ void planesToChunky(const ImageDescriptor *image, uint8_t *out, int32_t length,
   const auto *state = static_cast<const IlbmReadState *>(image->state);
   int32_t planes = state->bmhd.nPlanes;
   int32_t columns = image->planeRowBytes;
+  // A local copy of the row pointers: stores to out cannot change it, so the
+  // loops need not read the table again after each store.
+  const uint8_t *rows[256];
+  std::copy(planeRows, planeRows + planes, rows);
   int32_t written = 0;
   if (planes > 0 && planes <= 8)
-    written = convertShallow(planeRows, planes, columns, out, length);
-  else if (planes > 8 && planes % 8 == 0)
-    written = convertBytewise(planeRows, planes / 8, columns, out, length);
+    written = shallowConversions[planes - 1](rows, columns, out, length);
+  else if (planes == 24)
+    written = convertTrueColour(rows, columns, out, length);
   else if (planes > 8)
-    written = convertBitwise(planeRows, planes, columns, out, length);
-  std::memset(out + written, 0, length - written);
+    written = convertBitwise(rows, planes, columns, out, length);
+  std::memset(out + written, 0, static_cast<size_t>(length - written));
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -107,14 +108,33 @@ TEST(ByteRun1, RecordsAndErrors) {
   }
 }
 
+// Runs of 1 to 20 equal bytes: literal and run records of every short
+// length, and a few long ones.
+Bytes mixedBytes(size_t count, unsigned seed) {
+  Bytes out;
+  std::srand(seed);
+  while (out.size() < count) {
+    size_t run = 1 + std::rand() % 20;
+    out.insert(out.end(), std::min(run, count - out.size()),
+               static_cast<uint8_t>(std::rand()));
+  }
+  return out;
+}
+
 TEST(ByteRun1, RowsFollowEachOtherDirectly) {
-  Bytes first = randomBytes(40, 1), second = randomBytes(40, 2);
-  Bytes coded = join({packByteRun1(first), packByteRun1(second)});
+  std::vector<Bytes> rows = {mixedBytes(400, 1), mixedBytes(400, 2),
+                             randomBytes(400, 3), Bytes(400, 9)};
+  Bytes coded;
+  for (const Bytes &row : rows) {
+    Bytes packed = packByteRun1(row);
+    coded.insert(coded.end(), packed.begin(), packed.end());
+  }
   KernelFile file(coded);
-  ImageDescriptor image = imageWithBlock(8, 4);  // 69-byte block
-  Bytes row(40);
-  for (const Bytes &expected : {first, second}) {
-    ASSERT_EQ(unpackByteRun1(file.handle(), &image, row.data(), 40), STATUS_OK);
+  ImageDescriptor image = imageWithBlock(8, 25);  // 405-byte block
+  Bytes row(400);
+  for (const Bytes &expected : rows) {
+    ASSERT_EQ(unpackByteRun1(file.handle(), &image, row.data(), 400),
+              STATUS_OK);
     EXPECT_EQ(row, expected);
   }
   EXPECT_EQ(file.position(), int32_t(coded.size()));
