@@ -45,10 +45,10 @@ bool refill(int32_t file, Block *block, int32_t *from, int32_t *status) {
   return true;
 }
 
-// Most records are short. Where the row (and, for a literal, the block) has
-// room, a short record is moved as one fixed 16-byte block, which compiles to
-// a single vector move; the bytes past the record are overwritten by the
-// records that follow or lie past the row's end in the block's slack.
+// Most records are short. Where the row (and, for a literal, the bytes read)
+// reach 16 bytes further, a short record is moved as one fixed 16-byte block,
+// a single vector move; the bytes written past the record stay inside the row
+// and are overwritten by the records that follow.
 constexpr int32_t kShortRecord = 16;
 
 inline void fillRun(uint8_t *to, uint8_t value, int32_t count, int32_t room) {

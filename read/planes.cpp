@@ -106,7 +106,7 @@ inline uint8_t pixelByte(uint64_t bits, int32_t k) {
 // top group first.
 int32_t convertTrueColour(const uint8_t *const *planeRows, int32_t columns,
                           uint8_t *out, int32_t length) {
-  const uint8_t *rows[24];
+  const uint8_t *rows[24];  // local, like the shallow conversions' copy
   std::copy(planeRows, planeRows + 24, rows);
   constexpr auto eight = std::make_index_sequence<8>();
   int32_t o = 0;
@@ -183,16 +183,12 @@ void planesToChunky(const ImageDescriptor *image, uint8_t *out, int32_t length,
   const auto *state = static_cast<const IlbmReadState *>(image->state);
   int32_t planes = state->bmhd.nPlanes;
   int32_t columns = image->planeRowBytes;
-  // A local copy of the row pointers: stores to out cannot change it, so the
-  // loops need not read the table again after each store.
-  const uint8_t *rows[256];
-  std::copy(planeRows, planeRows + planes, rows);
   int32_t written = 0;
   if (planes > 0 && planes <= 8)
-    written = shallowConversions[planes - 1](rows, columns, out, length);
+    written = shallowConversions[planes - 1](planeRows, columns, out, length);
   else if (planes == 24)
-    written = convertTrueColour(rows, columns, out, length);
+    written = convertTrueColour(planeRows, columns, out, length);
   else if (planes > 8)
-    written = convertBitwise(rows, planes, columns, out, length);
+    written = convertBitwise(planeRows, planes, columns, out, length);
   std::memset(out + written, 0, static_cast<size_t>(length - written));
 }

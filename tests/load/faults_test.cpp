@@ -41,7 +41,7 @@ void runSweep(const Sweep &sweep) {
   TempDir dir;
   writeFileBytes(dir.file("p.iff"), sweep.file);
   LoadSettings settings;
-  settings.rowBytes = 20;
+  settings.rowBytes = 0;  // the pixels are not looked at here
   size_t k = 1;
   for (;; ++k) {
     int32_t live = vxLiveAllocations();

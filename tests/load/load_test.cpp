@@ -148,6 +148,26 @@ TEST(Load, PicturesOfEveryKind) {
   }
 }
 
+TEST(Load, WideMaskedRowsLongerThanTheirBlock) {
+  // One plane and a mask, 2100 pixels of noise in literal records: each coded
+  // row is longer than the block read for it.
+  Rows rows(2, std::vector<uint32_t>(2100));
+  uint32_t seed = 99;
+  for (auto &row : rows)
+    for (uint32_t &pixel : row) pixel = (seed = seed * 69069 + 1) >> 31;
+  Bytes body;
+  for (const auto &row : rows) {
+    Bytes coded = literalByteRun1(planarRow(row, 1, Bytes(264, 0xff)));
+    body.insert(body.end(), coded.begin(), coded.end());
+  }
+  Fixture f(ilbmForm(pictureFields(2100, 2, 1, 1, 1), {}, body));
+  LoadResult r = load(f, 264);
+  ASSERT_EQ(r.status, STATUS_OK);
+  ASSERT_EQ(r.strips.size(), 2u);
+  for (size_t y = 0; y < 2; ++y)
+    EXPECT_EQ(r.strips[y].pixels, planarRow(rows[y], 1)) << y;
+}
+
 TEST(Load, PageOfACat) {
   Bytes contents = text("ILBM");
   for (uint32_t value : {3, 5, 9}) {
