@@ -121,6 +121,10 @@ Picture testPicture(int32_t width, int32_t height, int colours) {
 }
 
 TEST(NetpbmInterop, SameColoursAsIlbmtoppm) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "netpbm's ppmtoilbm and ilbmtoppm run on the Debian build "
+                  "host; this Windows build does not reach them";
+#endif
   if (!onPath("ppmtoilbm") || !onPath("ilbmtoppm"))
     GTEST_SKIP() << "netpbm's ppmtoilbm and ilbmtoppm are not installed "
                     "(./dev deps installs the netpbm package)";
