@@ -67,39 +67,48 @@ inline void copyLiteral(uint8_t *to, const uint8_t *from, int32_t count,
     std::memcpy(to, from, static_cast<size_t>(count));
 }
 
-// The decoding loop: p walks the block, o the row.
+// The decoding loop: p walks the block, o the row. The block's bytes and
+// count are held locally (stores to out cannot change them) and taken up
+// again after each refill; *position receives p at the end.
 int32_t decodeRecords(int32_t file, Block *block, uint8_t *out, int32_t length,
-                      int32_t *p) {
+                      int32_t *position) {
+  const uint8_t *bytes = block->bytes;
+  int32_t k = block->filled;
+  int32_t p = 0;
   int32_t o = 0;
   int32_t status = STATUS_OK;
   while (o < length) {
-    const uint8_t *bytes = block->bytes;
-    int32_t k = block->filled;
-    if (*p >= k) {
-      if (!refill(file, block, p, &status)) return status;
+    if (p >= k) {  // the control byte lies past the bytes read
+      if (!refill(file, block, &p, &status)) break;
+      k = block->filled;
       continue;
     }
-    int32_t n = static_cast<int8_t>(bytes[*p]);
+    int32_t n = static_cast<int8_t>(bytes[p]);
     if (n == -128) {
-      *p += 1;
+      p += 1;
       continue;
     }
     int32_t m = n < 0 ? 1 - n : n + 1;
-    if (o + m > length) return STATUS_BAD_FORMAT;
-    bool complete = n < 0 ? *p + 1 < k : *p + m <= k - 1;
+    if (o + m > length) {
+      status = STATUS_BAD_FORMAT;
+      break;
+    }
+    bool complete = n < 0 ? p + 1 < k : p + m < k;
     if (!complete) {
-      if (!refill(file, block, p, &status)) return status;
+      if (!refill(file, block, &p, &status)) break;
+      k = block->filled;
       continue;
     }
     if (n < 0) {
-      fillRun(out + o, bytes[*p + 1], m, length - o);
-      *p += 2;
+      fillRun(out + o, bytes[p + 1], m, length - o);
+      p += 2;
     } else {
-      copyLiteral(out + o, bytes + *p + 1, m, length - o, k - *p - 1);
-      *p += m + 1;
+      copyLiteral(out + o, bytes + p + 1, m, length - o, k - p - 1);
+      p += m + 1;
     }
     o += m;
   }
+  *position = p;
   return status;
 }
 
