@@ -57,13 +57,12 @@ Bytes makePicture(Kind kind) {
     Bytes coded = packed ? packByteRun1(stored) : stored;
     body.insert(body.end(), coded.begin(), coded.end());
   }
-  std::vector<Bytes> chunks;
-  if (planes <= 8) chunks.push_back(cmap(colourRamp(1 << planes)));
   BmhdFields fields = pictureFields(kSide, kSide, planes, packed ? 1 : 0);
+  if (planes > 8) return ilbmForm(fields, {}, body);
+  Bytes palette = cmap(colourRamp(1 << planes));
   if (kind == kHam6Packed)
-    return ilbmForm(fields, {chunks[0], camg(0x800)}, body);
-  if (planes <= 8) return ilbmForm(fields, {chunks[0]}, body);
-  return ilbmForm(fields, {}, body);
+    return ilbmForm(fields, {palette, camg(0x800)}, body);
+  return ilbmForm(fields, {palette}, body);
 }
 
 // The four pictures, written once per run.
@@ -104,8 +103,7 @@ int32_t ILBM_CALL copyRow(void *data, HostBitmap *, uint8_t *pixels, int32_t,
   return STATUS_OK;
 }
 
-void loadPicture(benchmark::State &state) {
-  auto kind = Kind(state.range(0));
+void loadPicture(benchmark::State &state, Kind kind) {
   const std::string &path = pictures().paths[kind];
   Destination to{std::vector<uint8_t>(size_t(outputBytes(kind))),
                  size_t(outputBytes(kind) / kSide)};
@@ -129,8 +127,8 @@ void loadPicture(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * outputBytes(kind));
 }
 
-void copyBytes(benchmark::State &state) {
-  auto bytes = size_t(state.range(0));
+void copyBytes(benchmark::State &state, Kind kind) {
+  auto bytes = size_t(outputBytes(kind));
   std::vector<uint8_t> from(bytes, 1), to(bytes);
   for (auto _ : state) {
     std::memcpy(to.data(), from.data(), bytes);
@@ -140,17 +138,18 @@ void copyBytes(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * int64_t(bytes));
 }
 
-BENCHMARK(loadPicture)
-    ->ArgName("picture")
-    ->Arg(kIndexedPacked)
-    ->Arg(kIndexedRaw)
-    ->Arg(kDeepPacked)
-    ->Arg(kHam6Packed)
+BENCHMARK_CAPTURE(loadPicture, 8planes_byterun1, kIndexedPacked)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(copyBytes)
-    ->ArgName("bytes")
-    ->Arg(int64_t{kSide} * kSide)
-    ->Arg(int64_t{kSide} * kSide * 3)
+BENCHMARK_CAPTURE(loadPicture, 8planes_raw, kIndexedRaw)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadPicture, 24planes_byterun1, kDeepPacked)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadPicture, ham6_byterun1, kHam6Packed)
+    ->Unit(benchmark::kMillisecond);
+// memcpy of the bytes an 8-bit and a 24-bit picture deliver.
+BENCHMARK_CAPTURE(copyBytes, memcpy_8bit_picture, kIndexedRaw)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(copyBytes, memcpy_24bit_picture, kDeepPacked)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
