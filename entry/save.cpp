@@ -8,8 +8,10 @@
 //
 // A save that fails once it has begun to change the target puts the target
 // back: the file is cut to its former length and an existing CAT file gets
-// its size field back. The one exception is the removal of the replaced
-// page, which overwrites it in place.
+// its size field back. Placement that moves the page finishes the file
+// itself (it writes the final CAT size before it moves anything); the one
+// step that cannot be undone is the removal of a replaced page, which
+// overwrites that page in place.
 #include "handler/handlers.h"
 #include "handler/messages.h"
 #include "handler/sizes.h"

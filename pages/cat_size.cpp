@@ -12,8 +12,7 @@ int32_t fixCatSize(void *, int32_t file, ImageDescriptor *) {
   int32_t length = seekToEnd(file);
   if (length < 0) return STATUS_SEEK_FAILED;
   if ((length - 8) % 2 != 0) {
-    const uint8_t pad = 0;
-    int32_t status = writeExactly(file, &pad, 1);
+    int32_t status = writePadByteAt(file, length);
     if (status != STATUS_OK) return status;
     ++length;
   }

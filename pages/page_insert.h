@@ -4,11 +4,7 @@
 
 #include <cstdint>
 
-// The byte range of one chunk: first byte and last byte (pad included).
-struct PageRange {
-  int32_t start;
-  int32_t end;
-};
+#include "pages/page_range.h"
 
 // Moves the last chunk of the file, `page`, so that it starts at `insertAt`
 // (< page.start); what lay from insertAt on follows it. Opens a gap of the

@@ -1,10 +1,10 @@
 #include "pages/page_placement.h"
 
 #include "host/kernel_services.h"
+#include "pages/block_mover.h"
 #include "pages/cat_size.h"
 #include "pages/page_insert.h"
 #include "pages/page_locator.h"
-#include "pages/page_removal.h"
 
 namespace {
 
@@ -27,7 +27,19 @@ int32_t locate(const Placement &p, int32_t wanted, PageRange *range) {
   return found == wanted ? STATUS_OK : STATUS_BAD_FORMAT;
 }
 
-int32_t insertBefore(const Placement &p, uint8_t *buffer) {
+// Moves the new page to `insertAt`. The CAT size for the final length is
+// written first, while a failure can still be undone; once the page is in
+// place nothing is left to write.
+int32_t moveNewPage(const Placement &p, int32_t insertAt, int32_t finalLength,
+                    uint8_t *buffer, bool *settled) {
+  int32_t status = writeCatSizeFor(p.file, finalLength);
+  if (status == STATUS_OK && insertAt != p.fresh.start)
+    status = insertPage(p.file, insertAt, p.fresh, buffer);
+  if (status == STATUS_OK) *settled = true;
+  return status;
+}
+
+int32_t insertBefore(const Placement &p, uint8_t *buffer, bool *settled) {
   // 0 means page 1; a page beyond the old ones, or a negative number, leaves
   // the new page where it is.
   int32_t n = p.pageNumber == 0 ? 1 : p.pageNumber;
@@ -35,13 +47,14 @@ int32_t insertBefore(const Placement &p, uint8_t *buffer) {
   PageRange at;
   int32_t status = locate(p, n, &at);
   if (status != STATUS_OK) return status;
-  return insertPage(p.file, at.start, p.fresh, buffer);
+  return moveNewPage(p, at.start, p.fresh.end + 1, buffer, settled);
 }
 
 // The new page takes the place of old page t; t is pageNumber, 1 for 0, and
 // the last old page for a number beyond them or a negative one. It goes in
 // before the page after t (after any other chunks that follow t), so that t
-// is removed only once the new page is in place.
+// is removed only once the new page is in place. Removing t closes a gap
+// over it: the one step that cannot be undone, and the last one.
 int32_t replace(const Placement &p, uint8_t *buffer, bool *settled) {
   int32_t oldPages = p.count - 1;
   if (oldPages == 0) return STATUS_OK;
@@ -51,17 +64,14 @@ int32_t replace(const Placement &p, uint8_t *buffer, bool *settled) {
           : oldPages;
   if (t == 0) t = 1;
   PageRange old;
-  PageRange next{};
+  PageRange next = p.fresh;  // after the last old page: nothing to move
   int32_t status = locate(p, t, &old);
   if (status == STATUS_OK && t < oldPages) status = locate(p, t + 1, &next);
   if (status == STATUS_OK)
-    status = writeCatSizeFor(
-        p.file, lengthWithout(p.fresh.end + 1, old.start, old.end));
-  if (status == STATUS_OK && t < oldPages)
-    status = insertPage(p.file, next.start, p.fresh, buffer);
+    status = moveNewPage(p, next.start, lengthWithout(p.fresh.end + 1, old),
+                         buffer, settled);
   if (status != STATUS_OK) return status;
-  *settled = true;
-  return removeBlock(p.file, old.start, old.end);
+  return moveFileBlock(p.context, p.file, old.end + 1, old.start);
 }
 
 bool wantsPlacement(const SaveRequest *request) {
@@ -88,7 +98,7 @@ int32_t placeSavedPage(const SaveRequest *request, void *context, int32_t file,
   if (!buffer) return STATUS_NO_SCRATCH;
   int32_t status = request->options->flags & SAVE_REPLACE_PAGE
                        ? replace(p, buffer, settled)
-                       : insertBefore(p, buffer);
+                       : insertBefore(p, buffer, settled);
   kernelFree(buffer);
   return status;
 }

@@ -12,12 +12,13 @@
 // moves for the single-picture codes, with SAVE_KEEP_APPENDED in the
 // request's flags, or with neither option flag.
 //
-// Insert leaves the CAT size to the caller. Replace puts the new page in
-// place first, then writes the CAT size for the final length, then removes
-// the old page; from that removal on *settled is set: the file holds its
-// final size field and cannot be put back, so the caller neither fixes the
-// size nor restores the file. On any other failure the file is as the save
-// left it before placement.
+// A placement that moves the new page writes the CAT size for the file's
+// final length first, then moves the page (and for a replace then removes
+// the old page); from the moment the page is in place *settled is set: the
+// caller neither fixes the size nor puts the file back. Before that, a
+// failure leaves the file as the save left it, new page at the end. Removing
+// the old page overwrites it as it goes: a failure there is reported and
+// cannot be undone.
 int32_t placeSavedPage(const SaveRequest *request, void *context, int32_t file,
                        int32_t pageStart, bool *settled);
 

@@ -26,6 +26,15 @@ int32_t startNewCat(const SaveRequest *request, ImageDescriptor *image,
   return status;
 }
 
+// A CAT file of odd length lacks the pad byte after its last chunk: it is
+// added now, so that the new page starts at an even position, as every
+// chunk must.
+int32_t padToEven(int32_t file, int32_t length) {
+  int32_t status = writePadByteAt(file, length);
+  if (status != STATUS_OK) cutFileAt(file, length);
+  return status;
+}
+
 }  // namespace
 
 int32_t openCatTarget(const SaveRequest *request, ImageDescriptor *image,
@@ -52,6 +61,7 @@ int32_t openCatTarget(const SaveRequest *request, ImageDescriptor *image,
       snapshot->length = length;
       snapshot->hasCatSize = 1;
       std::memcpy(snapshot->catSize, header + 4, 4);
+      if (length % 2 != 0) status = padToEven(*file, length);
     }
   }
   if (status != STATUS_OK) kernelClose(*file);

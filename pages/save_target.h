@@ -24,9 +24,10 @@ struct TargetSnapshot {
 int32_t openSaveTarget(const SaveRequest *request, ImageDescriptor *image,
                        int32_t *file, TargetSnapshot *snapshot);
 
-// The multi-page open: an existing file must be a "CAT " file and is taken as
-// it is; a missing or empty file is given a new CAT header. On failure
-// nothing is left open and an existing file is unchanged.
+// The multi-page open: an existing file must be a "CAT " file (one of odd
+// length first gets the pad byte its last chunk lacks); a missing or empty
+// file is given a new CAT header. On failure nothing is left open and an
+// existing file is unchanged.
 int32_t openCatTarget(const SaveRequest *request, ImageDescriptor *image,
                       int32_t *file, TargetSnapshot *snapshot);
 

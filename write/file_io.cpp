@@ -31,6 +31,12 @@ int32_t cutFileAt(int32_t file, int32_t position) {
   return kernelWrite(file, &none, 0) == 0 ? STATUS_OK : STATUS_WRITE_FAILED;
 }
 
+int32_t writePadByteAt(int32_t file, int32_t position) {
+  const uint8_t pad = 0;
+  int32_t status = seekTo(file, position);
+  return status == STATUS_OK ? writeExactly(file, &pad, 1) : status;
+}
+
 int32_t writeBigEndianAt(int32_t file, int32_t position, uint32_t value) {
   int32_t status = seekTo(file, position);
   if (status != STATUS_OK) return status;

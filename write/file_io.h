@@ -22,6 +22,9 @@ int32_t seekToEnd(int32_t file);
 // Cuts the file at `position`. STATUS_OK, or STATUS_WRITE_FAILED.
 int32_t cutFileAt(int32_t file, int32_t position);
 
+// Writes one zero byte at `position`: the pad byte of an odd length.
+int32_t writePadByteAt(int32_t file, int32_t position);
+
 // Writes a 32-bit big-endian value at `position`.
 int32_t writeBigEndianAt(int32_t file, int32_t position, uint32_t value);
 

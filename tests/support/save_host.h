@@ -19,6 +19,7 @@ struct SaveHost {
   std::vector<Row> rows;  // row i is what getRows delivers for row i
   VxBitmap *rowsFromBitmap = nullptr;  // deliver the bitmap's stored rows
   std::vector<uint8_t> paletteBlock = std::vector<uint8_t>(8 + 4 * 256);
+  bool givesPalette = true;  // false: beginRows hands out no palette block
   int32_t beginAnswer = STATUS_OK;
   int32_t failGetRowsAt = 0;  // 1-based getRows call that fails
   int32_t getRowsFailure = -1000;
@@ -62,7 +63,7 @@ struct SaveHost {
     host->rowBuffer.assign(static_cast<size_t>(rowBytes) * rowsPerStrip, 0);
     *rowContext = host;
     *rowBuffer = host->rowBuffer.data();
-    *palette = host->paletteBlock.data();
+    *palette = host->givesPalette ? host->paletteBlock.data() : nullptr;
     return host->beginAnswer;
   }
 
