@@ -31,6 +31,7 @@ struct SaveHost {
   int32_t flagsAtBegin = 0;
   std::vector<int32_t> orientationAtGetRows;
   std::vector<uint8_t> rowBuffer;
+  int32_t getRowsCalls = 0;
 
   // Colour i of the block: blue, green, red, 0 at 8 + 4i.
   void setColour(int32_t i, uint8_t red, uint8_t green, uint8_t blue) {
@@ -74,7 +75,8 @@ struct SaveHost {
     SaveHost *host = of(rowContext);
     host->log.push_back("get " + std::to_string(firstRow));
     host->orientationAtGetRows.push_back(bitmap->orientation);
-    if (host->getCalls() == host->failGetRowsAt) return host->getRowsFailure;
+    if (++host->getRowsCalls == host->failGetRowsAt)
+      return host->getRowsFailure;
     std::memset(rowBuffer, 0, host->rowBuffer.size());
     if (host->rowsFromBitmap) {
       VxBitmap *source = host->rowsFromBitmap;
