@@ -14,6 +14,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+#if defined(_WIN32)
+constexpr bool kPeersReachable = false;  // Debian programs, not under wine
+#else
+constexpr bool kPeersReachable = true;
+#endif
+
 bool onPath(const char *tool) {
   std::string probe = std::string("command -v ") + tool + " >/dev/null 2>&1";
   return std::system(probe.c_str()) == 0;
@@ -109,6 +115,9 @@ void expectPeerReads(const char *tool,
 }
 
 TEST(PeerReaders, IlbmtoppmSeesTheSavedColours) {
+  if (!kPeersReachable)
+    GTEST_SKIP() << "ilbmtoppm is a Debian program; the Windows build's tests "
+                    "cannot run it";
   if (!onPath("ilbmtoppm"))
     GTEST_SKIP() << "ilbmtoppm is missing (netpbm; ./dev deps installs it)";
   expectPeerReads("ilbmtoppm", [](const Saved &saved) {
@@ -123,6 +132,9 @@ TEST(PeerReaders, IlbmtoppmSeesTheSavedColours) {
 }
 
 TEST(PeerReaders, FfmpegSeesTheSavedColours) {
+  if (!kPeersReachable)
+    GTEST_SKIP() << "ffmpeg is a Debian program; the Windows build's tests "
+                    "cannot run it";
   if (!onPath("ffmpeg"))
     GTEST_SKIP() << "ffmpeg is missing (./dev deps installs it)";
   expectPeerReads("ffmpeg", [](const Saved &saved) {
