@@ -14,15 +14,15 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// Why a peer program cannot be run here, or nothing when it can.
+std::string whyUnavailable(const std::string &tool) {
 #if defined(_WIN32)
-constexpr bool kPeersReachable = false;  // Debian programs, not under wine
+  return tool + " is a Debian program; the Windows build's tests cannot run it";
 #else
-constexpr bool kPeersReachable = true;
+  std::string probe = "command -v " + tool + " >/dev/null 2>&1";
+  if (std::system(probe.c_str()) == 0) return "";
+  return tool + " is missing (./dev deps installs it)";
 #endif
-
-bool onPath(const char *tool) {
-  std::string probe = std::string("command -v ") + tool + " >/dev/null 2>&1";
-  return std::system(probe.c_str()) == 0;
 }
 
 Bytes runCapturing(const std::string &command) {
@@ -115,11 +115,8 @@ void expectPeerReads(const char *tool,
 }
 
 TEST(PeerReaders, IlbmtoppmSeesTheSavedColours) {
-  if (!kPeersReachable)
-    GTEST_SKIP() << "ilbmtoppm is a Debian program; the Windows build's tests "
-                    "cannot run it";
-  if (!onPath("ilbmtoppm"))
-    GTEST_SKIP() << "ilbmtoppm is missing (netpbm; ./dev deps installs it)";
+  if (std::string why = whyUnavailable("ilbmtoppm"); !why.empty())
+    GTEST_SKIP() << why;
   expectPeerReads("ilbmtoppm", [](const Saved &saved) {
     int32_t width = 0, height = 0;
     Bytes pixels =
@@ -132,11 +129,8 @@ TEST(PeerReaders, IlbmtoppmSeesTheSavedColours) {
 }
 
 TEST(PeerReaders, FfmpegSeesTheSavedColours) {
-  if (!kPeersReachable)
-    GTEST_SKIP() << "ffmpeg is a Debian program; the Windows build's tests "
-                    "cannot run it";
-  if (!onPath("ffmpeg"))
-    GTEST_SKIP() << "ffmpeg is missing (./dev deps installs it)";
+  if (std::string why = whyUnavailable("ffmpeg"); !why.empty())
+    GTEST_SKIP() << why;
   expectPeerReads("ffmpeg", [](const Saved &saved) {
     return runCapturing("ffmpeg -v error -nostdin -i '" + saved.file +
                         "' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
