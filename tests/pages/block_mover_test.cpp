@@ -17,10 +17,10 @@ Bytes numbered(size_t length) {
   return bytes;
 }
 
-struct KernelFile {
+struct MovedFile {
   TempDir dir;
   std::string name = dir.file("data.bin");
-  explicit KernelFile(const Bytes &bytes) { writeFileBytes(name, bytes); }
+  explicit MovedFile(const Bytes &bytes) { writeFileBytes(name, bytes); }
   template <typename Work>
   int32_t with(Work work) {
     int32_t file =
@@ -45,7 +45,7 @@ TEST(MoveFileBlock, BothDirectionsAcrossPieces) {
     SCOPED_TRACE(testing::Message()
                  << c.length << ": " << c.from << " -> " << c.to);
     Bytes before = numbered(c.length);
-    KernelFile file(before);
+    MovedFile file(before);
     EXPECT_EQ(file.with([&](int32_t f) {
       return moveFileBlock(nullptr, f, c.from, c.to);
     }),
@@ -64,10 +64,10 @@ TEST(MoveFileBlock, BothDirectionsAcrossPieces) {
 
 TEST(MoveFileBlock, FailedOpeningIsUndoneFailedClosingIsReported) {
   Bytes before = numbered(3500);
-  std::unique_ptr<KernelFile> file;
+  std::unique_ptr<MovedFile> file;
   int32_t from = 700, to = 0;
   FaultSweep sweep;
-  sweep.setUp = [&] { file = std::make_unique<KernelFile>(before); };
+  sweep.setUp = [&] { file = std::make_unique<MovedFile>(before); };
   sweep.call = [&] {
     return file->with(
         [&](int32_t f) { return moveFileBlock(nullptr, f, from, to); });
@@ -108,7 +108,7 @@ TEST(FixCatSize, PadsToEvenAndWritesLengthMinusEight) {
   } cases[] = {{401, 402, 394}, {400, 400, 392}, {12, 12, 4}};
   for (const Case &c : cases) {
     Bytes before = numbered(c.length);
-    KernelFile file(before);
+    MovedFile file(before);
     int32_t position = -1;
     EXPECT_EQ(file.with([&](int32_t f) {
       int32_t status = fixCatSize(nullptr, f, nullptr);
