@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "pages/cat_size.h"
 #include "support/fault_sweep.h"
 #include "support/iff_builder.h"
@@ -98,6 +100,8 @@ TEST(MoveFileBlock, FailedOpeningIsUndoneFailedClosingIsReported) {
         runFaultSweep(sweep, {VX_FAULT_READ_FAIL, VX_FAULT_READ_SHORT,
                               VX_FAULT_WRITE_FAIL, VX_FAULT_WRITE_SHORT});
     EXPECT_GE(result.injected, 6);
+    std::printf("fault sweep, move %d -> %d: %d faults injected\n", from, to,
+                result.injected);
   }
 }
 
