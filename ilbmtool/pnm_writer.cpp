@@ -30,11 +30,11 @@ void PnmWriter::begin(const PictureHeader &header) {
   grayOut_ = kind_ == PnmKind::Pgm || (gray && kind_ != PnmKind::Ppm);
   bool sixteen = header.kind == PixelKind::Rgb16;
   maxval_ = sixteen ? 65535 : gray && grayOut_ ? header.grayLevels - 1 : 255;
-  if (header.kind == PixelKind::Indexed || (gray && !grayOut_))
-    colours_ = coloursOf(header);
+  throughTable_ = header.kind == PixelKind::Indexed || (gray && !grayOut_);
+  if (throughTable_) buildTables(coloursOf(header));
   int32_t channels = grayOut_ ? 1 : 3;
-  line_.resize(static_cast<size_t>(header.width) * channels *
-               (sixteen ? 2 : 1));
+  line_.resize(
+      static_cast<size_t>(header.width) * channels * (sixteen ? 2 : 1) + 1);
 
   std::string head;
   std::string size =
@@ -51,36 +51,40 @@ void PnmWriter::begin(const PictureHeader &header) {
   put(reinterpret_cast<const uint8_t *>(head.data()), head.size());
 }
 
+void PnmWriter::buildTables(const std::vector<Rgb> &colours) {
+  for (size_t i = 0; i < colours.size() && i < 256; ++i) {
+    const Rgb &c = colours[i];
+    rgbTable_[4 * i] = c.red;
+    rgbTable_[4 * i + 1] = c.green;
+    rgbTable_[4 * i + 2] = c.blue;
+    grayTable_[i] = static_cast<uint8_t>(luma(c.red, c.green, c.blue));
+  }
+}
+
 void PnmWriter::writeRow(const uint8_t *row) {
-  int32_t width = header_.width;
+  size_t width = static_cast<size_t>(header_.width);
+  size_t length = line_.size() - 1;
   uint8_t *out = line_.data();
-  const uint8_t *data = out;
-  if (!colours_.empty()) {  // indexes through the colour table
-    for (int32_t x = 0; x < width; ++x) {
-      const Rgb &c = colours_[row[x]];
-      if (grayOut_) {
-        out[x] = static_cast<uint8_t>(luma(c.red, c.green, c.blue));
-      } else {
-        out[3 * x] = c.red;
-        out[3 * x + 1] = c.green;
-        out[3 * x + 2] = c.blue;
-      }
-    }
+  if (throughTable_ && grayOut_) {
+    for (size_t x = 0; x < width; ++x) out[x] = grayTable_[row[x]];
+  } else if (throughTable_) {  // 4 bytes per pixel, the 4th overwritten next
+    for (size_t x = 0; x < width; ++x)
+      std::memcpy(out + 3 * x, &rgbTable_[4 * size_t{row[x]}], 4);
   } else if (grayOut_ && header_.kind == PixelKind::Rgb16) {
-    for (int32_t x = 0; x < width; ++x) {
+    for (size_t x = 0; x < width; ++x) {
       const uint8_t *p = row + 6 * x;
       uint32_t y = luma(p[0] << 8 | p[1], p[2] << 8 | p[3], p[4] << 8 | p[5]);
       out[2 * x] = static_cast<uint8_t>(y >> 8);
       out[2 * x + 1] = static_cast<uint8_t>(y);
     }
   } else if (grayOut_ && header_.kind == PixelKind::Rgb8) {
-    for (int32_t x = 0; x < width; ++x)
+    for (size_t x = 0; x < width; ++x)
       out[x] = static_cast<uint8_t>(
           luma(row[3 * x], row[3 * x + 1], row[3 * x + 2]));
   } else {  // the row is already in the file's layout
-    data = row;
+    return put(row, length);
   }
-  put(data, line_.size());
+  put(out, length);
 }
 
 void PnmWriter::finish() {

@@ -3,6 +3,7 @@
 #ifndef ILBMTOOL_PNM_WRITER_H
 #define ILBMTOOL_PNM_WRITER_H
 
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -27,14 +28,19 @@ class PnmWriter : public RowSink {
 
  private:
   void put(const uint8_t *data, size_t length);
+  void buildTables(const std::vector<Rgb> &colours);
 
   FILE *out_;
   PnmKind kind_;
   bool grayOut_ = false;
   int32_t maxval_ = 255;
   PictureHeader header_;
-  std::vector<Rgb> colours_;  // Indexed and Gray pictures written as colour
-  std::vector<uint8_t> line_;
+  // Pixel values of Indexed and Gray pictures: their output bytes (red,
+  // green, blue and one spare, or the gray value) ready to copy.
+  bool throughTable_ = false;
+  std::array<uint8_t, 4 * 256> rgbTable_{};
+  std::array<uint8_t, 256> grayTable_{};
+  std::vector<uint8_t> line_;  // one spare byte at the end
 };
 
 #endif

@@ -6,6 +6,7 @@
 // The picture mixes what real 256-colour pictures hold: wide rings of one
 // colour (long runs), a checkerboard of small tiles, and a band of noise
 // (no runs at all).
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,10 +28,10 @@ uint8_t colourIndexAt(int64_t x, int64_t y, int64_t width, int64_t height) {
   if (x * 4 / width == 3)
     return ((x / 8 + y / 8) & 1) ? 17
                                  : static_cast<uint8_t>(200 + y * 40 / height);
-  int64_t dx = x - width / 3, dy = y - height / 3;
-  int64_t ringWidth = width / 48 + 1;
-  int64_t distance = (dx * dx + dy * dy) / (ringWidth * ringWidth);
-  return static_cast<uint8_t>(distance * 5 + y * 16 / height);
+  double dx = static_cast<double>(x - width / 3);
+  double dy = static_cast<double>(y - height / 3);
+  double ringWidth = static_cast<double>(width) / 48 + 1;
+  return static_cast<uint8_t>(std::sqrt(dx * dx + dy * dy) / ringWidth * 3);
 }
 
 }  // namespace
@@ -55,12 +56,11 @@ int main(int argc, char **argv) {
     std::perror(argv[4]);
     return 1;
   }
-  uint8_t palette[256][3];
-  for (int i = 0; i < 256; ++i) {
-    palette[i][0] = static_cast<uint8_t>(i);
-    palette[i][1] = static_cast<uint8_t>((i * 7 + 64) & 255);
-    palette[i][2] = static_cast<uint8_t>(255 - (i * 3 & 255));
-  }
+  uint8_t palette[256][3];  // a rainbow: neighbouring indexes look alike
+  for (int i = 0; i < 256; ++i)
+    for (int c = 0; c < 3; ++c)
+      palette[i][c] = static_cast<uint8_t>(
+          127.5 + 127.5 * std::cos((i / 256.0 - c / 3.0) * 6.283185307));
   std::fprintf(out, "%s\n%ld %ld\n255\n", colour ? "P6" : "P5", width, height);
   std::vector<uint8_t> row(static_cast<size_t>(width) * (colour ? 3 : 1));
   for (long y = 0; y < height; ++y) {
