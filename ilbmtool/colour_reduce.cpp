@@ -3,35 +3,38 @@
 
 #include <libimagequant.h>
 
-#include <array>
+#include <cstdlib>
+#include <new>
 
 #include "tool_error.h"
 
 namespace {
 
-// Open addressing over at most 256 colours; keys are colour + 1, 0 is free.
+// Colour -> index + 1 for every 24-bit colour (0: not seen yet). calloc'd
+// memory reads as zero without being touched, so only the pages of colours
+// that occur are ever mapped: 32 MiB of address space, a few KiB of memory.
 class ColourTable {
  public:
-  // The index of `colour`, adding it when new; -1 when the table is full.
-  int32_t indexOf(uint32_t colour, int32_t maxColours) {
-    uint32_t key = colour + 1;
-    uint32_t slot = (colour * 2654435761u) >> (32 - kBits);
-    while (keys_[slot] != 0) {
-      if (keys_[slot] == key) return values_[slot];
-      slot = (slot + 1) & (kSlots - 1);
-    }
-    if (count_ >= maxColours) return -1;
-    keys_[slot] = key;
-    values_[slot] = static_cast<uint8_t>(count_);
-    return count_++;
+  ColourTable()
+      : slots_(static_cast<uint16_t *>(std::calloc(size_t{1} << 24, 2))) {
+    if (!slots_) throw std::bad_alloc();
   }
-  int32_t count() const { return count_; }
+  ~ColourTable() { std::free(slots_); }
+  ColourTable(const ColourTable &) = delete;
+  ColourTable &operator=(const ColourTable &) = delete;
+
+  // The index of `colour`, adding it when new; -1 when `maxColours` are
+  // taken already.
+  int32_t indexOf(uint32_t colour, int32_t maxColours) {
+    uint16_t slot = slots_[colour];
+    if (slot != 0) return slot - 1;
+    if (count_ >= maxColours) return -1;
+    slots_[colour] = static_cast<uint16_t>(++count_);
+    return count_ - 1;
+  }
 
  private:
-  static constexpr uint32_t kBits = 10;
-  static constexpr uint32_t kSlots = 1u << kBits;
-  std::array<uint32_t, kSlots> keys_{};
-  std::array<uint8_t, kSlots> values_{};
+  uint16_t *slots_;
   int32_t count_ = 0;
 };
 
@@ -65,7 +68,7 @@ std::unique_ptr<MemoryPicture> exactColours(const MemoryPicture &rgb,
   int32_t lastIndex = 0;
   for (size_t i = 0; i < pixelCount; ++i, p += 3) {
     uint32_t colour = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-    if (colour != lastColour) {  // runs of one colour skip the table
+    if (colour != lastColour) {  // runs of one colour skip the lookup
       lastIndex = table.indexOf(colour, maxColours);
       if (lastIndex < 0) return nullptr;
       if (lastIndex == static_cast<int32_t>(out.palette.size()))

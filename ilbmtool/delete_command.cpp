@@ -22,7 +22,7 @@ void deletePage(const std::string &path, int32_t page) {
   request.fileName = path.c_str();
   request.pageNumber = page;
   int32_t status = fltDeletePage(&request);
-  if (status != STATUS_OK) throw ToolError(writeStatusText(status));
+  if (status != STATUS_OK) throw ToolError(writeStatusText(status, true));
 }
 
 }  // namespace

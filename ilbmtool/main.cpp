@@ -20,7 +20,7 @@ Examples:
   ilbmtool encode page.png book.iff --cat --insert 2
   ilbmtool delete book.iff --page 3
   ilbmtool decode -o png/ *.iff -j 8
-  ilbmtool decode pic.iff - | pnmscale 2 | ilbmtool encode - big.iff
+  ilbmtool decode pic.iff - | pamscale 2 | ilbmtool encode - big.iff
 
 "-" as IN reads standard input, as OUT writes standard output (PNM unless
 --format png). Problems are reported on standard error, one line each, as
@@ -57,7 +57,7 @@ output appears only when complete: nothing is left behind on failure.
 Examples:
   ilbmtool decode picture.iff picture.png
   ilbmtool decode book.iff page.png --all-pages     # page-1.png, page-2.png
-  ilbmtool decode book.iff - --page 2 | pnmscale 2 > big.ppm
+  ilbmtool decode book.iff - --page 2 | pamscale 2 > big.ppm
   ilbmtool decode -o out/ *.iff --format ppm -j 4)";
 
 constexpr const char *kEncodeFooter = R"(

@@ -129,7 +129,9 @@ void savePicture(const SaveTarget &target, EncodePlan &plan) {
   int32_t status = fltSave(&request);
 
   if (!context.error.empty()) throw ToolError(context.error);
-  if (status != STATUS_OK) throw ToolError(writeStatusText(status));
+  bool multiPage = target.formatCode == FMT_ILBM_PACKED_CAT ||
+                   target.formatCode == FMT_ILBM_RAW_CAT;
+  if (status != STATUS_OK) throw ToolError(writeStatusText(status, multiPage));
   if (context.nextRow != context.height)
     throw ToolError("the filter asked for " + std::to_string(context.nextRow) +
                     " of " + std::to_string(context.height) + " rows");

@@ -69,7 +69,7 @@ std::string readStatusText(int32_t status, const std::string &path) {
   }
 }
 
-std::string writeStatusText(int32_t status) {
+std::string writeStatusText(int32_t status, bool multiPage) {
   switch (status) {
     case STATUS_CREATE_FAILED:
       return "cannot create or open the output file";
@@ -79,7 +79,8 @@ std::string writeStatusText(int32_t status) {
     case STATUS_READ_FAILED:
       return "the file is truncated or cannot be read";
     case STATUS_BAD_FORMAT:
-      return "the file is not a multi-page (CAT) ILBM file";
+      return multiPage ? "the file is not a multi-page (CAT) ILBM file"
+                       : "the filter refused to write the picture";
     case STATUS_BAD_BITS:
       return "this depth cannot be written (use 1 to 8 or 24)";
     case STATUS_UNSUPPORTED:

@@ -8,7 +8,8 @@
 // What went wrong when a file was described or loaded. `path` is peeked at
 // to tell a LIST, PNG or PNM file from a damaged one.
 std::string readStatusText(int32_t status, const std::string &path);
-// What went wrong when a picture was saved or a page deleted.
-std::string writeStatusText(int32_t status);
+// What went wrong when a picture was saved or a page deleted; `multiPage`
+// when the file was a multi-page (CAT) file to edit.
+std::string writeStatusText(int32_t status, bool multiPage);
 
 #endif
