@@ -46,8 +46,8 @@ Examples:
   ilbmtool info book.iff --page 2 --json)";
 
 constexpr const char *kDecodeFooter = R"(
-The output format follows OUT's extension (.png, .ppm, .pgm, .pam, .pnm) or
---format. PNG output is indexed with the picture's palette for palette
+OUT is written as PNG unless its extension is .ppm, .pgm, .pam or .pnm, or
+--format says otherwise. PNG output is indexed with the picture's palette for palette
 pictures, gray for pictures whose palette is a gray ramp (as for pictures
 without a colour map), RGB for 24-plane and HAM pictures, and 16-bit RGB
 for deep pictures of more than 24 planes (3 x N planes). Rows are written

@@ -46,9 +46,7 @@ OutputFormat chooseOutputFormat(const std::string &target,
   std::string extension = std::filesystem::path(target).extension().string();
   if (extension.size() > 1 && formatNamed(extension.substr(1), format))
     return format;
-  throw UsageError("cannot tell the output format from '" + target +
-                   "': name it .png, .ppm, .pgm, .pam or .pnm, or give "
-                   "--format");
+  return OutputFormat::Png;
 }
 
 std::string extensionOf(OutputFormat format) {

@@ -10,8 +10,9 @@
 
 enum class OutputFormat { Png, Ppm, Pgm, Pam, Pnm };
 
-// `forced` (from --format) when given, else the target's extension; PNM for
-// standard output ("-"). Throws UsageError for an unknown name.
+// `forced` (from --format) when given; else PNM for standard output ("-"),
+// the PNM kind a target named .ppm, .pgm, .pam or .pnm asks for, and PNG
+// for every other name. Throws UsageError for an unknown `forced` name.
 OutputFormat chooseOutputFormat(const std::string &target,
                                 const std::string &forced);
 // The usual extension, without the dot: "png", "ppm", ...

@@ -52,8 +52,11 @@ std::string readStatusText(int32_t status, const std::string &path) {
       if (fileMagic(path) == "LIST") return "LIST files are not supported";
       return "unsupported picture (16 bitplanes, or a colour map on a picture "
              "of more than 8 bitplanes)";
-    case STATUS_READ_FAILED:
+    case STATUS_READ_FAILED: {
+      std::string magic = fileMagic(path);
+      if (magic != "FORM" && magic != "CAT ") return notIlbmText(path);
       return "the file is truncated or cannot be read";
+    }
     case STATUS_SEEK_FAILED:
       return "the file cannot be read (seek failed)";
     case STATUS_DATA_ENDED:

@@ -72,7 +72,7 @@ TEST_F(Errors, WrongCommandLinesExitWithTwo) {
            {},
            {"decode", "only-one.iff"},
            {"encode", "a.png", "b.iff", "--depth", "12"},
-           {"decode", "a.iff", "b.bmp"},
+           {"decode", "a.iff", "b.png", "--format", "bmp"},
            {"frobnicate"}}) {
     ToolRun run = runTool(args);
     EXPECT_EQ(run.exitCode, 2) << run.err;
