@@ -1,7 +1,8 @@
 /*
  * The host kernel's services: the only file, memory and bitmap functions the
  * filter calls. The kernel exports them by number; handles, sizes, counts and
- * positions are int32.
+ * positions are int32. On Windows the filter reaches them through an import
+ * library that names only the numbers (kernel/vxkernel.def).
  */
 #ifndef ILBMFILTER_HOST_KERNEL_SERVICES_H
 #define ILBMFILTER_HOST_KERNEL_SERVICES_H
@@ -14,6 +15,7 @@
 extern "C" {
 #endif
 
+/* The kernel's calling convention: cdecl, like the filter's (ILBM_CALL). */
 #if defined(_WIN32)
 #define VX_CALL __cdecl
 #else

@@ -27,7 +27,13 @@ extern "C" {
 /* ---- Calling convention and export ------------------------------------- */
 
 /* Every entry point and every host function uses the C calling convention
- * (cdecl on 32-bit Windows): the caller removes the arguments. */
+ * (cdecl on 32-bit Windows): the caller removes the arguments. This is the
+ * one place the choice is made. With cdecl the DLL exports the entry points
+ * under their plain names (no stdcall "@n" suffix), which is how a host looks
+ * them up. DllMain alone is stdcall, as Windows requires.
+ *
+ * Windows hosts: <windows.h> defines its own STATUS_NO_MEMORY. Define
+ * WIN32_NO_STATUS before including it in a file that includes this header. */
 #if defined(_WIN32)
 #define ILBM_CALL __cdecl
 #else

@@ -1,9 +1,8 @@
-// The kernel's buffered files against a plain file driven through
-// pread/pwrite/ftruncate: the same random operations, the same bytes.
-#include <fcntl.h>
+// The kernel's buffered files against a model file held in memory: the same
+// random operations, the same bytes, on every platform.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -12,37 +11,41 @@
 
 namespace {
 
+// A file as the kernel promises it: reads stop at the end, a write past the
+// end leaves zero bytes in the gap, a zero-byte write cuts the file.
 struct ModelFile {
-  int fd;
+  std::vector<uint8_t> bytes;
   int64_t position = 0;
   int32_t read(uint8_t *out, int32_t count) {
-    ssize_t n = pread(fd, out, count, position);
-    if (n > 0) position += n;
-    return static_cast<int32_t>(n);
+    int64_t left = std::max<int64_t>(0, int64_t(bytes.size()) - position);
+    int32_t n = static_cast<int32_t>(std::min<int64_t>(count, left));
+    if (n > 0) std::copy_n(bytes.begin() + position, n, out);
+    position += n;
+    return n;
   }
   int32_t write(const uint8_t *data, int32_t count) {
     if (count == 0) {
-      EXPECT_EQ(ftruncate(fd, position), 0);
+      bytes.resize(position);
       return 0;
     }
-    ssize_t n = pwrite(fd, data, count, position);
-    position += n;
-    return static_cast<int32_t>(n);
+    if (int64_t(bytes.size()) < position + count)
+      bytes.resize(position + count);
+    std::copy_n(data, count, bytes.begin() + position);
+    position += count;
+    return count;
   }
-  int64_t length() const { return lseek(fd, 0, SEEK_END); }
+  int64_t length() const { return int64_t(bytes.size()); }
 };
 
-TEST(KernelFiles, RandomOperationsMatchAPlainFile) {
+TEST(KernelFiles, RandomOperationsMatchTheModel) {
   TempDir dir;
   for (uint32_t seed = 1; seed <= 6; ++seed) {
     std::mt19937 random(seed);
     std::string kernelPath = dir.file("k" + std::to_string(seed));
-    std::string modelPath = dir.file("m" + std::to_string(seed));
     int32_t handle = kernelOpen(kernelPath.c_str(), KERNEL_OPEN_CREATE,
                                 KERNEL_PERMISSION_WRITE);
     ASSERT_GT(handle, 0);
-    ModelFile model{open(modelPath.c_str(), O_RDWR | O_CREAT, 0644)};
-    ASSERT_GE(model.fd, 0);
+    ModelFile model;
 
     // Sizes cross the kernel's 64 KiB window in both directions.
     auto size = [&] {
@@ -87,8 +90,7 @@ TEST(KernelFiles, RandomOperationsMatchAPlainFile) {
                 model.position);
     }
     kernelClose(handle);
-    close(model.fd);
-    EXPECT_EQ(readFileBytes(kernelPath), readFileBytes(modelPath)) << seed;
+    EXPECT_EQ(readFileBytes(kernelPath), model.bytes) << seed;
   }
   EXPECT_EQ(vxOpenHandles(), 0);
 }
@@ -101,6 +103,9 @@ TEST(KernelFiles, EndOfFileGapAndCut) {
   EXPECT_EQ(
       kernelOpen(path.c_str(), KERNEL_OPEN_UPDATE, KERNEL_PERMISSION_WRITE),
       -1);
+  EXPECT_EQ(
+      kernelOpen(dir.path().c_str(), KERNEL_OPEN_READ, KERNEL_PERMISSION_READ),
+      -1);  // a directory is no file
   int32_t handle =
       kernelOpen(path.c_str(), KERNEL_OPEN_CREATE, KERNEL_PERMISSION_WRITE);
   ASSERT_GT(handle, 0);
