@@ -20,7 +20,8 @@ std::string textLine(const std::string &file, const PageInfo &page) {
   return file + ": page " + std::to_string(page.pageNumber) + " of " +
          std::to_string(page.pageCount) + ": " + std::to_string(page.width) +
          " x " + std::to_string(page.height) + ", " +
-         std::to_string(page.bitsPerPixel) + " bits per pixel, " +
+         std::to_string(page.bitsPerPixel) +
+         (page.bitsPerPixel == 1 ? " bit" : " bits") + " per pixel, " +
          colourOrderText(page) + ", " + page.compression + ", format " +
          std::to_string(page.formatCode) + " (" + formatText(page.formatCode) +
          ")";

@@ -25,10 +25,11 @@ TEST_F(RoundTrip, PalettePicturesKeepPixelsAndPalette) {
       SCOPED_TRACE(std::to_string(c.colours) + " colours " + bodyText(body));
       PngPicture original = palettePicture(37, 5, c.colours, c.pngDepth);
       std::string iff = encodedPng("p", original, body);
-      EXPECT_NE(ok({"info", iff})
-                    .find(std::to_string(c.ilbmDepth) +
-                          " bits per pixel, indexed, " + bodyText(body)),
-                std::string::npos);
+      std::string info = ok({"info", iff});
+      EXPECT_NE(
+          info.find(depthText(c.ilbmDepth) + ", indexed, " + bodyText(body)),
+          std::string::npos)
+          << info;
       ok({"decode", iff, path("back.png")});
       PngPicture back = readPng(path("back.png"));
       EXPECT_EQ(back.colourType, PNG_COLOR_TYPE_PALETTE);
@@ -48,9 +49,7 @@ TEST_F(RoundTrip, GrayPicturesStayGray) {
       SCOPED_TRACE(std::to_string(depth) + " bits " + bodyText(body));
       PngPicture original = grayPicture(19, 6, depth);
       std::string iff = encodedPng("g", original, body);
-      EXPECT_NE(
-          ok({"info", iff}).find(std::to_string(depth) + " bits per pixel"),
-          std::string::npos);
+      EXPECT_NE(ok({"info", iff}).find(depthText(depth)), std::string::npos);
       ok({"decode", iff, path("back.png")});
       PngPicture back = readPng(path("back.png"));
       EXPECT_EQ(back.colourType, PNG_COLOR_TYPE_GRAY);

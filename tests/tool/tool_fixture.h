@@ -44,6 +44,11 @@ class ToolTest : public ::testing::Test {
   TempDir dir_;
 };
 
+// "1 bit per pixel", "8 bits per pixel": as info prints the depth.
+inline std::string depthText(int depth) {
+  return std::to_string(depth) + (depth == 1 ? " bit" : " bits") + " per pixel";
+}
+
 // A raw ILBM picture: BMHD, the given chunks, then BODY.
 inline Bytes ilbmPicture(const BmhdFields &fields, const Bytes &chunks,
                          const Bytes &body) {
