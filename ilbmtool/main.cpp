@@ -47,12 +47,13 @@ Examples:
 
 constexpr const char *kDecodeFooter = R"(
 OUT is written as PNG unless its extension is .ppm, .pgm, .pam or .pnm, or
---format says otherwise. PNG output is indexed with the picture's palette for palette
-pictures, gray for pictures whose palette is a gray ramp (as for pictures
-without a colour map), RGB for 24-plane and HAM pictures, and 16-bit RGB
-for deep pictures of more than 24 planes (3 x N planes). Rows are written
-as they are decoded, so memory stays small even for huge pictures. The
-output appears only when complete: nothing is left behind on failure.
+--format says otherwise (pnm: PGM for gray pictures, PPM for the rest).
+PNG output is indexed with the picture's palette for palette pictures, gray
+for pictures whose palette is a gray ramp (as for pictures without a colour
+map), and RGB for 24-plane, HAM and other 3 x N-plane pictures (16 bits per
+sample beyond 24 planes). Rows are written as they are decoded, so memory
+stays small even for huge pictures. The output appears only when complete:
+nothing is left behind on failure.
 
 Examples:
   ilbmtool decode picture.iff picture.png
@@ -107,6 +108,7 @@ void addBatchOptions(CLI::App *command, std::string &outputDir, int &jobs,
   command
       ->add_option("-j,--jobs", jobs,
                    "batch: files converted at once (default: one per core)")
+      ->type_name("N")
       ->check(CLI::PositiveNumber);
   command->add_flag("-q,--quiet", quiet,
                     "batch: no progress and no summary, failures only");
