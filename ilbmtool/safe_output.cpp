@@ -82,6 +82,9 @@ FILE *TempFile::openStream() {
   closeStream();
   stream_ = std::fopen(path_.c_str(), "wb");
   if (!stream_) throw ToolError("cannot write: " + systemMessage());
+  // Picture rows are often larger than stdio's default buffer: gather them
+  // into fewer, larger writes.
+  std::setvbuf(stream_, nullptr, _IOFBF, 1 << 20);
   return stream_;
 }
 
