@@ -18,6 +18,7 @@ namespace {
 void decodePageTo(const std::string &path, const PageInfo &page,
                   const std::string &target, OutputFormat format) {
   if (target == "-") {
+    bufferStdout();
     auto sink = makeSink(format, stdout);
     loadPage(path, page, *sink);
     sink->finish();

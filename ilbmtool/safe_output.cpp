@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -83,8 +84,9 @@ FILE *TempFile::openStream() {
   stream_ = std::fopen(path_.c_str(), "wb");
   if (!stream_) throw ToolError("cannot write: " + systemMessage());
   // Picture rows are often larger than stdio's default buffer: gather them
-  // into fewer, larger writes.
-  std::setvbuf(stream_, nullptr, _IOFBF, 1 << 20);
+  // into fewer, larger writes. (glibc ignores the size without a buffer.)
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kStreamBuffer);
+  std::setvbuf(stream_, buffer_.get(), _IOFBF, kStreamBuffer);
   return stream_;
 }
 
@@ -107,6 +109,14 @@ void copyStdinTo(TempFile &file) {
   copyStream(stdin, out);
   if (std::fflush(out) != 0)
     throw ToolError("cannot write: " + systemMessage());
+}
+
+void bufferStdout() {
+  // Static storage: stdio may still flush it after every destructor ran.
+  static char buffer[1 << 20];
+  static std::once_flag once;
+  std::call_once(once,
+                 [] { std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer); });
 }
 
 void copyToStdout(const std::string &path) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 // A new, empty, uniquely named file, removed when the object goes unless
@@ -27,7 +28,9 @@ class TempFile {
  private:
   void closeStream();
 
+  static constexpr size_t kStreamBuffer = 1 << 20;
   std::string path_;
+  std::unique_ptr<char[]> buffer_;  // outlives stream_
   FILE *stream_ = nullptr;
   bool committed_ = false;
 };
@@ -35,6 +38,9 @@ class TempFile {
 // Copies standard input into `file` (for ILBM input that the filter can
 // only open by name).
 void copyStdinTo(TempFile &file);
+// Gives standard output a large buffer; call before anything is written
+// to it.
+void bufferStdout();
 // Copies the file at `path` to standard output.
 void copyToStdout(const std::string &path);
 // The file's length, or -1 when it does not exist.
