@@ -72,18 +72,20 @@ struct LoadContext {
   std::string error;  // set when the tool stopped the load
 };
 
-void convertRow(LoadContext &c, const uint8_t *pixels) {
+// The delivered row in the sink's layout: converted into c.row, or the
+// filter's own row when it already is (8-bit indexes, HAM's RGB).
+const uint8_t *convertRow(LoadContext &c, const uint8_t *pixels) {
   const PageInfo &page = *c.page;
   switch (c.layout) {
     case RowLayout::PackedIndexes:
+      if (page.bitsPerPixel == 8) return pixels;
       unpackIndexes(pixels, page.bitsPerPixel, page.width, c.row.data());
       break;
     case RowLayout::BlueGreenRed:
       swapRedBlue(pixels, page.width, c.row.data());
       break;
     case RowLayout::RedGreenBlue:
-      std::copy_n(pixels, c.row.size(), c.row.data());
-      break;
+      return pixels;
     case RowLayout::DeepRgb:
       unpackDeepRgb(pixels, page.bitsPerPixel / 3, page.width,
                     page.bitsPerPixel / 3 > 8, c.row.data());
@@ -91,6 +93,7 @@ void convertRow(LoadContext &c, const uint8_t *pixels) {
     case RowLayout::Unknown:
       break;
   }
+  return c.row.data();
 }
 
 int32_t ILBM_CALL onStrip(void *callbackData, HostBitmap *, uint8_t *pixels,
@@ -105,8 +108,7 @@ int32_t ILBM_CALL onStrip(void *callbackData, HostBitmap *, uint8_t *pixels,
     }
     size_t stride = filterRowBytes(c.page->width, c.page->bitsPerPixel);
     for (int32_t i = 0; i < rowCount && c.rowsDone < c.page->height; ++i) {
-      convertRow(c, pixels + stride * static_cast<size_t>(i));
-      c.sink->writeRow(c.row.data());
+      c.sink->writeRow(convertRow(c, pixels + stride * static_cast<size_t>(i)));
       ++c.rowsDone;
     }
     return STATUS_OK;
