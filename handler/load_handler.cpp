@@ -1,6 +1,7 @@
 #include "handler/handlers.h"
 #include "handler/messages.h"
 #include "read/body.h"
+#include "read/body_tables.h"
 #include "read/container.h"
 #include "read/header_scan.h"
 #include "read/palette.h"

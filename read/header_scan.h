@@ -42,8 +42,24 @@ struct IlbmReadState {
   uint8_t *hamIndexRow;
   int32_t paletteCount;
   PaletteEntry *palette;
+  int32_t halfBrite;  // 1 when the last CAMG had the Extra Half-Brite bit
 };
 
+// CAMG display-mode bits the reader uses.
+constexpr uint32_t HAM_MODE_BIT = 0x800;
+constexpr uint32_t HALF_BRITE_MODE_BIT = 0x80;
+
+// A 16-bit BMHD field as stored: first byte * 256 + second byte.
+constexpr int32_t bmhdWord(const uint8_t field[2]) {
+  return field[0] * 256 + field[1];
+}
+
+// The texts reported as compressionName, indexed by
+// (compression == 0 ? 3 : 0) + (HAM ? (6 planes ? 1 : 8 planes ? 2 : 0) : 0).
+extern const char16_t compressionNames[6][20];
+
+// Describes the picture whose chunks start at the current file position.
+// On success the position lies just after its BODY chunk.
 int32_t scanIlbmHeader(int32_t file, ImageDescriptor *image);
 
 #endif

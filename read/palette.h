@@ -1,4 +1,4 @@
-// The page's palette and the tables the body decoder works through.
+// The page's palette: a CMAP turned into host entries, or a gray ramp.
 #ifndef ILBMFILTER_READ_PALETTE_H
 #define ILBMFILTER_READ_PALETTE_H
 
@@ -6,10 +6,8 @@
 
 #include "handler/image_descriptor.h"
 
+// Leaves the palette in the state's palette and paletteCount; pictures of
+// more than 8 planes get none.
 int32_t readPalette(void *context, int32_t file, ImageDescriptor *image);
-int32_t beginBodyRead(void *context, int32_t file, ImageDescriptor *image,
-                      uint8_t *pixels, uint8_t *fileRow);
-int32_t endBodyRead(void *context, int32_t file, ImageDescriptor *image,
-                    uint8_t *pixels, uint8_t *fileRow);
 
 #endif

@@ -1,0 +1,131 @@
+// fltLoad: decodes one page into the host's bitmap. The palette goes to the
+// bitmap through the kernel; the rows go to the host's callback, one strip
+// (one row) at a time, top row first.
+#include "entry/load_frame.h"
+#include "handler/handlers.h"
+#include "handler/messages.h"
+#include "handler/sizes.h"
+#include "host/kernel_services.h"
+#include "read/body.h"
+#include "read/header_scan.h"
+
+namespace {
+
+int32_t stripFlags(int32_t row, int32_t rowsPerStrip, int32_t height) {
+  int32_t flags = STRIP_BASE_FLAGS;
+  if (row == 0) flags |= STRIP_FIRST;
+  if (int64_t{row} + rowsPerStrip >= height) flags |= STRIP_LAST;
+  return flags;
+}
+
+// Decodes every strip and hands it over; the answer is the last callback's,
+// or -9 when a row cannot be decoded.
+int32_t deliverStrips(int32_t file, const LoadRequest *request,
+                      ImageDescriptor *image, StripParams *strip) {
+  int32_t status = STATUS_OK;
+  int32_t step = image->rowsPerStrip;
+  for (int32_t row = 0; row < image->height; row += step) {
+    strip->endRow = row + step;
+    if (decodeBodyRow(nullptr, file, image, strip->buffers->pixels,
+                      strip->buffers->fileRow, strip->endRow) != STATUS_OK)
+      return STATUS_BAD_FORMAT;
+    int32_t count = image->height - row < step ? image->height - row : step;
+    status = request->rowCallback(
+        request->callbackData, request->bitmap, strip->buffers->pixels,
+        stripFlags(row, step, image->height), row, count, request->callbackArg);
+    if (status != STATUS_OK) return status;
+  }
+  return status;
+}
+
+// From the body tables to the last strip. status is the palette hand-over's
+// answer, which stands only for a picture without rows.
+int32_t readBody(int32_t file, const LoadRequest *request,
+                 ImageDescriptor *image, StripBuffers *buffers,
+                 int32_t status) {
+  StripParams strip{image, buffers, 0};
+  if (loadHandler(nullptr, MSG_BEGIN_BODY_READ, file, &strip) != STATUS_OK) {
+    status = STATUS_BAD_FORMAT;
+  } else {
+    kernelSeek(file, image->bodyOffset, KERNEL_SEEK_SET);
+    request->bitmap->colorOrder = image->colorOrder;
+    request->bitmap->orientation = image->orientation;
+    if (image->height > 0) status = deliverStrips(file, request, image, &strip);
+  }
+  loadHandler(nullptr, MSG_END_BODY_READ, file, &strip);
+  return status;
+}
+
+// The palette goes to the bitmap; a HAM picture keeps it for decoding.
+int32_t handOverPalette(const LoadRequest *request, IlbmReadState *state) {
+  int32_t status =
+      kernelSetPalette(request->bitmap, state->palette, state->paletteCount);
+  if (!state->ham) {
+    kernelFree(state->palette);
+    state->palette = nullptr;
+  }
+  return status;
+}
+
+// Allocates the strip buffers around the body stage.
+int32_t readRows(int32_t file, const LoadRequest *request,
+                 ImageDescriptor *image, int32_t status) {
+  int64_t stripBytes = int64_t{image->pixelRowBytes} * image->rowsPerStrip;
+  if (!fitsInt32(stripBytes)) return STATUS_TOO_LARGE;
+  StripBuffers buffers{};
+  buffers.pixels =
+      static_cast<uint8_t *>(kernelAlloc(static_cast<int32_t>(stripBytes)));
+  if (buffers.pixels)
+    buffers.fileRow = static_cast<uint8_t *>(kernelAlloc(image->fileRowBytes));
+  if (buffers.fileRow)
+    status = readBody(file, request, image, &buffers, status);
+  else
+    status = STATUS_NO_MEMORY;
+  kernelFree(buffers.fileRow);
+  kernelFree(buffers.pixels);
+  return status;
+}
+
+// Header, palette and body of the open file.
+int32_t loadPage(int32_t file, const LoadRequest *request,
+                 ImageDescriptor *image) {
+  auto *state = static_cast<IlbmReadState *>(image->state);
+  if (loadHandler(nullptr, MSG_READ_HEADER, file, image) != STATUS_OK)
+    return STATUS_BAD_FORMAT;
+  if (image->rowsPerStrip < 1) image->rowsPerStrip = 1;
+  int64_t rowBytes = pixelRowBytesFor(image->width, image->bitsPerPixel);
+  int64_t imageSize = rowBytes * image->height;
+  if (!fitsInt32(imageSize) || !fitsInt32(rowBytes)) return STATUS_TOO_LARGE;
+  image->pixelRowBytes = static_cast<int32_t>(rowBytes);
+  image->imageSize = static_cast<int32_t>(imageSize);
+
+  PaletteParams palette{image, nullptr};
+  if (loadHandler(nullptr, MSG_READ_PALETTE, file, &palette) != STATUS_OK)
+    return STATUS_BAD_FORMAT;
+  int32_t status =
+      readRows(file, request, image, handOverPalette(request, state));
+  // A HAM palette is released with the body tables; when the strip buffers
+  // could not be had, the body stage never ran.
+  kernelFree(state->palette);
+  state->palette = nullptr;
+  return status;
+}
+
+}  // namespace
+
+extern "C" ILBM_API int32_t ILBM_CALL fltLoad(LoadRequest *request) {
+  ImageDescriptor image{};
+  if (!request->fileName) return STATUS_NO_FILE_NAME;
+  int32_t status = startLoadCall(&image);
+  if (status != STATUS_OK) return status;
+  int32_t file =
+      kernelOpen(request->fileName, KERNEL_OPEN_READ, KERNEL_PERMISSION_READ);
+  if (file == -1) {
+    finishLoadCall(&image, 0, false);
+    return STATUS_OPEN_FAILED;
+  }
+  image.pageNumber = requestedPage(request->options);
+  status = loadPage(file, request, &image);
+  finishLoadCall(&image, file, true);
+  return status;
+}

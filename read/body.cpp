@@ -1,0 +1,30 @@
+// "BODY" data: height stored rows, top row first, nothing between them. A
+// stored row is, each planeRowBytes long:
+//   plane 0 | plane 1 | ... | plane nPlanes - 1 | mask (when masking is 1)
+// raw when compression is 0, else ByteRun1-coded to exactly fileRowBytes.
+#include "read/body.h"
+
+#include "host/kernel_services.h"
+#include "read/byterun1.h"
+#include "read/ham.h"
+#include "read/header_scan.h"
+#include "read/planes.h"
+
+int32_t decodeBodyRow(void *, int32_t file, ImageDescriptor *image,
+                      uint8_t *pixels, uint8_t *fileRow, int32_t) {
+  auto *state = static_cast<IlbmReadState *>(image->state);
+  if (state->bmhd.compression != 0) {
+    int32_t status = unpackByteRun1(file, image, fileRow, image->fileRowBytes);
+    if (status != STATUS_OK) return status;
+  } else if (kernelRead(file, fileRow, image->fileRowBytes) !=
+             image->fileRowBytes) {
+    return STATUS_READ_FAILED;
+  }
+  if (!state->ham) {
+    planesToChunky(image, pixels, image->pixelRowBytes, state->planeRows);
+    return STATUS_OK;
+  }
+  int32_t codeBytes = (image->width + 3) & ~3;
+  planesToChunky(image, state->hamIndexRow, codeBytes, state->planeRows);
+  return decodeHamRow(image, state->hamIndexRow, state->hamPixels);
+}

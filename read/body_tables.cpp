@@ -1,0 +1,69 @@
+// Tables over the driver's buffers, so that each row is decoded in place:
+//   planeRows[i]  fileRow + i * planeRowBytes   (the mask row has no entry)
+//   hamPixels[i]  pixels + 3 * i                (HAM: pixel i's place)
+//   hamIndexRow   width rounded up to 4 bytes   (HAM: one row of codes)
+#include "read/body_tables.h"
+
+#include "host/kernel_services.h"
+#include "read/header_scan.h"
+
+namespace {
+
+constexpr int32_t roundUpTo4(int32_t value) { return (value + 3) & ~3; }
+
+void releaseHamTables(IlbmReadState *state) {
+  kernelFree(state->hamPixels);
+  kernelFree(state->hamIndexRow);
+  state->hamPixels = nullptr;
+  state->hamIndexRow = nullptr;
+}
+
+int32_t buildHamTables(const ImageDescriptor *image, IlbmReadState *state,
+                       uint8_t *pixels) {
+  int32_t slots = roundUpTo4(image->width);
+  state->hamPixels = static_cast<uint8_t **>(
+      kernelAlloc(slots * static_cast<int32_t>(sizeof(uint8_t *))));
+  if (!state->hamPixels) return STATUS_NO_MEMORY;
+  state->hamIndexRow = static_cast<uint8_t *>(kernelAlloc(slots));
+  if (!state->hamIndexRow) {
+    releaseHamTables(state);
+    return STATUS_NO_MEMORY;
+  }
+  for (int32_t i = 0; i < image->width; ++i)
+    state->hamPixels[i] = pixels + 3 * i;
+  return STATUS_OK;
+}
+
+}  // namespace
+
+int32_t beginBodyRead(void *, int32_t, ImageDescriptor *image, uint8_t *pixels,
+                      uint8_t *fileRow) {
+  auto *state = static_cast<IlbmReadState *>(image->state);
+  if (state->ham) {
+    int32_t status = buildHamTables(image, state, pixels);
+    if (status != STATUS_OK) return status;
+  }
+  int32_t planes = state->bmhd.nPlanes;
+  state->planeRows = static_cast<uint8_t **>(
+      kernelAlloc(planes * static_cast<int32_t>(sizeof(uint8_t *))));
+  if (!state->planeRows) {
+    if (state->ham) releaseHamTables(state);
+    return STATUS_NO_MEMORY;
+  }
+  for (int32_t i = 0; i < planes; ++i)
+    state->planeRows[i] = fileRow + i * image->planeRowBytes;
+  return STATUS_OK;
+}
+
+int32_t endBodyRead(void *, int32_t, ImageDescriptor *image, uint8_t *,
+                    uint8_t *) {
+  auto *state = static_cast<IlbmReadState *>(image->state);
+  kernelFree(state->planeRows);
+  state->planeRows = nullptr;
+  if (state->ham) {
+    releaseHamTables(state);
+    kernelFree(state->palette);
+    state->palette = nullptr;
+  }
+  return STATUS_OK;
+}

@@ -1,0 +1,17 @@
+// The pointer tables the body decoder works through, built once per load.
+#ifndef ILBMFILTER_READ_BODY_TABLES_H
+#define ILBMFILTER_READ_BODY_TABLES_H
+
+#include <cstdint>
+
+#include "handler/image_descriptor.h"
+
+// planeRows over fileRow and, for HAM pictures, hamPixels over pixels and the
+// hamIndexRow buffer. On failure nothing built here is left behind.
+int32_t beginBodyRead(void *context, int32_t file, ImageDescriptor *image,
+                      uint8_t *pixels, uint8_t *fileRow);
+// Releases the tables and, for HAM pictures, the palette.
+int32_t endBodyRead(void *context, int32_t file, ImageDescriptor *image,
+                    uint8_t *pixels, uint8_t *fileRow);
+
+#endif

@@ -1,0 +1,141 @@
+// ByteRun1 records, control byte n read as a signed byte:
+//   n = 0..127     n + 1 literal bytes follow
+//   n = -1..-127   one byte follows, repeated 1 - n times
+//   n = -128       no-op
+// Records may cross plane rows but never the end of the stored row.
+//
+// A row costs one block read and one relative seek back to the row's end. A
+// row may be longer than the block (wide one-plane pictures with a mask that
+// do not compress, rows padded with no-ops): when a record lies past a block
+// that the read filled, the block is refilled; only a short read means the
+// data has really ended.
+#include "read/byterun1.h"
+
+#include <cstring>
+
+#include "handler/sizes.h"
+#include "host/kernel_services.h"
+#include "ilbmfilter/ilbmfilter.h"
+
+namespace {
+
+struct Block {
+  uint8_t *bytes;
+  int32_t size;    // room
+  int32_t filled;  // bytes read into it (k)
+};
+
+// Keeps the unused tail from `from` on and reads behind it. False when the
+// last read was short (no more data) or failed; status tells which.
+bool refill(int32_t file, Block *block, int32_t *from, int32_t *status) {
+  if (block->filled < block->size) {
+    *status = STATUS_CORRUPT_RUN;
+    return false;
+  }
+  int32_t kept = block->filled - *from;
+  std::memmove(block->bytes, block->bytes + *from, kept);
+  *from = 0;
+  block->filled = kept;
+  int32_t count = kernelRead(file, block->bytes + kept, block->size - kept);
+  if (count <= 0) {
+    *status = count < 0 ? STATUS_READ_FAILED : STATUS_CORRUPT_RUN;
+    return false;
+  }
+  block->filled += count;
+  return true;
+}
+
+// Most records are short. Where the row (and, for a literal, the bytes read)
+// reach 16 bytes further, a short record is moved as one fixed 16-byte block,
+// a single vector move; the bytes written past the record stay inside the row
+// and are overwritten by the records that follow.
+constexpr int32_t kShortRecord = 16;
+
+inline void fillRun(uint8_t *to, uint8_t value, int32_t count, int32_t room) {
+  if (count <= kShortRecord && room >= kShortRecord)
+    std::memset(to, value, kShortRecord);
+  else
+    std::memset(to, value, static_cast<size_t>(count));
+}
+
+inline void copyLiteral(uint8_t *to, const uint8_t *from, int32_t count,
+                        int32_t room, int32_t available) {
+  if (count <= kShortRecord && room >= kShortRecord &&
+      available >= kShortRecord)
+    std::memcpy(to, from, kShortRecord);
+  else
+    std::memcpy(to, from, static_cast<size_t>(count));
+}
+
+// The decoding loop: p walks the block, o the row. The block's bytes and
+// count are held locally (stores to out cannot change them) and taken up
+// again after each refill; *position receives p at the end.
+int32_t decodeRecords(int32_t file, Block *block, uint8_t *out, int32_t length,
+                      int32_t *position) {
+  const uint8_t *bytes = block->bytes;
+  int32_t k = block->filled;
+  int32_t p = 0;
+  int32_t o = 0;
+  int32_t status = STATUS_OK;
+  while (o < length) {
+    if (p >= k) {  // the control byte lies past the bytes read
+      if (!refill(file, block, &p, &status)) break;
+      k = block->filled;
+      continue;
+    }
+    int32_t n = static_cast<int8_t>(bytes[p]);
+    if (n == -128) {
+      p += 1;
+      continue;
+    }
+    int32_t m = n < 0 ? 1 - n : n + 1;
+    if (o + m > length) {
+      status = STATUS_BAD_FORMAT;
+      break;
+    }
+    bool complete = n < 0 ? p + 1 < k : p + m < k;
+    if (!complete) {
+      if (!refill(file, block, &p, &status)) break;
+      k = block->filled;
+      continue;
+    }
+    if (n < 0) {
+      fillRun(out + o, bytes[p + 1], m, length - o);
+      p += 2;
+    } else {
+      copyLiteral(out + o, bytes + p + 1, m, length - o, k - p - 1);
+      p += m + 1;
+    }
+    o += m;
+  }
+  *position = p;
+  return status;
+}
+
+}  // namespace
+
+int64_t scratchBlockBytes(const ImageDescriptor *image) {
+  return 2 * int64_t{image->bitsPerPixel} * image->planeRowBytes + 5;
+}
+
+int32_t unpackByteRun1(int32_t file, const ImageDescriptor *image, uint8_t *out,
+                       int32_t length) {
+  int64_t size = scratchBlockBytes(image);
+  if (!fitsInt32(size)) return STATUS_TOO_LARGE;
+  Block block{static_cast<uint8_t *>(kernelAlloc(static_cast<int32_t>(size))),
+              static_cast<int32_t>(size), 0};
+  if (!block.bytes) return STATUS_NO_SCRATCH;
+  int32_t status;
+  block.filled = kernelRead(file, block.bytes, block.size);
+  if (block.filled < 0) {
+    status = STATUS_READ_FAILED;
+  } else if (block.filled == 0) {
+    status = STATUS_DATA_ENDED;
+  } else {
+    int32_t p = 0;
+    status = decodeRecords(file, &block, out, length, &p);
+    kernelSeek(file, p - block.filled, KERNEL_SEEK_CUR);
+  }
+  kernelFree(block.bytes);
+  return status;
+}

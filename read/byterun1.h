@@ -1,0 +1,19 @@
+// ByteRun1 decoding of one coded stored row.
+#ifndef ILBMFILTER_READ_BYTERUN1_H
+#define ILBMFILTER_READ_BYTERUN1_H
+
+#include <cstdint>
+
+#include "handler/image_descriptor.h"
+
+// Bytes of the block read for each coded row: 2 * bitsPerPixel *
+// planeRowBytes + 5, formed in 64 bits.
+int64_t scratchBlockBytes(const ImageDescriptor *image);
+
+// Decodes the coded row at the current file position into length bytes of
+// out and leaves the position just after the row's last record (after a
+// failure, just before the record that failed).
+int32_t unpackByteRun1(int32_t file, const ImageDescriptor *image, uint8_t *out,
+                       int32_t length);
+
+#endif

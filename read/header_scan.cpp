@@ -1,0 +1,152 @@
+// One picture's chunks, from the first chunk inside its "FORM" up to BODY:
+//   ...           chunks before BMHD are stepped over unseen
+//   "BMHD" 20     the bitmap header (layout beside BitmapHeader)
+//   "CAMG" 4      display mode; bit 0x800 HAM, bit 0x80 Extra Half-Brite
+//   "CMAP" n      3 bytes per colour: red, green, blue
+//   "BODY" ...    the stored rows; the walk ends after it
+// CAMG, CMAP and BODY are also honoured in lower case.
+#include "read/header_scan.h"
+
+#include <cstring>
+
+#include "handler/sizes.h"
+#include "host/kernel_services.h"
+#include "read/iff_chunk.h"
+
+constexpr char16_t compressionNames[6][20] = {
+    u"Run Length",
+    u"Run Length + HAM6 ",
+    u"Run Length + HAM8 ",
+    u"No Compression",
+    u"HAM6 ",
+    u"HAM8 ",
+};
+
+namespace {
+
+constexpr int32_t kMaxSide = 64000;
+
+int32_t skipForward(int32_t file, int32_t distance) {
+  return kernelSeek(file, distance, KERNEL_SEEK_CUR) < 0 ? STATUS_BAD_FORMAT
+                                                         : STATUS_OK;
+}
+
+// Steps over every chunk before "BMHD", then reads its 20 data bytes.
+int32_t readBitmapHeader(int32_t file, IlbmReadState *state) {
+  for (;;) {
+    ChunkHeader header{};
+    if (readChunkHeader(file, &header) != int32_t{sizeof header})
+      return STATUS_READ_FAILED;
+    if (!walkableChunkSize(header.size)) return STATUS_BAD_FORMAT;
+    if (sameId(header.id, "BMHD")) break;
+    int32_t status = skipForward(file, evenChunkSize(header.size));
+    if (status != STATUS_OK) return status;
+  }
+  if (kernelRead(file, &state->bmhd, sizeof state->bmhd) !=
+      int32_t{sizeof state->bmhd})
+    return STATUS_READ_FAILED;
+  return STATUS_OK;
+}
+
+void readDisplayMode(int32_t file, IlbmReadState *state) {
+  uint8_t mode[4] = {};
+  kernelRead(file, mode, sizeof mode);
+  uint32_t word = uint32_t{mode[0]} << 24 | uint32_t{mode[1]} << 16 |
+                  uint32_t{mode[2]} << 8 | mode[3];
+  state->ham = (word & HAM_MODE_BIT) ? 1 : 0;
+  state->halfBrite = (word & HALF_BRITE_MODE_BIT) ? 1 : 0;
+}
+
+// Walks the chunks after BMHD up to and over the BODY, noting where CMAP and
+// BODY data lie and what the last CAMG says.
+int32_t findBody(int32_t file, IlbmReadState *state) {
+  for (;;) {
+    ChunkHeader header{};
+    if (readChunkHeader(file, &header) != int32_t{sizeof header})
+      return STATUS_BAD_FORMAT;
+    if (!walkableChunkSize(header.size)) return STATUS_BAD_FORMAT;
+    int32_t size = evenChunkSize(header.size);
+    if (sameIdEitherCase(header.id, "BODY")) {
+      state->bodyOffset = kernelSeek(file, 0, KERNEL_SEEK_CUR);
+      kernelSeek(file, size, KERNEL_SEEK_CUR);
+      return STATUS_OK;
+    }
+    if (sameIdEitherCase(header.id, "CAMG")) {
+      // Taken as 4 bytes long whatever its size says.
+      readDisplayMode(file, state);
+      continue;
+    }
+    if (sameIdEitherCase(header.id, "CMAP")) {
+      state->cmapOffset = kernelSeek(file, 0, KERNEL_SEEK_CUR);
+      state->cmapSize = size;
+    }
+    int32_t status = skipForward(file, size);
+    if (status != STATUS_OK) return status;
+  }
+}
+
+int32_t checkDepth(const IlbmReadState *state) {
+  int32_t planes = state->bmhd.nPlanes;
+  if (planes == 16) return STATUS_UNSUPPORTED;
+  if (state->cmapOffset != 0 && planes > 8) return STATUS_UNSUPPORTED;
+  if (planes > 8 && state->ham) return STATUS_BAD_FORMAT;
+  return STATUS_OK;
+}
+
+int32_t colorOrderOf(const IlbmReadState *state) {
+  int32_t planes = state->bmhd.nPlanes;
+  if (state->cmapOffset == 0 && planes <= 8) return COLOR_ORDER_GRAY;
+  return planes == 24 ? COLOR_ORDER_BGR : COLOR_ORDER_INDEXED;
+}
+
+const char16_t *compressionNameOf(const IlbmReadState *state) {
+  int32_t planes = state->bmhd.nPlanes;
+  int32_t index = state->bmhd.compression == 0 ? 3 : 0;
+  if (state->ham) index += planes == 6 ? 1 : planes == 8 ? 2 : 0;
+  return compressionNames[index];
+}
+
+int32_t describe(ImageDescriptor *image, const IlbmReadState *state) {
+  const BitmapHeader &bmhd = state->bmhd;
+  int32_t width = bmhdWord(bmhd.width);
+  int32_t height = bmhdWord(bmhd.height);
+  int32_t bitsPerPixel = state->ham ? 24 : bmhd.nPlanes;
+  int64_t imageSize = imageSizeFor(width, height, bitsPerPixel);
+  if (!fitsInt32(imageSize)) return STATUS_TOO_LARGE;
+  int32_t storedPlanes = bmhd.nPlanes + (bmhd.masking == 1 ? 1 : 0);
+
+  image->colorOrder = colorOrderOf(state);
+  image->width = width;
+  image->height = height;
+  image->bitsPerPixel = bitsPerPixel;
+  image->imageSize = static_cast<int32_t>(imageSize);
+  image->orientation = ORIENTATION_TOP_DOWN;
+  image->rowsPerStrip = 1;
+  std::memcpy(image->compressionName, compressionNameOf(state),
+              sizeof image->compressionName);
+  image->planeRowBytes = planeRowBytesFor(width);
+  image->fileRowBytes = storedPlanes * image->planeRowBytes;
+  image->bodyOffset = state->bodyOffset;
+  return STATUS_OK;
+}
+
+}  // namespace
+
+int32_t scanIlbmHeader(int32_t file, ImageDescriptor *image) {
+  auto *state = static_cast<IlbmReadState *>(image->state);
+  state->ham = 0;
+  state->halfBrite = 0;
+  state->cmapOffset = 0;
+  state->bodyOffset = 0;
+
+  int32_t status = readBitmapHeader(file, state);
+  if (status != STATUS_OK) return status;
+  if (bmhdWord(state->bmhd.width) > kMaxSide ||
+      bmhdWord(state->bmhd.height) > kMaxSide)
+    return STATUS_TOO_LARGE;
+  status = findBody(file, state);
+  if (status != STATUS_OK) return status;
+  status = checkDepth(state);
+  if (status != STATUS_OK) return status;
+  return describe(image, state);
+}

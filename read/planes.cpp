@@ -1,0 +1,194 @@
+// Plane rows hold pixel 0 in bit 7 of byte 0, pixel 8 in bit 7 of byte 1, so
+// one byte column of the planes is 8 pixels, and 8 pixels of n bits are
+// exactly n output bytes. Each column is converted through a table a byte of
+// each plane at a time: the table spreads the 8 bits of a plane byte to the
+// places plane n - 1 takes in the column's big-endian 64-bit bit stream, and
+// plane p lands n - 1 - p bits further down.
+#include "read/planes.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#include "read/header_scan.h"
+
+#if defined(_MSC_VER)
+#include <stdlib.h>
+#endif
+
+namespace {
+
+using SpreadTable = std::array<uint64_t, 256>;
+
+// spread[n - 1][v]: bit 7 - k of v moved to stream bit k * n (bit 63 first).
+constexpr std::array<SpreadTable, 8> makeSpreadTables() {
+  std::array<SpreadTable, 8> tables{};
+  for (int n = 1; n <= 8; ++n)
+    for (int v = 0; v < 256; ++v) {
+      uint64_t bits = 0;
+      for (int k = 0; k < 8; ++k)
+        if (v & (0x80 >> k)) bits |= uint64_t{1} << (63 - k * n);
+      tables[n - 1][v] = bits;
+    }
+  return tables;
+}
+
+constexpr std::array<SpreadTable, 8> spread = makeSpreadTables();
+
+// The column's stream: plane N - 1 takes the top bit of each N-bit field.
+template <int N, size_t... Q>
+inline uint64_t columnBits(const uint8_t *const *rows, int32_t column,
+                           std::index_sequence<Q...>) {
+  const SpreadTable &table = spread[N - 1];
+  return ((table[rows[Q][column]] >> (N - 1 - Q)) | ...);
+}
+
+inline uint64_t toBigEndian(uint64_t bits) {
+  if constexpr (std::endian::native == std::endian::big) return bits;
+#if defined(_MSC_VER)
+  return _byteswap_uint64(bits);
+#else
+  return __builtin_bswap64(bits);
+#endif
+}
+
+// The top count bytes of bits, most significant first.
+inline void storeTopBytes(uint8_t *out, uint64_t bits, int32_t count) {
+  uint64_t bytes = toBigEndian(bits);
+  std::memcpy(out, &bytes, static_cast<size_t>(count));
+}
+
+// Up to 8 planes: one table pass per column gives its N bytes.
+template <int N>
+int32_t convertShallow(const uint8_t *const *planeRows, int32_t columns,
+                       uint8_t *out, int32_t length) {
+  // Local row pointers: stores to out cannot change them.
+  const uint8_t *rows[N];
+  std::copy(planeRows, planeRows + N, rows);
+  constexpr auto planes = std::make_index_sequence<N>();
+  int32_t whole = std::min(columns, length / N);
+  for (int32_t x = 0; x < whole; ++x)
+    storeTopBytes(out + N * x, columnBits<N>(rows, x, planes), N);
+  int32_t o = N * whole;
+  if (whole < columns && o < length) {
+    storeTopBytes(out + o, columnBits<N>(rows, whole, planes), length - o);
+    o = length;
+  }
+  return o;
+}
+
+using ShallowConversion = int32_t (*)(const uint8_t *const *, int32_t,
+                                      uint8_t *, int32_t);
+constexpr ShallowConversion shallowConversions[8] = {
+    convertShallow<1>, convertShallow<2>, convertShallow<3>, convertShallow<4>,
+    convertShallow<5>, convertShallow<6>, convertShallow<7>, convertShallow<8>,
+};
+
+// Deeper pictures work in groups of 8 planes: a group's pass gives every
+// pixel of the column one byte of its value, plane first + q in bit q (for a
+// whole group the same as the 8-plane stream).
+inline uint64_t groupBits(const uint8_t *const *planeRows, int32_t first,
+                          int32_t count, int32_t column) {
+  const SpreadTable &table = spread[7];
+  uint64_t bits = 0;
+  for (int32_t q = 0; q < count; ++q)
+    bits |= table[planeRows[first + q][column]] >> (7 - q);
+  return bits;
+}
+
+inline uint8_t pixelByte(uint64_t bits, int32_t k) {
+  return static_cast<uint8_t>(bits >> (56 - 8 * k));
+}
+
+// 24 planes: three groups give each pixel blue, green and red bytes, written
+// top group first.
+int32_t convertTrueColour(const uint8_t *const *planeRows, int32_t columns,
+                          uint8_t *out, int32_t length) {
+  const uint8_t *rows[24];  // local, like the shallow conversions' copy
+  std::copy(planeRows, planeRows + 24, rows);
+  constexpr auto eight = std::make_index_sequence<8>();
+  int32_t o = 0;
+  for (int32_t x = 0; x < columns && o < length; ++x) {
+    uint64_t red = columnBits<8>(rows, x, eight);
+    uint64_t green = columnBits<8>(rows + 8, x, eight);
+    uint64_t blue = columnBits<8>(rows + 16, x, eight);
+    uint8_t column[24];
+    for (int32_t k = 0; k < 8; ++k) {
+      column[3 * k] = pixelByte(blue, k);
+      column[3 * k + 1] = pixelByte(green, k);
+      column[3 * k + 2] = pixelByte(red, k);
+    }
+    int32_t count = std::min(24, length - o);
+    std::memcpy(out + o, column, static_cast<size_t>(count));
+    o += count;
+  }
+  return o;
+}
+
+// Appends fields of up to 8 bits, most significant bit first, up to length.
+class BitWriter {
+ public:
+  BitWriter(uint8_t *out, int32_t length) : out_(out), length_(length) {}
+  bool full() const { return o_ >= length_; }
+  int32_t finish() {
+    if (held_ > 0 && !full())
+      out_[o_++] = static_cast<uint8_t>(acc_ << (8 - held_));
+    return o_;
+  }
+  void put(uint32_t value, int32_t bits) {
+    if (full()) return;
+    acc_ = (acc_ << bits) | value;
+    held_ += bits;
+    if (held_ >= 8) {
+      held_ -= 8;
+      out_[o_++] = static_cast<uint8_t>(acc_ >> held_);
+    }
+    acc_ &= (uint32_t{1} << held_) - 1;
+  }
+
+ private:
+  uint8_t *out_;
+  int32_t length_;
+  int32_t o_ = 0;
+  uint32_t acc_ = 0;
+  int32_t held_ = 0;
+};
+
+// Other plane counts above 8: the top group may hold fewer planes, and the
+// fields are packed across byte boundaries.
+int32_t convertBitwise(const uint8_t *const *planeRows, int32_t planes,
+                       int32_t columns, uint8_t *out, int32_t length) {
+  int32_t groups = (planes + 7) / 8;
+  int32_t topPlanes = planes - 8 * (groups - 1);
+  uint64_t bits[32];
+  BitWriter writer(out, length);
+  for (int32_t x = 0; x < columns && !writer.full(); ++x) {
+    for (int32_t g = 0; g < groups; ++g)
+      bits[g] = groupBits(planeRows, 8 * g, g == groups - 1 ? topPlanes : 8, x);
+    for (int32_t k = 0; k < 8; ++k) {
+      writer.put(pixelByte(bits[groups - 1], k), topPlanes);
+      for (int32_t g = groups - 2; g >= 0; --g)
+        writer.put(pixelByte(bits[g], k), 8);
+    }
+  }
+  return writer.finish();
+}
+
+}  // namespace
+
+void planesToChunky(const ImageDescriptor *image, uint8_t *out, int32_t length,
+                    uint8_t *const *planeRows) {
+  const auto *state = static_cast<const IlbmReadState *>(image->state);
+  int32_t planes = state->bmhd.nPlanes;
+  int32_t columns = image->planeRowBytes;
+  int32_t written = 0;
+  if (planes > 0 && planes <= 8)
+    written = shallowConversions[planes - 1](planeRows, columns, out, length);
+  else if (planes == 24)
+    written = convertTrueColour(planeRows, columns, out, length);
+  else if (planes > 8)
+    written = convertBitwise(planeRows, planes, columns, out, length);
+  std::memset(out + written, 0, static_cast<size_t>(length - written));
+}
