@@ -90,15 +90,11 @@ SaveTarget pageTarget(const std::string &path, const EncodeOptions &options,
   return target;
 }
 
-// Puts the picture back where the failed save left the file: gone when it
-// was new, cut back to its former length otherwise (the page is written at
-// the end and the CAT size only rewritten after success).
-void restoreAfterFailure(const std::string &path, int64_t oldLength) {
+// A failed save leaves an existing file as it was (the filter cuts it back);
+// a file the save created is removed rather than left empty.
+void removeIfNew(const std::string &path, int64_t oldLength) {
   std::error_code ignored;
-  if (oldLength <= 0)
-    std::filesystem::remove(path, ignored);
-  else if (fileLength(path) > oldLength)
-    truncateFile(path, oldLength);
+  if (oldLength <= 0) std::filesystem::remove(path, ignored);
 }
 
 // A page of a multi-page file, which the filter edits in place.
@@ -112,7 +108,7 @@ std::string writePage(const std::string &output, EncodePlan &plan,
   try {
     savePicture(target, plan);
   } catch (const ToolError &) {
-    restoreAfterFailure(output, oldLength);
+    removeIfNew(output, oldLength);
     throw;
   }
   int32_t count = options.replacePage != 0 ? pages : pages + 1;

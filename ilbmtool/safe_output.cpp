@@ -139,10 +139,4 @@ int64_t fileLength(const std::string &path) {
   return error ? -1 : static_cast<int64_t>(size);
 }
 
-void truncateFile(const std::string &path, int64_t length) {
-  std::error_code error;
-  fs::resize_file(path, static_cast<uintmax_t>(length), error);
-  if (error) throw ToolError("cannot restore " + path + ": " + error.message());
-}
-
 bool stderrIsTerminal() { return isatty(fileno(stderr)) != 0; }

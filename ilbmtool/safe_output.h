@@ -45,8 +45,6 @@ void bufferStdout();
 void copyToStdout(const std::string &path);
 // The file's length, or -1 when it does not exist.
 int64_t fileLength(const std::string &path);
-// Cuts the file at `path` to `length` bytes.
-void truncateFile(const std::string &path, int64_t length);
 // True when standard error is a terminal.
 bool stderrIsTerminal();
 
