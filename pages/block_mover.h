@@ -1,0 +1,21 @@
+// Moving the tail of an open file up or down inside it, in 1024-byte pieces
+// through one buffer of the mover's own.
+#ifndef ILBMFILTER_PAGES_BLOCK_MOVER_H
+#define ILBMFILTER_PAGES_BLOCK_MOVER_H
+
+#include <cstdint>
+
+// Moves the bytes from `from` to the end of the file so that they start at
+// `to`; the length changes by to - from. Answers STATUS_OK or the status of
+// the read, write or seek that failed.
+//
+// Opening a gap (from < to) grows the file and copies back to front; the
+// bytes between from and to are left for the caller to overwrite. When it
+// fails it is undone: the file is as it was.
+//
+// Closing a gap (from > to) copies front to back over the bytes between to
+// and from and cuts the file at its new end. Those bytes are gone from the
+// first piece on, so a failure leaves the file partly moved.
+int32_t moveFileBlock(void *context, int32_t file, int32_t from, int32_t to);
+
+#endif

@@ -1,0 +1,25 @@
+// The 12-byte group header at the start of a "CAT " file:
+//   0 "CAT "   4 size (big-endian)   8 type, "ILBM" when written here
+#ifndef ILBMFILTER_PAGES_CAT_HEADER_H
+#define ILBMFILTER_PAGES_CAT_HEADER_H
+
+#include <cstdint>
+
+#include "handler/image_descriptor.h"
+#include "ilbmfilter/ilbmfilter.h"
+
+constexpr int32_t kCatHeaderBytes = 12;
+
+// Reads the header of a file of `length` bytes into `header` (file order).
+// STATUS_OK when the file starts with "CAT "; STATUS_BAD_FORMAT when it does
+// not or is too short to hold the header; STATUS_READ_FAILED.
+int32_t readCatHeader(int32_t file, int32_t length,
+                      uint8_t header[kCatHeaderBytes]);
+
+// Writes "CAT ", size 0, "ILBM" at position 0. From position 0 the file is
+// left at its end, otherwise back where it was. `request` and `image` are not
+// used.
+int32_t writeCatHeader(const SaveRequest *request, int32_t file,
+                       ImageDescriptor *image);
+
+#endif

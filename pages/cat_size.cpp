@@ -1,0 +1,20 @@
+#include "pages/cat_size.h"
+
+#include "ilbmfilter/ilbmfilter.h"
+#include "write/file_io.h"
+
+int32_t writeCatSizeFor(int32_t file, int32_t length) {
+  uint32_t size = static_cast<uint32_t>(length - 8);
+  return writeBigEndianAt(file, 4, size + (size & 1));
+}
+
+int32_t fixCatSize(void *, int32_t file, ImageDescriptor *) {
+  int32_t length = seekToEnd(file);
+  if (length < 0) return STATUS_SEEK_FAILED;
+  if ((length - 8) % 2 != 0) {
+    int32_t status = writePadByteAt(file, length);
+    if (status != STATUS_OK) return status;
+    ++length;
+  }
+  return writeCatSizeFor(file, length);
+}

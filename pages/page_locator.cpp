@@ -1,0 +1,63 @@
+#include "pages/page_locator.h"
+
+#include <cstdint>
+
+#include "host/kernel_services.h"
+#include "read/byte_order.h"
+#include "write/chunk_header.h"
+#include "write/file_io.h"
+
+namespace {
+
+// Every chunk inside the CAT is read as a 12-byte group header:
+//   0 id   4 size (big-endian; counts neither header nor pad)   8 type
+// The next chunk starts at chunk start + 8 + size rounded up to even.
+struct GroupHeader {
+  uint32_t id;
+  uint32_t size;
+  uint32_t type;
+};
+
+enum ReadResult { HEADER_READ, END_OF_DATA, HEADER_FAILED };
+
+// A short header is the end of the data only where the file ends; anywhere
+// else a short count is a failed read.
+ReadResult readGroupHeader(int32_t file, int32_t position, int32_t length,
+                           GroupHeader *header) {
+  int32_t got = kernelRead(file, header, sizeof *header);
+  if (got == static_cast<int32_t>(sizeof *header)) {
+    readBigEndianLongs(header, sizeof *header);
+    return HEADER_READ;
+  }
+  if (got >= 0 && int64_t{position} + got >= length) return END_OF_DATA;
+  return HEADER_FAILED;
+}
+
+}  // namespace
+
+int32_t findPage(void *, int32_t file, int32_t wanted, int32_t *pageStart,
+                 int32_t *pageEnd) {
+  int32_t length = seekToEnd(file);
+  if (length < 0 || seekTo(file, 12) != STATUS_OK) return STATUS_READ_FAILED;
+  if (wanted == 0) wanted = 1;
+  *pageEnd = 0;
+  int32_t count = 0;
+  int32_t position = 12;
+  while (count != wanted) {
+    GroupHeader header;
+    ReadResult result = readGroupHeader(file, position, length, &header);
+    if (result == HEADER_FAILED) return STATUS_READ_FAILED;
+    if (result == END_OF_DATA) break;
+    int64_t next = int64_t{position} + 8 + header.size + (header.size & 1);
+    if (next > INT32_MAX) return STATUS_READ_FAILED;  // would wrap backwards
+    if (header.id == chunkId("FORM") && header.type == chunkId("ILBM")) {
+      *pageStart = position;
+      *pageEnd = static_cast<int32_t>(next);
+      ++count;
+    }
+    position = static_cast<int32_t>(next);
+    if (seekTo(file, position) != STATUS_OK) return STATUS_READ_FAILED;
+  }
+  if (count > 0) --*pageEnd;
+  return count;
+}

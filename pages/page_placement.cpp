@@ -1,0 +1,104 @@
+#include "pages/page_placement.h"
+
+#include "host/kernel_services.h"
+#include "pages/block_mover.h"
+#include "pages/cat_size.h"
+#include "pages/page_insert.h"
+#include "pages/page_locator.h"
+
+namespace {
+
+constexpr int32_t kCopyBufferBytes = 1024;
+
+struct Placement {
+  void *context;
+  int32_t file;
+  int32_t pageNumber;
+  PageRange fresh;  // the new page, last in the file
+  int32_t count;    // pages including the new one
+};
+
+// Page `wanted` must exist; anything else means the walk and the file
+// disagree with what the save just wrote.
+int32_t locate(const Placement &p, int32_t wanted, PageRange *range) {
+  int32_t found =
+      findPage(p.context, p.file, wanted, &range->start, &range->end);
+  if (found < 0) return found;
+  return found == wanted ? STATUS_OK : STATUS_BAD_FORMAT;
+}
+
+// Moves the new page to `insertAt`. The CAT size for the final length is
+// written first, while a failure can still be undone; once the page is in
+// place nothing is left to write.
+int32_t moveNewPage(const Placement &p, int32_t insertAt, int32_t finalLength,
+                    uint8_t *buffer, bool *settled) {
+  int32_t status = writeCatSizeFor(p.file, finalLength);
+  if (status == STATUS_OK && insertAt != p.fresh.start)
+    status = insertPage(p.file, insertAt, p.fresh, buffer);
+  if (status == STATUS_OK) *settled = true;
+  return status;
+}
+
+int32_t insertBefore(const Placement &p, uint8_t *buffer, bool *settled) {
+  // 0 means page 1; a page beyond the old ones, or a negative number, leaves
+  // the new page where it is.
+  int32_t n = p.pageNumber == 0 ? 1 : p.pageNumber;
+  if (n < 0 || n >= p.count) return STATUS_OK;
+  PageRange at;
+  int32_t status = locate(p, n, &at);
+  if (status != STATUS_OK) return status;
+  return moveNewPage(p, at.start, p.fresh.end + 1, buffer, settled);
+}
+
+// The new page takes the place of old page t; t is pageNumber, 1 for 0, and
+// the last old page for a number beyond them or a negative one. It goes in
+// before the page after t (after any other chunks that follow t), so that t
+// is removed only once the new page is in place. Removing t closes a gap
+// over it: the one step that cannot be undone, and the last one.
+int32_t replace(const Placement &p, uint8_t *buffer, bool *settled) {
+  int32_t oldPages = p.count - 1;
+  if (oldPages == 0) return STATUS_OK;
+  int32_t t =
+      static_cast<uint32_t>(p.pageNumber) < static_cast<uint32_t>(oldPages + 1)
+          ? p.pageNumber
+          : oldPages;
+  if (t == 0) t = 1;
+  PageRange old;
+  PageRange next = p.fresh;  // after the last old page: nothing to move
+  int32_t status = locate(p, t, &old);
+  if (status == STATUS_OK && t < oldPages) status = locate(p, t + 1, &next);
+  if (status == STATUS_OK)
+    status = moveNewPage(p, next.start, lengthWithout(p.fresh.end + 1, old),
+                         buffer, settled);
+  if (status != STATUS_OK) return status;
+  return moveFileBlock(p.context, p.file, old.end + 1, old.start);
+}
+
+bool wantsPlacement(const SaveRequest *request) {
+  bool multiPage = request->formatCode == FMT_ILBM_PACKED_CAT ||
+                   request->formatCode == FMT_ILBM_RAW_CAT;
+  const SaveOptions *options = request->options;
+  return multiPage && !(request->flags & SAVE_KEEP_APPENDED) && options &&
+         (options->flags & (SAVE_REPLACE_PAGE | SAVE_INSERT_PAGE));
+}
+
+}  // namespace
+
+int32_t placeSavedPage(const SaveRequest *request, void *context, int32_t file,
+                       int32_t pageStart, bool *settled) {
+  *settled = false;
+  if (!wantsPlacement(request)) return STATUS_OK;
+  Placement p{context, file, request->options->pageNumber, {}, 0};
+  p.count = findPage(context, file, -1, &p.fresh.start, &p.fresh.end);
+  if (p.count < 0) return p.count;
+  if (p.count == 0 || p.fresh.start != pageStart) return STATUS_BAD_FORMAT;
+
+  // Taken before anything moves, so that running out of memory moves nothing.
+  auto *buffer = static_cast<uint8_t *>(kernelAlloc(kCopyBufferBytes));
+  if (!buffer) return STATUS_NO_SCRATCH;
+  int32_t status = request->options->flags & SAVE_REPLACE_PAGE
+                       ? replace(p, buffer, settled)
+                       : insertBefore(p, buffer, settled);
+  kernelFree(buffer);
+  return status;
+}

@@ -1,0 +1,188 @@
+#include "write/chunky_to_planes.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Eight 8-bit values, the first in the top byte, as an 8 x 8 bit matrix:
+// transposed, byte 7 - b holds bit b of every value, value x at bit 7 - x,
+// which is plane b's byte for those eight columns.
+inline uint64_t transposeBits(uint64_t m) {
+  m = (m & 0xaa55aa55aa55aa55ull) | (m & 0x00aa00aa00aa00aaull) << 7 |
+      (m >> 7 & 0x00aa00aa00aa00aaull);
+  m = (m & 0xcccc3333cccc3333ull) | (m & 0x0000cccc0000ccccull) << 14 |
+      (m >> 14 & 0x0000cccc0000ccccull);
+  m = (m & 0xf0f0f0f00f0f0f0full) | (m & 0x00000000f0f0f0f0ull) << 28 |
+      (m >> 28 & 0x00000000f0f0f0f0ull);
+  return m;
+}
+
+inline void storePlanes(uint64_t transposed, int32_t planes, int32_t firstPlane,
+                        uint8_t *const *planeRows, int32_t byteIndex) {
+  for (int32_t b = 0; b < planes; ++b)
+    planeRows[firstPlane + b][byteIndex] =
+        static_cast<uint8_t>(transposed >> 8 * b);
+}
+
+// Written out so that compilers make it one load and a byte swap.
+inline uint64_t bigEndian64(const uint8_t *b) {
+  return uint64_t{b[0]} << 56 | uint64_t{b[1]} << 48 | uint64_t{b[2]} << 40 |
+         uint64_t{b[3]} << 32 | uint64_t{b[4]} << 24 | uint64_t{b[5]} << 16 |
+         uint64_t{b[6]} << 8 | uint64_t{b[7]};
+}
+
+inline uint64_t bigEndianBytes(const uint8_t *bytes, int32_t count) {
+  uint64_t word = 0;
+  for (int32_t i = 0; i < count; ++i) word = word << 8 | bytes[i];
+  return word;
+}
+
+// Whole groups of eight 8-bit columns: one load, one transpose, a byte to
+// each of the eight plane rows.
+int32_t spreadByteGroupsPortable(const uint8_t *pixels, int32_t groups,
+                                 uint8_t *const *planeRows, int32_t first) {
+  uint8_t *p0 = planeRows[0], *p1 = planeRows[1], *p2 = planeRows[2],
+          *p3 = planeRows[3], *p4 = planeRows[4], *p5 = planeRows[5],
+          *p6 = planeRows[6], *p7 = planeRows[7];
+  for (int32_t g = first; g < groups; ++g) {
+    uint64_t t = transposeBits(bigEndian64(pixels + 8 * g));
+    p0[g] = static_cast<uint8_t>(t);
+    p1[g] = static_cast<uint8_t>(t >> 8);
+    p2[g] = static_cast<uint8_t>(t >> 16);
+    p3[g] = static_cast<uint8_t>(t >> 24);
+    p4[g] = static_cast<uint8_t>(t >> 32);
+    p5[g] = static_cast<uint8_t>(t >> 40);
+    p6[g] = static_cast<uint8_t>(t >> 48);
+    p7[g] = static_cast<uint8_t>(t >> 56);
+  }
+  return groups;
+}
+
+#if defined(__SSE2__)
+// Sixteen pixels in reverse order, so that the byte sign bits (movemask)
+// come out with pixel 0 at the top bit.
+inline __m128i reversedBytes(const uint8_t *pixels) {
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels));
+  v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+  v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
+  v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
+  return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
+
+// One plane's four bytes from the sign bits of both halves, then every byte
+// doubled to bring the next lower plane up.
+inline void emitPlane(__m128i &first, __m128i &second, uint8_t *out) {
+  uint32_t bits = uint32_t(_mm_movemask_epi8(first)) << 16 |
+                  uint32_t(_mm_movemask_epi8(second));
+  out[0] = static_cast<uint8_t>(bits >> 24);
+  out[1] = static_cast<uint8_t>(bits >> 16);
+  out[2] = static_cast<uint8_t>(bits >> 8);
+  out[3] = static_cast<uint8_t>(bits);
+  first = _mm_add_epi8(first, first);
+  second = _mm_add_epi8(second, second);
+}
+
+// Thirty-two 8-bit columns at a time, top plane first.
+int32_t spreadByteGroups(const uint8_t *pixels, int32_t groups,
+                         uint8_t *const *planeRows) {
+  // Local copies: stores through uint8_t pointers could alias the table.
+  uint8_t *p0 = planeRows[0], *p1 = planeRows[1], *p2 = planeRows[2],
+          *p3 = planeRows[3], *p4 = planeRows[4], *p5 = planeRows[5],
+          *p6 = planeRows[6], *p7 = planeRows[7];
+  int32_t g = 0;
+  for (; g + 4 <= groups; g += 4) {
+    __m128i first = reversedBytes(pixels + 8 * g);
+    __m128i second = reversedBytes(pixels + 8 * g + 16);
+    emitPlane(first, second, p7 + g);
+    emitPlane(first, second, p6 + g);
+    emitPlane(first, second, p5 + g);
+    emitPlane(first, second, p4 + g);
+    emitPlane(first, second, p3 + g);
+    emitPlane(first, second, p2 + g);
+    emitPlane(first, second, p1 + g);
+    emitPlane(first, second, p0 + g);
+  }
+  return spreadByteGroupsPortable(pixels, groups, planeRows, g);
+}
+#else
+int32_t spreadByteGroups(const uint8_t *pixels, int32_t groups,
+                         uint8_t *const *planeRows) {
+  return spreadByteGroupsPortable(pixels, groups, planeRows, 0);
+}
+#endif
+
+// Whole groups of eight columns at depths 2 to 7: eight pixels are exactly
+// `depth` bytes, unpacked to one value a byte before the transpose.
+int32_t spreadPackedGroups(int32_t depth, const uint8_t *pixels, int32_t groups,
+                           uint8_t *const *planeRows) {
+  uint64_t mask = (uint64_t{1} << depth) - 1;
+  for (int32_t g = 0; g < groups; ++g) {
+    uint64_t stream = bigEndianBytes(pixels + g * depth, depth);
+    uint64_t values = 0;
+    for (int32_t x = 0; x < 8; ++x)
+      values = values << 8 | (stream >> depth * (7 - x) & mask);
+    storePlanes(transposeBits(values), depth, 0, planeRows, g);
+  }
+  return groups;
+}
+
+// Whole groups of eight 24-bit columns (24 bytes each): each of the three
+// bytes of a pixel is a matrix of its own.
+int32_t spreadTrueColourGroups(const uint8_t *pixels, int32_t groups,
+                               uint8_t *const *planeRows) {
+  for (int32_t g = 0; g < groups; ++g) {
+    const uint8_t *source = pixels + g * 24;
+    for (int32_t channel = 0; channel < 3; ++channel) {
+      uint64_t values = 0;
+      for (int32_t x = 0; x < 8; ++x)
+        values = values << 8 | source[3 * x + channel];
+      storePlanes(transposeBits(values), 8, 16 - 8 * channel, planeRows, g);
+    }
+  }
+  return groups;
+}
+
+// The columns after the whole groups, one bit at a time: the first bit of a
+// pixel goes to its highest plane. A pixel cut off by the end of the stream
+// keeps 0 in the planes it did not reach.
+void spreadTail(int32_t depth, const uint8_t *pixels, int32_t pixelBytes,
+                int32_t firstColumn, int32_t columns,
+                uint8_t *const *planeRows) {
+  int64_t bit = int64_t{firstColumn} * depth;
+  int64_t bits = int64_t{pixelBytes} * 8;
+  for (int32_t x = firstColumn; x < columns && bit < bits; ++x) {
+    uint8_t mask = static_cast<uint8_t>(0x80 >> (x & 7));
+    for (int32_t plane = depth - 1; plane >= 0 && bit < bits; --plane, ++bit)
+      if (pixels[bit >> 3] & (0x80 >> (bit & 7)))
+        planeRows[plane][x >> 3] |= mask;
+  }
+}
+
+}  // namespace
+
+void chunkyToPlanes(const ImageDescriptor *image, const uint8_t *pixels,
+                    int32_t pixelBytes, uint8_t *const *planeRows) {
+  int32_t depth = image->bitsPerPixel;
+  int32_t planeBytes = image->planeRowBytes;
+  if (depth < 1 || planeBytes < 1 || pixelBytes < 1) return;
+  // Each group of eight columns takes `depth` pixel bytes and fills one byte
+  // of every plane row.
+  int32_t fromPixels = pixelBytes / depth;
+  int32_t whole = fromPixels < planeBytes ? fromPixels : planeBytes;
+  int32_t groups = 0;
+  if (depth == 1) {
+    std::memcpy(planeRows[0], pixels, whole);  // plane 0 is the pixel bytes
+    groups = whole;
+  } else if (depth == 8) {
+    groups = spreadByteGroups(pixels, whole, planeRows);
+  } else if (depth < 8) {
+    groups = spreadPackedGroups(depth, pixels, whole, planeRows);
+  } else if (depth == 24) {
+    groups = spreadTrueColourGroups(pixels, whole, planeRows);
+  }  // other depths are never written; the tail would still cover them
+  spreadTail(depth, pixels, pixelBytes, groups * 8, planeBytes * 8, planeRows);
+}

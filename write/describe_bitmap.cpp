@@ -1,0 +1,23 @@
+#include "handler/sizes.h"
+#include "write/header_writer.h"
+
+int32_t describeBitmap(const SaveRequest *request, ImageDescriptor *image) {
+  const HostBitmap *bitmap = request->bitmap;
+  // The bitmap's own depth decides only the colour order; the rows arrive at
+  // the requested depth, which is the depth written.
+  image->colorOrder =
+      bitmap->bitsPerPixel == 24 ? COLOR_ORDER_BGR : COLOR_ORDER_INDEXED;
+  image->width = bitmap->width & 0xffff;
+  image->height = bitmap->height & 0xffff;
+  image->formatCode = request->formatCode;
+  image->saveFlags =
+      request->flags | (request->bitsPerPixel == 24 ? SAVE_ROWS_24BIT : 0);
+  image->bitsPerPixel = request->bitsPerPixel;
+  image->orientation = ORIENTATION_TOP_DOWN;
+  image->planeRowBytes = planeRowBytesFor(image->width);
+  int64_t fileRowBytes = int64_t{image->bitsPerPixel} * image->planeRowBytes;
+  if (image->bitsPerPixel < 1 || !fitsInt32(fileRowBytes))
+    return STATUS_BAD_BITS;
+  image->fileRowBytes = static_cast<int32_t>(fileRowBytes);
+  return STATUS_OK;
+}
