@@ -35,17 +35,23 @@ verdict() {
   awk -v r="$1" -v aim="$2" 'BEGIN { print (r >= aim ? "aim met" : "aim missed") }'
 }
 
+# Every command writes a fresh output file (the prepare step removes it):
+# replacing an existing file makes ext4 flush it on rename or truncate, which
+# measures the disk rather than the conversion.
 hyperfine --style basic --runs 5 --warmup 1 --export-json decode.json \
+  --prepare 'rm -f out.ppm netpbm.ppm ffmpeg.ppm' \
   -n "ilbmtool decode" "'$tool' decode X.iff out.ppm" \
   -n "ilbmtoppm" "ilbmtoppm X.iff > netpbm.ppm 2>/dev/null" \
   -n "ffmpeg" "ffmpeg -loglevel error -y -i X.iff ffmpeg.ppm"
 # netpbm's default of 5 planes cannot hold 256 colours: ask for 8 planes.
 hyperfine --style basic --runs 5 --warmup 1 --export-json encode.json \
+  --prepare 'rm -f out.iff netpbm.iff' \
   -n "ilbmtool encode" "'$tool' encode X.ppm out.iff" \
   -n "ppmtoilbm" "ppmtoilbm -maxplanes 8 -compress X.ppm > netpbm.iff 2>/dev/null"
 
 mapfile -t decode < <(medians decode.json)
 mapfile -t encode < <(medians encode.json)
+"$tool" decode X.iff out.ppm
 cmp -s out.ppm X.ppm || { echo "ilbmtool decode: output differs from the source"; exit 1; }
 
 vs_netpbm=$(ratio "${decode[1]}" "${decode[0]}")
