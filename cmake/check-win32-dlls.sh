@@ -2,7 +2,7 @@
 # Checks the two DLLs as the host's loader sees them, from objdump -p:
 #  - ilbmfilter.dll exports exactly fltInfo, fltLoad, fltSave, fltDeletePage
 #    and DllMain, by those names;
-#  - it imports from VXKERNEL.dll by number only, and only the ten service
+#  - it imports from VXKERNEL.dll by number only, exactly the ten service
 #    numbers; every other DLL it needs is the system's own;
 #  - VXKERNEL.dll exports the ten services at those numbers, with no names
 #    (only the vx* host and test functions have names).
@@ -58,6 +58,8 @@ while read -r dll ordinal name; do
   fi
 done <<<"$filter_imports"
 used=$(awk '$1 == "VXKERNEL.dll" && $3 == "<none>" {print $2}' <<<"$filter_imports" | sorted)
+[ "$used" = "$SERVICES" ] ||
+  fail "ilbmfilter.dll imports numbers '$used' from VXKERNEL.dll, not all ten"
 
 kernel_numbers=$(export_numbers <<<"$kernel_dump" | sorted)
 kernel_names=$(export_names <<<"$kernel_dump")

@@ -28,8 +28,8 @@ int32_t ILBM_CALL recordStrip(void *callbackData, HostBitmap *bitmap,
 
 }  // namespace
 
-InfoResult describePicture(const std::string &path, int32_t page,
-                           uint8_t fill) {
+InfoResult describePicture(const std::string &path, int32_t page, uint8_t fill,
+                           InfoEntry entry) {
   InfoResult result{};
   std::memset(&result.info, fill, sizeof result.info);
   LoadOptions options{};
@@ -39,7 +39,7 @@ InfoResult describePicture(const std::string &path, int32_t page,
       kernelOpen(path.c_str(), KERNEL_OPEN_READ, KERNEL_PERMISSION_READ);
   request.info = &result.info;
   request.options = &options;
-  result.status = fltInfo(&request);
+  result.status = entry(&request);
   kernelClose(request.file);
   return result;
 }
@@ -60,7 +60,7 @@ LoadResult loadPicture(const std::string &path, const LoadSettings &settings) {
   request.options = &options;
 
   LoadResult result{};
-  result.status = fltLoad(&request);
+  result.status = settings.entry(&request);
   result.strips = std::move(recorder.strips);
   result.palette.assign(bitmap->palette,
                         bitmap->palette + bitmap->paletteCount);

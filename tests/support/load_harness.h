@@ -14,10 +14,14 @@ struct InfoResult {
   InfoRecord info;
 };
 
-// fltInfo on a handle the harness opens and closes. The record starts out
-// filled with `fill` bytes.
+// The entry points as a host holds them, e.g. found in the loaded library.
+using InfoEntry = int32_t(ILBM_CALL *)(InfoRequest *);
+using LoadEntry = int32_t(ILBM_CALL *)(LoadRequest *);
+
+// fltInfo (or `entry`) on a handle the harness opens and closes. The record
+// starts out filled with `fill` bytes.
 InfoResult describePicture(const std::string &path, int32_t page = 1,
-                           uint8_t fill = 0);
+                           uint8_t fill = 0, InfoEntry entry = fltInfo);
 
 struct LoadedStrip {
   int32_t flags, firstRow, rowCount;
@@ -38,6 +42,7 @@ struct LoadSettings {
   int32_t stopAtRow = -1;  // the row whose callback answers stopAnswer
   int32_t stopAnswer = 0;
   bool nullFileName = false;  // hand fltLoad no file name at all
+  LoadEntry entry = fltLoad;
 };
 
 LoadResult loadPicture(const std::string &path, const LoadSettings &settings);

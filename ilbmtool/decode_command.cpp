@@ -1,0 +1,86 @@
+// ilbmtool decode: ILBM pages to PNG or PNM, one file or a batch.
+#include <filesystem>
+
+#include "batch.h"
+#include "commands.h"
+#include "exit_codes.h"
+#include "ilbm_input.h"
+#include "load_page.h"
+#include "output_format.h"
+#include "page_info.h"
+#include "safe_output.h"
+#include "tool_error.h"
+
+namespace {
+
+// Decodes one page into `target`: to standard output as it comes, or into
+// a temporary file renamed over `target` once complete.
+void decodePageTo(const std::string &path, const PageInfo &page,
+                  const std::string &target, OutputFormat format) {
+  if (target == "-") {
+    bufferStdout();
+    auto sink = makeSink(format, stdout);
+    loadPage(path, page, *sink);
+    sink->finish();
+    return;
+  }
+  TempFile temp(target);
+  {
+    auto sink = makeSink(format, temp.openStream());
+    loadPage(path, page, *sink);
+    sink->finish();
+  }
+  temp.commitTo(target);
+}
+
+// Decodes the pages asked for from `input` to `output` (numbered outputs
+// with --all-pages); returns what was written.
+std::string decodeFile(const std::string &input, const std::string &output,
+                       OutputFormat format, const DecodeOptions &options) {
+  IlbmInput file(input);
+  PageInfo first = describePage(file.path(), 1);
+  std::vector<int32_t> pages;
+  if (options.allPages) {
+    for (int32_t p = 1; p <= first.pageCount; ++p) pages.push_back(p);
+  } else {
+    pages.push_back(options.page == 0 ? 1 : options.page);
+    checkPageExists(pages[0], first.pageCount);
+  }
+  std::string written;
+  for (int32_t p : pages) {
+    PageInfo page = p == 1 ? first : describePage(file.path(), p);
+    std::string target = options.allPages ? numberedPath(output, p) : output;
+    decodePageTo(file.path(), page, target, format);
+    written += (written.empty() ? "" : ", ") + target;
+  }
+  return written;
+}
+
+}  // namespace
+
+int runDecode(const DecodeOptions &options) {
+  if (options.outputDir.empty()) {
+    if (options.files.size() != 2)
+      throw UsageError("decode takes IN and OUT, or -o DIR and the inputs");
+    const std::string &in = options.files[0];
+    const std::string &out = options.files[1];
+    if (options.allPages && out == "-")
+      throw UsageError("--all-pages writes numbered files: give OUT a name");
+    OutputFormat format = chooseOutputFormat(out, options.format);
+    bool ok = runOne(
+        in, [&](size_t) { return decodeFile(in, out, format, options); });
+    return ok ? kExitOk : kExitFailed;
+  }
+  for (const std::string &in : options.files)
+    if (in == "-") throw UsageError("a batch reads files, not '-'");
+  OutputFormat format = options.format.empty()
+                            ? OutputFormat::Png
+                            : chooseOutputFormat("", options.format);
+  std::filesystem::create_directories(options.outputDir);
+  BatchOutputs outputs(options.files, options.outputDir, extensionOf(format));
+  BatchSettings settings{jobsOrCores(options.jobs), options.quiet, "decoded"};
+  int failures = runBatch(options.files, settings, [&](size_t i) {
+    return decodeFile(options.files[i], outputs.outputFor(i), format, options);
+  });
+  return failures == 0 ? kExitOk : kExitFailed;
+}

@@ -1,0 +1,51 @@
+// Outputs that appear whole or not at all, and the temporary files behind
+// standard input and output.
+#ifndef ILBMTOOL_SAFE_OUTPUT_H
+#define ILBMTOOL_SAFE_OUTPUT_H
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+// A new, empty, uniquely named file, removed when the object goes unless
+// it was renamed by commitTo().
+class TempFile {
+ public:
+  // Created beside `target` (same directory, so a rename is atomic), or in
+  // the system's temporary directory when `target` is empty.
+  explicit TempFile(const std::string &target = "");
+  ~TempFile();
+  TempFile(const TempFile &) = delete;
+  TempFile &operator=(const TempFile &) = delete;
+
+  const std::string &path() const { return path_; }
+  // The file opened for writing (closed by commitTo() or at the end).
+  FILE *openStream();
+  // Closes the stream and renames the file to `target` (replacing it).
+  void commitTo(const std::string &target);
+
+ private:
+  void closeStream();
+
+  static constexpr size_t kStreamBuffer = 1 << 20;
+  std::string path_;
+  std::unique_ptr<char[]> buffer_;  // outlives stream_
+  FILE *stream_ = nullptr;
+  bool committed_ = false;
+};
+
+// Copies standard input into `file` (for ILBM input that the filter can
+// only open by name).
+void copyStdinTo(TempFile &file);
+// Gives standard output a large buffer; call before anything is written
+// to it.
+void bufferStdout();
+// Copies the file at `path` to standard output.
+void copyToStdout(const std::string &path);
+// The file's length, or -1 when it does not exist.
+int64_t fileLength(const std::string &path);
+// True when standard error is a terminal.
+bool stderrIsTerminal();
+
+#endif

@@ -1,0 +1,55 @@
+// Batches: good files are converted, a bad one among them is named, the
+// rest go on, and the exit code says something failed.
+#include <filesystem>
+
+#include "tool_fixture.h"
+
+namespace {
+
+using Batch = ToolTest;
+
+TEST_F(Batch, DecodeGoesOnPastABadFile) {
+  PngPicture first = palettePicture(9, 4, 3, 2);
+  PngPicture second = grayPicture(12, 3, 4);
+  std::string a = encodedPng("a", first);
+  std::string c = encodedPng("c", second);
+  writeFileBytes(path("b.iff"), text("FORM but not really"));
+  ToolRun run =
+      runTool({"decode", "-o", path("out"), a, path("b.iff"), c, "-j", "2"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("ilbmtool: " + path("b.iff") + ": "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("3 files: 2 decoded, 1 failed"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(filesIn(path("out")), (std::vector<std::string>{"a.png", "c.png"}));
+  EXPECT_EQ(readPng(path("out/a.png")).samples, first.samples);
+  EXPECT_EQ(readPng(path("out/c.png")).samples, second.samples);
+}
+
+TEST_F(Batch, EncodeGoesOnPastABadFile) {
+  writePng(path("a.png"), rgbPicture(8, 8, true));
+  writeFileBytes(path("b.png"), text("not a png"));
+  writePng(path("c.png"), palettePicture(5, 5, 7, 4));
+  ToolRun run = runTool({"encode", "-o", path("iff"), path("a.png"),
+                         path("b.png"), path("c.png"), "-q"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err,
+            "ilbmtool: " + path("b.png") + ": not a PNG or PNM picture\n");
+  EXPECT_EQ(filesIn(path("iff")), (std::vector<std::string>{"a.iff", "c.iff"}));
+  EXPECT_NE(ok({"info", path("iff/c.iff")}).find("3 bits per pixel"),
+            std::string::npos);
+}
+
+TEST_F(Batch, InputsSharingAnOutputNameAreNotOverwritten) {
+  std::filesystem::create_directories(path("x"));
+  std::string one = encodedPng("x/p", palettePicture(4, 4, 2, 1));
+  std::string two = encodedPng("p", palettePicture(6, 6, 2, 1));
+  ToolRun run = runTool({"decode", "-o", path("out"), one, two, "-j", "1"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("is already that of " + one), std::string::npos)
+      << run.err;
+  EXPECT_EQ(readPng(path("out/p.png")).width, 4);
+}
+
+}  // namespace

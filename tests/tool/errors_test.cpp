@@ -1,0 +1,83 @@
+// What a person sees when something is wrong: one clear line, exit code 1
+// (2 for a wrong command line), and no output file left behind.
+#include <algorithm>
+
+#include "tool_fixture.h"
+
+namespace {
+
+using Errors = ToolTest;
+
+Bytes onePlanePicture(uint16_t height, const Bytes &body) {
+  return ilbmPicture(BmhdFields{16, height, 1}, cmap({0, 0, 0, 255, 255, 255}),
+                     body);
+}
+
+TEST_F(Errors, EachProblemIsNamedAndNothingIsWritten) {
+  Bytes page = onePlanePicture(1, {0x80, 0x00});
+  writeFileBytes(path("three.iff"), group("CAT ", "ILBM", {page, page, page}));
+  writeFileBytes(path("list.iff"), group("LIST", "ILBM", {page}));
+  writeFileBytes(path("notes.txt"), text("just some text, not a picture"));
+  // Four rows announced, two stored: the header reads fine, the body ends.
+  writeFileBytes(path("short.iff"), onePlanePicture(4, {1, 2, 3, 4}));
+  struct Case {
+    std::string input;
+    std::vector<std::string> extra;
+    std::string message;
+  } cases[] = {
+      {"missing.iff", {}, "cannot open: No such file or directory"},
+      {"notes.txt", {}, "not an ILBM picture"},
+      {"list.iff", {}, "LIST files are not supported"},
+      {"three.iff",
+       {"--page", "4"},
+       "page 4 does not exist: the file has 3 pages"},
+      {"short.iff", {}, "damaged or truncated picture data (2 of 4 rows"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.input);
+    std::vector<std::string> args{"decode", path(c.input), path("out.png")};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    std::vector<std::string> before = filesIn(dir_.path());
+    ToolRun run = runTool(args);
+    EXPECT_EQ(run.exitCode, 1);
+    std::string expected = "ilbmtool: " + path(c.input) + ": " + c.message;
+    EXPECT_EQ(run.err.substr(0, expected.size()), expected) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+    EXPECT_EQ(filesIn(dir_.path()), before);  // no output, no temporary
+  }
+  ToolRun info = runTool({"info", path("three.iff"), "--page", "4"});
+  EXPECT_EQ(info.exitCode, 1);
+  EXPECT_NE(info.err.find("page 4 does not exist"), std::string::npos);
+}
+
+TEST_F(Errors, AFailedEncodeKeepsTheOldOutput) {
+  writeFileBytes(path("old.iff"), text("the previous contents"));
+  // A palette PNG cut in half: the rows stream into the filter until the
+  // data ends.
+  writePng(path("bad.png"), palettePicture(300, 200, 256, 8));
+  Bytes png = readFileBytes(path("bad.png"));
+  png.resize(png.size() / 2);
+  writeFileBytes(path("bad.png"), png);
+  ToolRun run = runTool({"encode", path("bad.png"), path("old.iff")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("bad PNG"), std::string::npos) << run.err;
+  EXPECT_EQ(readFileBytes(path("old.iff")), text("the previous contents"));
+  EXPECT_EQ(filesIn(dir_.path()),
+            (std::vector<std::string>{"bad.png", "old.iff"}));
+}
+
+TEST_F(Errors, WrongCommandLinesExitWithTwo) {
+  for (const std::vector<std::string> &args :
+       std::vector<std::vector<std::string>>{
+           {},
+           {"decode", "only-one.iff"},
+           {"encode", "a.png", "b.iff", "--depth", "12"},
+           {"decode", "a.iff", "b.png", "--format", "bmp"},
+           {"frobnicate"}}) {
+    ToolRun run = runTool(args);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_FALSE(run.err.empty());
+  }
+}
+
+}  // namespace
