@@ -111,6 +111,16 @@ void writeSeeds(Seeds &seeds, const std::vector<Bytes> &singles,
                             {0x85, 1, 4, 4},
                             {0x76, 9, 9, 1},
                             {0x7a, 1, 3, 3}};
+  // codec: rows of runs and literals with depths 8, 24, 4 and 1, widths of
+  // 20, 17, 100 and 1, and read blocks of 5 to 133 bytes.
+  Bytes runs(130, 7), literals;
+  for (int i = 0; i < 300; ++i) literals.push_back(uint8_t(i * 7 + 1));
+  const Bytes rows[] = {{0, 0, 5, 5, 5, 5, 7, 1, 2, 2, 3}, runs, literals};
+  const Bytes codecTrailers[] = {
+      {0x07, 20, 0}, {0xc8, 17, 0x04}, {0x3b, 100, 0x40}, {0x00, 1, 0xfc}};
+  for (const Bytes &row : rows)
+    for (const Bytes &trailer : codecTrailers) seeds.add("codec", row, trailer);
+
   std::vector<Bytes> targets = cats;
   targets.push_back({});
   for (const Bytes &file : targets)

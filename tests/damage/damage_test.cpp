@@ -10,68 +10,10 @@
 #include "support/byte_edits.h"
 #include "support/entry_invariants.h"
 #include "support/iff_builder.h"
+#include "support/small_pictures.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// 16 x 2, 2 planes, ByteRun1, 4 colours. Offsets:
-//   0 "FORM" 4 size 0x44  8 "ILBM"
-//  12 "BMHD" 16 size  20 width[2] 22 height[2] 28 nPlanes 30 compression
-//  40 "CMAP" 44 size 12   48 colours
-//  60 "BODY" 64 size 7    68 row 0: 03 a1 b2 c3 d4   73 row 1: fd 0f
-Bytes packedPicture() {
-  return group("FORM", "ILBM",
-               {bmhd({.width = 16, .height = 2, .planes = 2, .compression = 1}),
-                cmap({0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255}),
-                chunk("BODY", {0x03, 0xa1, 0xb2, 0xc3, 0xd4, 0xfd, 0x0f})});
-}
-
-// 16 x 1 HAM6, raw. Offsets:
-//  12 "BMHD" 28 nPlanes 6
-//  40 "CAMG" 44 size 4  48 mode 00000800
-//  52 "CMAP" 56 size 48 60 colours
-// 108 "BODY" 112 size 12 116 one stored row of six plane rows
-Bytes hamPicture() {
-  Bytes colours;
-  for (uint8_t i = 0; i < 16; ++i)
-    colours.insert(colours.end(), {uint8_t(i * 16), uint8_t(255 - i * 16), i});
-  return group("FORM", "ILBM",
-               {bmhd({.width = 16, .height = 1, .planes = 6}), camg(0x800),
-                cmap(colours),
-                chunk("BODY", {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xde, 0xf0,
-                               0x0f, 0xf0, 0xff, 0x00})});
-}
-
-// 16 x 1, 24 planes, ByteRun1, no CMAP. Offsets:
-//  12 "BMHD" 28 nPlanes 24
-//  40 "ANNO" 44 size 4  48 00000800 (a CAMG word under another id)
-//  52 "BODY" 56 size 19 60 0f, 16 literal bytes, 77 e1 ff
-Bytes deepPicture() {
-  Bytes row = {0x0f};
-  for (uint8_t i = 0; i < 16; ++i) row.push_back(uint8_t(i * 17));
-  row.insert(row.end(), {0xe1, 0xff});
-  return group(
-      "FORM", "ILBM",
-      {bmhd({.width = 16, .height = 1, .planes = 24, .compression = 1}),
-       chunk("ANNO", be32(0x800)), chunk("BODY", row)});
-}
-
-Bytes tinyPage(uint8_t shade) {
-  return group("FORM", "ILBM",
-               {bmhd({.width = 16, .height = 1, .planes = 1}),
-                cmap({0, 0, 0, shade, shade, shade}),
-                chunk("BODY", {shade, uint8_t(~shade)})});
-}
-
-// Three 64-byte pages and a foreign FORM. Offsets:
-//   0 "CAT " 4 size 0xd0
-//  12 page 1 ("FORM" 16 size 0x38)   76 page 2 (80 size)
-// 140 "FORM" size 4 "8SVX"          152 page 3 (156 size, 160 type)
-Bytes threePageCat() {
-  return group("CAT ", "ILBM",
-               {tinyPage(0x11), tinyPage(0x22), group("FORM", "8SVX", {}),
-                tinyPage(0x33)});
-}
 
 struct Fixture {
   const char *name;
@@ -224,8 +166,8 @@ TEST_F(Damage, DeleteFromEditedCats) {
     int32_t status;
   } cases[] = {
       {"4=000000d0=000000d2", 2, STATUS_OK},  // the stale size is rewritten
-      {"80=00000038=fffffff0", 1, STATUS_BAD_PAGE},
-      {"160=494c424d=41424344", 3, STATUS_BAD_PAGE},  // page 3 no longer ILBM
+      {"80=00000038=fffffff0", 1, STATUS_READ_FAILED},  // the count fails
+      {"160=494c424d=41424344", 3, STATUS_BAD_PAGE},    // page 3 no longer ILBM
       {"160=494c424d=41424344", 2, STATUS_OK},
       {"0=43415420=464f524d", 1, STATUS_BAD_FORMAT},
       {"0=43415420=4c495354", 1, STATUS_BAD_FORMAT},

@@ -19,7 +19,8 @@ TEST(Regressions, EverySavedInputKeepsTheInvariants) {
     Replay replay;
   } targets[] = {{"read", replayReadInput},
                  {"delete", replayDeleteInput},
-                 {"save_into", replaySaveIntoInput}};
+                 {"save_into", replaySaveIntoInput},
+                 {"codec", replayCodecInput}};
   TempDir dir;
   for (const Target &t : targets) {
     std::filesystem::path folder =

@@ -25,7 +25,7 @@ CatPages walkCatPages(const std::vector<uint8_t> &file) {
     if (size >= 0x80000000u) return result;
     size_t next = at + 8 + size + (size & 1);
     if (hasId(file, at, "FORM") && hasId(file, at + 8, "ILBM"))
-      result.pages.push_back({at, next});
+      result.pages.push_back({at, next, at + 8 + size});
     at = next;
   }
   result.walked = true;
@@ -34,7 +34,7 @@ CatPages walkCatPages(const std::vector<uint8_t> &file) {
 
 std::vector<uint8_t> pageBytes(const std::vector<uint8_t> &file,
                                const CatPage &page) {
-  size_t end = std::min(page.end, file.size());
+  size_t end = std::min(page.contentEnd, file.size());
   return {file.begin() + static_cast<ptrdiff_t>(page.start),
           file.begin() + static_cast<ptrdiff_t>(end)};
 }

@@ -13,8 +13,9 @@
 #include <vector>
 
 struct CatPage {
-  size_t start;  // the "F" of its "FORM"
-  size_t end;    // one past its last byte, pad included; may lie past EOF
+  size_t start;       // the "F" of its "FORM"
+  size_t end;         // one past its last byte, pad included; may lie past EOF
+  size_t contentEnd;  // the same without the pad byte of an odd size
 };
 
 struct CatPages {
@@ -25,7 +26,7 @@ struct CatPages {
 
 CatPages walkCatPages(const std::vector<uint8_t> &file);
 
-// The bytes of a page, cut at the end of the file.
+// The bytes of a page without its pad byte, cut at the end of the file.
 std::vector<uint8_t> pageBytes(const std::vector<uint8_t> &file,
                                const CatPage &page);
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "support/cat_pages.h"
+#include "support/load_harness.h"
 #include "support/picture_host.h"
 #include "support/temp_dir.h"
 #include "vxkernel/vxkernel.h"
@@ -51,6 +52,12 @@ bool knownCompressionName(const uint16_t *name) {
   return false;
 }
 
+bool untouchedInfo(const InfoRecord &info) {
+  const auto *bytes = reinterpret_cast<const uint8_t *>(&info);
+  return std::all_of(bytes, bytes + sizeof info,
+                     [](uint8_t b) { return b == 0xA5; });
+}
+
 int64_t pixelRowBytes(int32_t width, int32_t bitsPerPixel) {
   return ((int64_t{width} * bitsPerPixel + 31) >> 3) & ~int64_t{3};
 }
@@ -85,53 +92,29 @@ void requireSoundInfo(Verdict &v, const InfoRecord &info, int32_t page) {
             "fltInfo reported an unknown compression text");
 }
 
-int32_t runInfo(const std::string &path, int32_t page, InfoRecord &info) {
-  int32_t file =
-      kernelOpen(path.c_str(), KERNEL_OPEN_READ, KERNEL_PERMISSION_READ);
-  if (file < 0) return 0;
-  LoadOptions options{};
-  options.pageNumber = page;
-  InfoRequest request{};
-  request.file = file;
-  request.info = &info;
-  request.options = &options;
-  int32_t status = fltInfo(&request);
-  kernelClose(file);
-  return status;
-}
-
-// What the row callback saw, checked as the rows arrive.
-struct RowLog {
-  int32_t height = 0;
-  int64_t rowBytes = 0;
-  int32_t stopAtRow = -1;
-  int32_t calls = 0;
-  uint32_t touched = 0;
-  Verdict *verdict = nullptr;
-};
-
 constexpr int32_t kStopAnswer = 77;
 
-int32_t ILBM_CALL logRow(void *data, HostBitmap *, uint8_t *pixels,
-                         int32_t flags, int32_t firstRow, int32_t rowCount,
-                         void *) {
-  auto *log = static_cast<RowLog *>(data);
-  Verdict &v = *log->verdict;
-  int32_t expectedFlags = STRIP_BASE_FLAGS | (firstRow == 0 ? STRIP_FIRST : 0) |
-                          (firstRow + 1 >= log->height ? STRIP_LAST : 0);
-  v.require(firstRow == log->calls, "fltLoad delivered rows out of order");
-  v.require(rowCount == 1, "fltLoad delivered a strip of more than one row");
-  v.require(firstRow < log->height, "fltLoad delivered more rows than height");
-  v.require(flags == expectedFlags, "fltLoad gave a strip the wrong flags");
-  // Touch the whole row, so that a short strip buffer shows under ASan.
-  if (v.require(pixels != nullptr, "fltLoad delivered a null strip"))
-    for (int64_t i = 0; i < log->rowBytes; ++i) log->touched += pixels[i];
-  ++log->calls;
-  return log->calls - 1 == log->stopAtRow ? kStopAnswer : STATUS_OK;
+// The strips arrive in order, one row each, with the first and last flags
+// where they belong, and each is a whole pixel row (the harness copies
+// every byte of it, so a short strip buffer shows under ASan).
+void requireOrderedStrips(Verdict &v, const LoadResult &load, int32_t height) {
+  for (size_t i = 0; i < load.strips.size(); ++i) {
+    const LoadedStrip &strip = load.strips[i];
+    int32_t row = static_cast<int32_t>(i);
+    int32_t flags = STRIP_BASE_FLAGS | (row == 0 ? STRIP_FIRST : 0) |
+                    (row + 1 >= height ? STRIP_LAST : 0);
+    v.require(strip.firstRow == row, "fltLoad delivered rows out of order");
+    v.require(strip.rowCount == 1,
+              "fltLoad delivered a strip of more than one row");
+    v.require(row < height, "fltLoad delivered more rows than height");
+    v.require(strip.flags == flags, "fltLoad gave a strip the wrong flags");
+    v.require(strip.argumentsPassed,
+              "fltLoad did not pass the host's callback arguments");
+  }
 }
 
-void requireSoundLoad(Verdict &v, const ReadOutcome &out, const RowLog &log,
-                      const VxBitmap &bitmap) {
+void requireSoundLoad(Verdict &v, const ReadOutcome &out,
+                      const LoadResult &load, int32_t stopAtRow) {
   if (out.infoStatus != STATUS_OK) {
     v.require(out.loadStatus == STATUS_BAD_FORMAT,
               "fltLoad did not fail with -9 where fltInfo failed");
@@ -139,27 +122,28 @@ void requireSoundLoad(Verdict &v, const ReadOutcome &out, const RowLog &log,
     return;
   }
   const InfoRecord &info = out.info;
-  bool stopped = log.stopAtRow >= 0 && log.stopAtRow < info.height;
+  requireOrderedStrips(v, load, info.height);
+  bool stopped = stopAtRow >= 0 && stopAtRow < info.height;
   if (out.loadStatus == STATUS_OK) {
     v.require(!stopped, "fltLoad went on after the callback said stop");
     v.require(out.callbacks == info.height,
               "fltLoad succeeded without delivering every row");
   } else if (out.loadStatus == kStopAnswer) {
-    v.require(stopped && out.callbacks == log.stopAtRow + 1,
+    v.require(stopped && out.callbacks == stopAtRow + 1,
               "fltLoad returned the stop answer at the wrong row");
   } else {
     v.require(out.loadStatus == STATUS_BAD_FORMAT,
               "fltLoad failed with a status other than -9");
-    v.require(out.callbacks < info.height &&
-                  (!stopped || out.callbacks <= log.stopAtRow),
-              "fltLoad failed after its last row");
+    v.require(
+        out.callbacks < info.height && (!stopped || out.callbacks <= stopAtRow),
+        "fltLoad failed after its last row");
   }
   if (out.loadStatus == STATUS_OK || out.callbacks > 0) {
-    v.require(bitmap.base.colorOrder == info.colorOrder &&
-                  bitmap.base.orientation == info.orientation,
+    v.require(load.colorOrder == info.colorOrder &&
+                  load.orientation == info.orientation,
               "fltLoad and fltInfo disagree on colour or row order");
     if (info.colorOrder == COLOR_ORDER_BGR)
-      v.require(bitmap.palette == nullptr,
+      v.require(load.palette.empty(),
                 "a 24-bit picture handed the bitmap a palette");
   }
 }
@@ -255,15 +239,14 @@ void requireSoundSaveInto(Verdict &v, const std::vector<uint8_t> &before,
 ReadOutcome checkInfo(const std::string &path, int32_t page) {
   ReadOutcome out;
   Verdict v;
-  InfoRecord untouched;
-  std::memset(&untouched, 0xA5, sizeof untouched);
-  out.info = untouched;
-  out.infoStatus = runInfo(path, page, out.info);
+  InfoResult described = describePicture(path, page, 0xA5);
+  out.infoStatus = described.status;
+  out.info = described.info;
   requireNothingHeld(v, "fltInfo");
   if (out.infoStatus == STATUS_OK)
     requireSoundInfo(v, out.info, page);
   else
-    v.require(std::memcmp(&out.info, &untouched, sizeof untouched) == 0,
+    v.require(untouchedInfo(out.info),
               "a failed fltInfo wrote into the InfoRecord");
   v.require(
       oneOf(out.infoStatus, {STATUS_OK, STATUS_READ_FAILED, STATUS_SEEK_FAILED,
@@ -279,23 +262,16 @@ ReadOutcome checkRead(const std::string &path, int32_t page,
   std::vector<uint8_t> before = readFileBytes(path);
   ReadOutcome out = checkInfo(path, page);
   Verdict v{out.broken};
-
-  VxBitmap *bitmap = vxBitmapCreate(1, 1, 8, 0);
-  bitmap->base.colorOrder = -1;  // fltLoad sets both before the first row
-  bitmap->base.orientation = -1;
-  RowLog log;
-  log.height = out.infoStatus == STATUS_OK ? out.info.height : 0;
-  log.rowBytes = out.infoStatus == STATUS_OK
-                     ? pixelRowBytes(out.info.width, out.info.bitsPerPixel)
-                     : 0;
-  log.stopAtRow = stopAtRow;
-  log.verdict = &v;
-  out.loadStatus = loadThrough(path, page, &bitmap->base, logRow, &log);
-  out.callbacks = log.calls;
+  LoadSettings settings;
+  settings.page = page;
+  settings.rowBytes = out.infoStatus == STATUS_OK ? hostRowBytes(out.info) : 0;
+  settings.stopAtRow = stopAtRow;
+  settings.stopAnswer = kStopAnswer;
+  LoadResult load = loadPicture(path, settings);
+  out.loadStatus = load.status;
+  out.callbacks = static_cast<int32_t>(load.strips.size());
   requireNothingHeld(v, "fltLoad");
-  requireSoundLoad(v, out, log, *bitmap);
-  vxBitmapDestroy(bitmap);
-
+  requireSoundLoad(v, out, load, stopAtRow);
   v.require(readFileBytes(path) == before, "reading changed the file");
   out.broken = v.broken;
   return out;

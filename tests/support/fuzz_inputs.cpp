@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "support/codec_invariants.h"
 #include "support/entry_invariants.h"
 #include "support/temp_dir.h"
 
@@ -67,4 +68,21 @@ std::string replaySaveIntoInput(const std::string &path,
   c.height = t[3] % 16;
   c.seed = t[3];
   return checkSaveInto(path, c).broken;
+}
+
+std::string replayCodecInput(const std::string &path,
+                             const std::vector<uint8_t> &input) {
+  if (input.size() < 3) return "";
+  static const int32_t kDepths[9] = {1, 2, 3, 4, 5, 6, 7, 8, 24};
+  const uint8_t *t = &input[input.size() - 3];
+  std::vector<uint8_t> data(input.begin(), input.end() - 3);
+  int32_t width = t[1] | (t[2] & 3) << 8;
+  auto half = data.begin() + static_cast<ptrdiff_t>(data.size() / 2);
+  std::string broken =
+      checkByteRun1(path, {{data.begin(), half}, {half, data.end()}});
+  if (broken.empty())
+    broken = checkPlaneRoundTrip(data, width, kDepths[t[0] % 9]);
+  if (broken.empty())
+    broken = checkPlanesToPixels(data, width, 1 + (t[0] >> 3));
+  return broken;
 }

@@ -29,4 +29,13 @@ std::string replayDeleteInput(const std::string &path,
 std::string replaySaveIntoInput(const std::string &path,
                                 const std::vector<uint8_t> &input);
 
+// Trailer: 3 bytes.
+//   0: the round-trip depth (modulo 9: 1 to 8, 24); bits 3-7 + 1, the plane
+//      count of the planes-to-pixels check
+//   1, 2: bits 0-9 the width
+// The file part is split into two ByteRun1 rows, and is the pixel row and
+// the plane bytes.
+std::string replayCodecInput(const std::string &path,
+                             const std::vector<uint8_t> &input);
+
 #endif

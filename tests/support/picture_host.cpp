@@ -1,7 +1,11 @@
 #include "support/picture_host.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
+#include "support/load_harness.h"
+#include "support/save_host.h"
 #include "vxkernel/vxkernel.h"
 
 namespace {
@@ -11,84 +15,34 @@ int32_t alignedRowBytes(int32_t width, int32_t bitsPerPixel) {
                               ~int64_t{3});
 }
 
-// The host's side of one save: the picture and the row buffer it lends.
-struct RowHost {
-  const TestPicture *picture;
-  std::vector<uint8_t> row;
-  SaveCalls calls;
-};
-
-int32_t ILBM_CALL beginRows(HostBitmap *, void **rowContext, int32_t, int32_t *,
-                            uint8_t **rowBuffer, int32_t rowsPerStrip,
-                            void *host, void *, uint8_t **palette) {
-  auto *h = static_cast<RowHost *>(host);
-  ++h->calls.beginRows;
-  h->row.assign(static_cast<size_t>(h->picture->rowBytes) *
-                    static_cast<size_t>(rowsPerStrip > 0 ? rowsPerStrip : 1),
-                0);
-  *rowContext = h;
-  *rowBuffer = h->row.data();
-  *palette = const_cast<uint8_t *>(h->picture->paletteBlock.data());
-  return STATUS_OK;
-}
-
-int32_t ILBM_CALL getRows(HostBitmap *, void *rowContext, uint8_t *rowBuffer,
-                          int32_t firstRow, int32_t rowCount, int32_t, void *,
-                          void *, uint8_t *) {
-  auto *h = static_cast<RowHost *>(rowContext);
-  const TestPicture &p = *h->picture;
-  ++h->calls.getRows;
-  if (firstRow < 0 || rowCount < 1 || firstRow + rowCount > p.height)
-    return STATUS_BAD_FORMAT;
-  std::memcpy(rowBuffer, p.pixels.data() + size_t(firstRow) * p.rowBytes,
-              size_t(rowCount) * p.rowBytes);
-  return STATUS_OK;
-}
-
-int32_t ILBM_CALL endRows(HostBitmap *, void **rowContext, int32_t *,
-                          uint8_t **, uint8_t **) {
-  ++static_cast<RowHost *>(*rowContext)->calls.endRows;
-  return STATUS_OK;
-}
-
-// Compares the significant bits of one loaded row with the picture's row.
-struct RowCompare {
-  const TestPicture *picture = nullptr;
-  int32_t rows = 0;
-  std::string differs;
-};
-
 bool sameBits(const uint8_t *a, const uint8_t *b, int64_t bits) {
   int64_t whole = bits / 8;
-  if (std::memcmp(a, b, static_cast<size_t>(whole)) != 0) return false;
+  if (whole > 0 && std::memcmp(a, b, static_cast<size_t>(whole)) != 0)
+    return false;
   int rest = static_cast<int>(bits % 8);
   if (rest == 0) return true;
   auto mask = static_cast<uint8_t>(0xff00 >> rest);
   return (a[whole] & mask) == (b[whole] & mask);
 }
 
-int32_t ILBM_CALL compareRow(void *data, HostBitmap *, uint8_t *pixels, int32_t,
-                             int32_t firstRow, int32_t, void *) {
-  auto *c = static_cast<RowCompare *>(data);
-  const TestPicture &p = *c->picture;
-  ++c->rows;
-  if (firstRow >= p.height) {
-    c->differs = "more rows than the picture has";
-  } else if (!sameBits(pixels, p.pixels.data() + size_t(firstRow) * p.rowBytes,
-                       int64_t{p.width} * p.bitsPerPixel)) {
-    c->differs = "row " + std::to_string(firstRow) + " differs";
-  }
-  return c->differs.empty() ? STATUS_OK : STATUS_BAD_FORMAT;
+std::string compareRows(const LoadResult &load, const TestPicture &p) {
+  if (load.strips.size() != size_t(p.height))
+    return "fltLoad delivered another number of rows";
+  for (int32_t y = 0; y < p.height; ++y)
+    if (!sameBits(load.strips[y].pixels.data(),
+                  p.pixels.data() + size_t(y) * p.rowBytes,
+                  int64_t{p.width} * p.bitsPerPixel))
+      return "row " + std::to_string(y) + " differs";
+  return "";
 }
 
-std::string comparePalette(const VxBitmap &bitmap, const TestPicture &p) {
+std::string comparePalette(const LoadResult &load, const TestPicture &p) {
   if (p.bitsPerPixel > 8)
-    return bitmap.palette ? "a palette for a 24-bit picture" : "";
-  int32_t colours = 1 << p.bitsPerPixel;
-  if (bitmap.paletteCount != colours) return "the palette has another size";
-  for (int32_t i = 0; i < colours; ++i)
-    if (std::memcmp(&bitmap.palette[i], &p.paletteBlock[8 + 4 * size_t(i)],
-                    3) != 0)
+    return load.palette.empty() ? "" : "a palette for a 24-bit picture";
+  size_t colours = size_t{1} << p.bitsPerPixel;
+  if (load.palette.size() != colours) return "the palette has another size";
+  for (size_t i = 0; i < colours; ++i)
+    if (std::memcmp(&load.palette[i], &p.paletteBlock[8 + 4 * i], 3) != 0)
       return "palette entry " + std::to_string(i) + " differs";
   return "";
 }
@@ -120,51 +74,36 @@ SaveCalls saveTestPicture(const std::string &path, const TestPicture &picture,
                           const SaveTarget &target) {
   VxBitmap *bitmap =
       vxBitmapCreate(picture.width, picture.height, picture.bitsPerPixel, 0);
-  RowHost host{&picture, {}, {}};
-  SaveOptions options{};
-  options.flags = target.optionFlags;
-  options.pageNumber = target.pageNumber;
-  SaveRequest request{};
-  request.fileName = path.c_str();
-  request.bitmap = &bitmap->base;
-  request.bitsPerPixel = picture.bitsPerPixel;
-  request.formatCode = target.formatCode;
-  request.flags = target.requestFlags;
-  request.rowParam1 = &host;
-  request.beginRows = beginRows;
-  request.getRows = getRows;
-  request.endRows = endRows;
-  request.options = &options;
-  host.calls.status = fltSave(&request);
+  auto setup = std::make_unique<SaveSetup>(
+      &bitmap->base, path, target.formatCode, picture.bitsPerPixel);
+  for (int32_t y = 0; y < picture.height; ++y) {
+    auto row = picture.pixels.begin() + ptrdiff_t(y) * picture.rowBytes;
+    setup->host.rows.emplace_back(row, row + picture.rowBytes);
+  }
+  setup->host.paletteBlock = picture.paletteBlock;
+  setup->host.paletteBlock.resize(8 + 4 * 256);
+  setup->request.flags = target.requestFlags;
+  setup->options.flags = target.optionFlags;
+  setup->options.pageNumber = target.pageNumber;
+  SaveCalls calls;
+  calls.status = setup->save();
+  for (const std::string &call : setup->host.log) {
+    calls.beginRows += call == "begin";
+    calls.endRows += call == "end";
+  }
+  calls.getRows = setup->host.getCalls();
   vxBitmapDestroy(bitmap);
-  return host.calls;
-}
-
-int32_t loadThrough(const std::string &path, int32_t page, HostBitmap *bitmap,
-                    RowCallback callback, void *callbackData) {
-  LoadOptions options{};
-  options.pageNumber = page;
-  LoadRequest request{};
-  request.fileName = path.c_str();
-  request.bitmap = bitmap;
-  request.rowCallback = callback;
-  request.callbackData = callbackData;
-  request.options = &options;
-  return fltLoad(&request);
+  return calls;
 }
 
 std::string compareLoadedPage(const std::string &path, int32_t page,
                               const TestPicture &picture) {
-  VxBitmap *bitmap = vxBitmapCreate(1, 1, 8, 0);
-  RowCompare compare;
-  compare.picture = &picture;
-  int32_t status = loadThrough(path, page, &bitmap->base, compareRow, &compare);
-  std::string differs = compare.differs;
-  if (differs.empty() && status != STATUS_OK)
-    differs = "fltLoad answered " + std::to_string(status);
-  if (differs.empty() && compare.rows != picture.height)
-    differs = "fltLoad delivered another number of rows";
-  if (differs.empty()) differs = comparePalette(*bitmap, picture);
-  vxBitmapDestroy(bitmap);
-  return differs;
+  LoadSettings settings;
+  settings.page = page;
+  settings.rowBytes = picture.rowBytes;
+  LoadResult load = loadPicture(path, settings);
+  if (load.status != STATUS_OK)
+    return "fltLoad answered " + std::to_string(load.status);
+  std::string differs = compareRows(load, picture);
+  return differs.empty() ? comparePalette(load, picture) : differs;
 }

@@ -1,6 +1,5 @@
-// A host picture for fltSave in tests: rows made from a seed at any depth the
-// filter writes, served through the host's row functions, and compared with
-// what fltLoad gives back.
+// A picture made from a seed at any depth the filter writes, saved through
+// the SaveHost and compared with what fltLoad gives back.
 #ifndef ILBM_TESTS_SUPPORT_PICTURE_HOST_H
 #define ILBM_TESTS_SUPPORT_PICTURE_HOST_H
 
@@ -42,11 +41,6 @@ struct SaveCalls {
 
 SaveCalls saveTestPicture(const std::string &path, const TestPicture &picture,
                           const SaveTarget &target);
-
-// fltLoad of one page into `bitmap`, every strip handed to `callback` with
-// `callbackData`.
-int32_t loadThrough(const std::string &path, int32_t page, HostBitmap *bitmap,
-                    RowCallback callback, void *callbackData);
 
 // Loads page `page` of the file: "" when its rows (the significant bits of
 // each) and, up to 8 bits, its palette are the picture's; otherwise what
