@@ -61,7 +61,10 @@ struct SaveHost {
     host->flagsAtBegin = *rowFlags;
     int64_t rowBytes =
         ((int64_t{bitmap->width} * bitsPerPixel + 31) >> 3) & ~int64_t{3};
-    host->rowBuffer.assign(static_cast<size_t>(rowBytes) * rowsPerStrip, 0);
+    // Never empty, as a host's buffer would not be: a zero-width picture
+    // still gets one, and getRows never handles a null buffer.
+    host->rowBuffer.assign(
+        std::max<size_t>(1, static_cast<size_t>(rowBytes) * rowsPerStrip), 0);
     *rowContext = host;
     *rowBuffer = host->rowBuffer.data();
     *palette = host->givesPalette ? host->paletteBlock.data() : nullptr;
@@ -82,7 +85,8 @@ struct SaveHost {
       VxBitmap *source = host->rowsFromBitmap;
       size_t count = std::min<size_t>(host->rowBuffer.size(), source->rowBytes);
       std::memcpy(rowBuffer, vxBitmapRow(source, firstRow), count);
-    } else if (firstRow < static_cast<int32_t>(host->rows.size())) {
+    } else if (firstRow < static_cast<int32_t>(host->rows.size()) &&
+               !host->rows[firstRow].empty()) {
       const Row &row = host->rows[firstRow];
       std::memcpy(rowBuffer, row.data(),
                   std::min(row.size(), host->rowBuffer.size()));
