@@ -120,6 +120,9 @@ int64_t scratchBlockBytes(const ImageDescriptor *image) {
 
 int32_t unpackByteRun1(int32_t file, const ImageDescriptor *image, uint8_t *out,
                        int32_t length) {
+  // A row of no bytes (a zero-width picture) is complete before its first
+  // record: nothing is read, so a body that ends there does not fail.
+  if (length <= 0) return STATUS_OK;
   int64_t size = scratchBlockBytes(image);
   if (!fitsInt32(size)) return STATUS_TOO_LARGE;
   Block block{static_cast<uint8_t *>(kernelAlloc(static_cast<int32_t>(size))),
