@@ -61,3 +61,19 @@ int32_t findPage(void *, int32_t file, int32_t wanted, int32_t *pageStart,
   if (count > 0) --*pageEnd;
   return count;
 }
+
+int32_t checkChunksFillFile(int32_t file, int32_t length) {
+  int64_t position = 12;
+  while (position < length) {
+    if (length - position < 8) return STATUS_BAD_FORMAT;
+    uint32_t idAndSize[2];
+    if (seekTo(file, static_cast<int32_t>(position)) != STATUS_OK ||
+        readExactly(file, idAndSize, sizeof idAndSize) != STATUS_OK)
+      return STATUS_READ_FAILED;
+    readBigEndianLongs(idAndSize, sizeof idAndSize);
+    int64_t end = position + 8 + idAndSize[1];
+    if (end > length) return STATUS_BAD_FORMAT;
+    position = end + (idAndSize[1] & 1);
+  }
+  return STATUS_OK;
+}

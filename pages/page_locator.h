@@ -14,4 +14,12 @@
 int32_t findPage(void *context, int32_t file, int32_t wanted,
                  int32_t *pageStart, int32_t *pageEnd);
 
+// Checks that the chunks after the CAT's group header fill the file of
+// `length` bytes exactly, so that a page added at its end is the next chunk
+// a walk meets: the last chunk ends at `length`, or one byte before it when
+// only the pad byte of its odd size is missing. STATUS_OK; STATUS_BAD_FORMAT
+// when a chunk runs past the end or bytes are left over that no chunk header
+// fits in; STATUS_READ_FAILED.
+int32_t checkChunksFillFile(int32_t file, int32_t length);
+
 #endif

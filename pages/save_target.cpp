@@ -4,6 +4,7 @@
 
 #include "host/kernel_services.h"
 #include "pages/cat_header.h"
+#include "pages/page_locator.h"
 #include "write/file_io.h"
 
 namespace {
@@ -57,6 +58,8 @@ int32_t openCatTarget(const SaveRequest *request, ImageDescriptor *image,
       status = startNewCat(request, image, *file);
     else
       status = readCatHeader(*file, length, header);
+    if (status == STATUS_OK && length > 0)
+      status = checkChunksFillFile(*file, length);
     if (status == STATUS_OK && length > 0) {
       snapshot->length = length;
       snapshot->hasCatSize = 1;
