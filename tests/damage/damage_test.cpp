@@ -182,6 +182,40 @@ TEST_F(Damage, DeleteFromEditedCats) {
   }
 }
 
+// Adding a page to a damaged CAT: only a file whose chunks fill it exactly
+// takes the page (a page appended anywhere else would be lost to every
+// walk); the rest are refused and left as they were.
+TEST_F(Damage, SaveIntoEditedCats) {
+  Bytes cat = threePageCat();
+  Bytes trailing = join({cat, {0x00, 0x00, 0x00}});
+  Bytes shortLast(cat.begin(), cat.end() - 1);
+  Bytes oddLast = cat;  // page 3 of odd size, its pad byte missing
+  ASSERT_EQ(applyByteEdits(oddLast, "156=00000038=00000037"), "");
+  oddLast.pop_back();
+  struct Case {
+    const char *name;
+    Bytes file;
+    int32_t status;
+  } cases[] = {
+      {"good", cat, STATUS_OK},
+      {"stale CAT size", fixture("cat"), STATUS_OK},
+      {"three bytes after the last page", trailing, STATUS_BAD_FORMAT},
+      {"last page cut short", shortLast, STATUS_BAD_FORMAT},
+      {"last page odd, pad byte missing", oddLast, STATUS_OK},
+  };
+  ASSERT_EQ(applyByteEdits(cases[1].file, "4=000000d0=000000d4"), "");
+  for (int32_t flags : {0, SAVE_INSERT_PAGE, SAVE_REPLACE_PAGE})
+    for (const Case &c : cases) {
+      writeFileBytes(path, c.file);
+      SaveIntoCase save;
+      save.optionFlags = flags;
+      save.page = 2;
+      SaveOutcome out = checkSaveInto(path, save);
+      EXPECT_EQ(out.broken, "") << c.name << ", flags " << flags;
+      EXPECT_EQ(out.status, c.status) << c.name << ", flags " << flags;
+    }
+}
+
 TEST(ByteEdits, NotationIsCheckedAgainstTheFile) {
   Bytes file = {0x00, 0x11, 0x22, 0x33};
   EXPECT_EQ(applyByteEdits(file, "1=1122=aabb 0x3=33=44"), "");
