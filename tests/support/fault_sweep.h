@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "support/iff_builder.h"
 #include "vxkernel/vxkernel.h"
 
 struct FaultShot {
@@ -38,5 +40,27 @@ std::vector<VxFaultKind> allFaultKinds();
 FaultSweepResult runFaultSweep(
     const FaultSweep &sweep,
     const std::vector<VxFaultKind> &kinds = allFaultKinds());
+
+// A call that edits a file, swept over every fault kind. It must run clean
+// first; then each fault it meets is reported (a negative status), frees
+// everything, closes the file and leaves the file as it was (a file that was
+// not there stays empty: the kernel cannot remove it). A short fault on a
+// call that moves no bytes may still succeed, with the clean result.
+//
+// One exception: the move that closes the gap of a removed page overwrites
+// that page as it goes, so a read or write failing in it (the call's last
+// ones: its 1024-byte pieces, then the cut) cannot be undone; there the file
+// may differ, and the failure must still be reported.
+struct FileEditSweep {
+  const char *name;
+  Bytes before;  // the file before the call
+  bool fileThere = true;
+  std::function<int32_t(const std::string &path)> call;
+  int32_t removedTail = -1;  // bytes the closing move carries; -1: none
+};
+
+// Runs the sweep with gtest expectations; prints and answers the number of
+// faults injected.
+int32_t sweepFileEdit(const FileEditSweep &sweep);
 
 #endif
