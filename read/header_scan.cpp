@@ -87,6 +87,9 @@ int32_t findBody(int32_t file, IlbmReadState *state) {
 
 int32_t checkDepth(const IlbmReadState *state) {
   int32_t planes = state->bmhd.nPlanes;
+  // No planes, no picture: its rows would take no bytes of the file, so a
+  // few bytes could describe any number of pixel rows to deliver.
+  if (planes == 0) return STATUS_BAD_FORMAT;
   if (planes == 16) return STATUS_UNSUPPORTED;
   if (state->cmapOffset != 0 && planes > 8) return STATUS_UNSUPPORTED;
   if (planes > 8 && state->ham) return STATUS_BAD_FORMAT;

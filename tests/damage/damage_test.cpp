@@ -131,7 +131,7 @@ TEST_F(Damage, BitmapHeaderEdits) {
       {"packed", "22=0002=0003", STATUS_OK, -9, 2},
       {"packed", "28=02=10", STATUS_UNSUPPORTED, -9, 0},
       {"packed", "28=02=18", STATUS_UNSUPPORTED, -9, 0},  // 24 with a CMAP
-      {"packed", "28=02=00", STATUS_OK, STATUS_OK, 2},    // zero planes
+      {"packed", "28=02=00", STATUS_BAD_FORMAT, -9, 0},   // no planes
       // Raw rows read from ByteRun1 data: garbage pixels, sound calls.
       {"packed", "30=01=00", STATUS_OK, STATUS_OK, 2},
       {"packed", "29=00=01", STATUS_OK, -9, 0},  // a mask plane per row

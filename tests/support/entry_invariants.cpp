@@ -78,8 +78,7 @@ void requireSoundInfo(Verdict &v, const InfoRecord &info, int32_t page) {
   v.require(info.width >= 0 && info.width <= 64000 && info.height >= 0 &&
                 info.height <= 64000,
             "fltInfo reported a size out of range");
-  // A BMHD of zero planes is described as it is: rows of no bytes.
-  v.require(info.bitsPerPixel >= 0 && info.bitsPerPixel <= 255,
+  v.require(info.bitsPerPixel >= 1 && info.bitsPerPixel <= 255,
             "fltInfo reported a depth out of range");
   v.require(info.imageSize ==
                 pixelRowBytes(info.width, info.bitsPerPixel) * info.height,
