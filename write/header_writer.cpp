@@ -3,7 +3,7 @@
 #include "host/kernel_services.h"
 #include "read/byte_order.h"
 #include "read/header_scan.h"
-#include "write/aspect.h"
+#include "write/pixel_ratio.h"
 #include "write/chunk_header.h"
 #include "write/file_io.h"
 #include "write/write_state.h"

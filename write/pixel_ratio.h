@@ -1,6 +1,6 @@
 // The BMHD aspect pair: the picture's width-to-height ratio in lowest terms.
-#ifndef ILBMFILTER_WRITE_ASPECT_H
-#define ILBMFILTER_WRITE_ASPECT_H
+#ifndef ILBMFILTER_WRITE_PIXEL_RATIO_H
+#define ILBMFILTER_WRITE_PIXEL_RATIO_H
 
 #include <cstdint>
 

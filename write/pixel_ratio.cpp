@@ -1,4 +1,4 @@
-#include "write/aspect.h"
+#include "write/pixel_ratio.h"
 
 // At most 43 levels deep for 16-bit sizes (two consecutive Fibonacci numbers).
 void reduceAspect(int32_t &x, int32_t &y) {

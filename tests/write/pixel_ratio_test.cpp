@@ -1,5 +1,5 @@
 // The BMHD aspect pair: x : y in lowest terms.
-#include "write/aspect.h"
+#include "write/pixel_ratio.h"
 
 #include <gtest/gtest.h>
 
