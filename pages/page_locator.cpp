@@ -3,32 +3,20 @@
 #include <cstdint>
 
 #include "host/kernel_services.h"
-#include "read/byte_order.h"
-#include "write/chunk_header.h"
+#include "read/iff_chunk.h"
 #include "write/file_io.h"
 
 namespace {
 
-// Every chunk inside the CAT is read as a 12-byte group header:
-//   0 id   4 size (big-endian; counts neither header nor pad)   8 type
-// The next chunk starts at chunk start + 8 + size rounded up to even.
-struct GroupHeader {
-  uint32_t id;
-  uint32_t size;
-  uint32_t type;
-};
-
 enum ReadResult { HEADER_READ, END_OF_DATA, HEADER_FAILED };
 
-// A short header is the end of the data only where the file ends; anywhere
-// else a short count is a failed read.
-ReadResult readGroupHeader(int32_t file, int32_t position, int32_t length,
-                           GroupHeader *header) {
-  int32_t got = kernelRead(file, header, sizeof *header);
-  if (got == static_cast<int32_t>(sizeof *header)) {
-    readBigEndianLongs(header, sizeof *header);
-    return HEADER_READ;
-  }
+// Every chunk inside the CAT is read as a 12-byte group header. A short
+// header is the end of the data only where the file ends; anywhere else a
+// short count is a failed read.
+ReadResult readPageHeader(int32_t file, int32_t position, int32_t length,
+                          GroupHeader *header) {
+  int32_t got = readGroupHeader(file, header);
+  if (got == static_cast<int32_t>(sizeof *header)) return HEADER_READ;
   if (got >= 0 && int64_t{position} + got >= length) return END_OF_DATA;
   return HEADER_FAILED;
 }
@@ -45,12 +33,12 @@ int32_t findPage(void *, int32_t file, int32_t wanted, int32_t *pageStart,
   int32_t position = 12;
   while (count != wanted) {
     GroupHeader header;
-    ReadResult result = readGroupHeader(file, position, length, &header);
+    ReadResult result = readPageHeader(file, position, length, &header);
     if (result == HEADER_FAILED) return STATUS_READ_FAILED;
     if (result == END_OF_DATA) break;
     int64_t next = int64_t{position} + 8 + header.size + (header.size & 1);
     if (next > INT32_MAX) return STATUS_READ_FAILED;  // would wrap backwards
-    if (header.id == chunkId("FORM") && header.type == chunkId("ILBM")) {
+    if (sameId(header.id, "FORM") && sameId(header.type, "ILBM")) {
       *pageStart = position;
       *pageEnd = static_cast<int32_t>(next);
       ++count;
@@ -66,14 +54,13 @@ int32_t checkChunksFillFile(int32_t file, int32_t length) {
   int64_t position = 12;
   while (position < length) {
     if (length - position < 8) return STATUS_BAD_FORMAT;
-    uint32_t idAndSize[2];
+    ChunkHeader header;
     if (seekTo(file, static_cast<int32_t>(position)) != STATUS_OK ||
-        readExactly(file, idAndSize, sizeof idAndSize) != STATUS_OK)
+        readChunkHeader(file, &header) != static_cast<int32_t>(sizeof header))
       return STATUS_READ_FAILED;
-    readBigEndianLongs(idAndSize, sizeof idAndSize);
-    int64_t end = position + 8 + idAndSize[1];
+    int64_t end = position + 8 + header.size;
     if (end > length) return STATUS_BAD_FORMAT;
-    position = end + (idAndSize[1] & 1);
+    position = end + (header.size & 1);
   }
   return STATUS_OK;
 }
