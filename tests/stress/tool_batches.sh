@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# ilbmtool's batches, eight jobs at a time, over a few dozen small pictures:
+# PNM to ILBM, ILBM to PNG, PNG to ILBM, ILBM to PNM. The pictures hold at
+# most 256 colours, so every step is lossless: the last PNM files must be the
+# first ones, and both ILBM generations the same bytes.
+# Usage: tool_batches.sh ILBMTOOL ILBM-SAMPLE WORKDIR
+set -euo pipefail
+tool=$1 sample=$2 work=$3
+
+rm -rf "$work"
+mkdir -p "$work/src"
+for i in $(seq 0 31); do
+  kind=ppm
+  [ $((i % 4)) -eq 3 ] && kind=pgm
+  "$sample" "$kind" $((5 + 3 * i)) $((3 + 2 * i)) "$work/src/p$i.$kind"
+done
+
+cd "$work"
+"$tool" encode -o iff src/* -j 8 -q
+"$tool" decode -o png iff/*.iff -j 8 -q
+"$tool" encode -o iff2 png/*.png -j 8 -q
+"$tool" decode -o pnm iff2/*.iff -j 8 -q --format pnm
+
+failed=0
+for source in src/*; do
+  name=$(basename "${source%.*}")
+  cmp -s "$source" "pnm/$name.pnm" || {
+    echo "pnm/$name.pnm is not $source"
+    failed=1
+  }
+  cmp -s "iff/$name.iff" "iff2/$name.iff" || {
+    echo "iff2/$name.iff is not iff/$name.iff"
+    failed=1
+  }
+done
+exit $failed
