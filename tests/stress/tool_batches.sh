@@ -5,7 +5,7 @@
 # first ones, and both ILBM generations the same bytes.
 # Usage: tool_batches.sh ILBMTOOL ILBM-SAMPLE WORKDIR
 set -euo pipefail
-tool=$1 sample=$2 work=$3
+tool=$(realpath "$1") sample=$(realpath "$2") work=$3
 
 rm -rf "$work"
 mkdir -p "$work/src"
