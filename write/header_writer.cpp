@@ -3,12 +3,13 @@
 #include "host/kernel_services.h"
 #include "read/byte_order.h"
 #include "read/header_scan.h"
-#include "write/pixel_ratio.h"
 #include "write/chunk_header.h"
 #include "write/file_io.h"
 #include "write/write_state.h"
 
 namespace {
+
+constexpr uint8_t kSquarePixel = 1;  // xAspect = yAspect: a square pixel
 
 // What follows the FORM size field, written in one piece:
 //   0 "ILBM"   4 "BMHD"   8 size 20   12 BitmapHeader (20 bytes)
@@ -33,11 +34,10 @@ BitmapHeader bitmapHeaderFor(const ImageDescriptor *image) {
   bool packed = image->formatCode == FMT_ILBM_PACKED ||
                 image->formatCode == FMT_ILBM_PACKED_CAT;
   header.compression = packed ? 1 : 0;
-  int32_t x = image->width & 0xffff;
-  int32_t y = image->height & 0xffff;
-  reduceAspect(x, y);
-  header.xAspect = static_cast<uint8_t>(x);
-  header.yAspect = static_cast<uint8_t>(y);
+  // The aspect pair is the shape of one pixel, not of the picture: the
+  // bitmaps saved here have square pixels, whatever their size.
+  header.xAspect = kSquarePixel;
+  header.yAspect = kSquarePixel;
   putBigEndian16(header.pageWidth, image->width);
   putBigEndian16(header.pageHeight, image->height);
   return header;

@@ -137,4 +137,26 @@ TEST(PeerReaders, FfmpegSeesTheSavedColours) {
   });
 }
 
+// ffprobe's sample aspect ratio is the BMHD's aspect pair: it must read
+// square for pictures of every shape, or players stretch them.
+TEST(PeerReaders, FfprobeSeesSquarePixels) {
+  if (std::string why = whyUnavailable("ffprobe"); !why.empty())
+    GTEST_SKIP() << why;
+  TempDir dir;
+  uint32_t seed = 100;
+  for (Shape shape : {Shape{640, 480, 8}, Shape{320, 200, 4}, Shape{17, 3, 24},
+                      Shape{1, 256, 1}}) {
+    Saved saved = saveRandom(dir, shape.width, shape.height, shape.depth,
+                             FMT_ILBM_PACKED, seed++);
+    Bytes out = runCapturing(
+        "ffprobe -v error -select_streams v:0 -show_entries "
+        "stream=width,height,sample_aspect_ratio -of csv=p=0 '" +
+        saved.file + "'");
+    std::string line(out.begin(), out.end());
+    std::string expected = std::to_string(shape.width) + "," +
+                           std::to_string(shape.height) + ",1:1";
+    EXPECT_EQ(line.substr(0, line.find_last_not_of("\n") + 1), expected);
+  }
+}
+
 }  // namespace

@@ -12,7 +12,7 @@ TEST(SavePicture, TwoByOneRawAndPacked) {
                         be32(0),
                         {1, 0, 0, 0},
                         be16(0),
-                        {2, 1},
+                        {1, 1},  // square pixels
                         be16(2),
                         be16(1)});
   Bytes bmhdPacked = bmhdRaw;

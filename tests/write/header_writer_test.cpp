@@ -76,7 +76,7 @@ TEST(HeaderWriter, BmhdAndCmapBytes) {
              be32(0),
              {8, 0, 1, 0},
              be16(0),
-             {4, 3},
+             {1, 1},
              be16(640),
              be16(480)}),
        768},
@@ -86,7 +86,7 @@ TEST(HeaderWriter, BmhdAndCmapBytes) {
              be32(0),
              {4, 0, 1, 0},
              be16(0),
-             {8, 5},
+             {1, 1},
              be16(320),
              be16(200)}),
        48},
@@ -100,13 +100,13 @@ TEST(HeaderWriter, BmhdAndCmapBytes) {
              be16(100),
              be16(100)}),
        6},
-      {1366, 768, 24, FMT_ILBM_RAW_CAT,  // 683 : 384 keeps its low bytes
+      {1366, 768, 24, FMT_ILBM_RAW_CAT,
        join({be16(1366),
              be16(768),
              be32(0),
              {24, 0, 0, 0},
              be16(0),
-             {171, 128},
+             {1, 1},
              be16(1366),
              be16(768)}),
        0},
@@ -116,7 +116,7 @@ TEST(HeaderWriter, BmhdAndCmapBytes) {
              be32(0),
              {2, 0, 1, 0},
              be16(0),
-             {44, 0},
+             {1, 1},
              be16(300),
              be16(0)}),
        12},
@@ -126,7 +126,7 @@ TEST(HeaderWriter, BmhdAndCmapBytes) {
              be32(0),
              {1, 0, 1, 0},
              be16(0),
-             {0, 1},
+             {1, 1},
              be16(0),
              be16(2)}),
        6},
@@ -136,7 +136,7 @@ TEST(HeaderWriter, BmhdAndCmapBytes) {
              be32(0),
              {1, 0, 0, 0},
              be16(0),
-             {64, 3},
+             {1, 1},
              be16(40000),
              be16(3)}),
        6},
@@ -184,7 +184,7 @@ TEST(HeaderWriter, DescriptionFollowsTheRequestedDepth) {
   Described two = describeAndWrite(17, 5, 2, 2, FMT_ILBM_RAW);
   EXPECT_EQ(two.image.colorOrder, COLOR_ORDER_INDEXED);
   EXPECT_EQ(two.image.fileRowBytes, 8);
-  EXPECT_EQ(slice(two.file, 20 + 14, 2), Bytes({17, 5}));
+  EXPECT_EQ(slice(two.file, 20 + 14, 2), Bytes({1, 1}));  // square pixels
 }
 
 }  // namespace
