@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "faults.h"
-#include "os_file.h"
+#include "os_calls.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ KernelFile *lookup(int32_t handle) {
 bool writeBack(KernelFile *f) {
   if (f->dirtyEnd > f->dirtyBegin) {
     int64_t count = f->dirtyEnd - f->dirtyBegin;
-    if (osWriteAt(f->os, f->window + f->dirtyBegin, count,
-                  f->windowStart + f->dirtyBegin) != count)
+    if (osCallWriteAt(f->os, f->window + f->dirtyBegin, count,
+                      f->windowStart + f->dirtyBegin) != count)
       f->failed = true;
     f->dirtyBegin = f->dirtyEnd = 0;
   }
@@ -76,14 +76,14 @@ int64_t readBytes(KernelFile *f, uint8_t *out, int64_t count) {
     if (!writeBack(f)) return -1;
     int64_t wanted = count - total;
     if (wanted >= kWindowBytes) {  // large reads bypass the window
-      int64_t n = osReadAt(f->os, out + total, wanted, f->position);
+      int64_t n = osCallReadAt(f->os, out + total, wanted, f->position);
       if (n < 0) return -1;
       if (n == 0) break;
       f->position += n;
       total += n;
       continue;
     }
-    int64_t n = osReadAt(f->os, f->window, kWindowBytes, f->position);
+    int64_t n = osCallReadAt(f->os, f->window, kWindowBytes, f->position);
     if (n < 0) return -1;
     f->windowStart = f->position;
     f->windowLength = n;
@@ -100,7 +100,7 @@ int64_t writeBytes(KernelFile *f, const uint8_t *data, int64_t count) {
     if (!writeBack(f)) return -1;
     if (count >= kWindowBytes) {  // large writes bypass the window
       dropWindow(f);
-      if (osWriteAt(f->os, data, count, f->position) != count) return -1;
+      if (osCallWriteAt(f->os, data, count, f->position) != count) return -1;
       f->position += count;
       f->size = std::max(f->size, f->position);
       dropWindow(f);
@@ -125,7 +125,7 @@ int64_t writeBytes(KernelFile *f, const uint8_t *data, int64_t count) {
 
 int32_t cutAtPosition(KernelFile *f) {
   if (!writeBack(f)) return -1;
-  if (!osTruncate(f->os, f->position)) return -1;
+  if (!osCallTruncate(f->os, f->position)) return -1;
   f->size = f->position;
   if (f->windowStart + f->windowLength > f->size)
     f->windowLength = std::max<int64_t>(0, f->size - f->windowStart);
@@ -178,7 +178,7 @@ VX_API int32_t VX_CALL kernelClose(int32_t handle) {
     --openCount;
   }
   bool ok = writeBack(f);
-  osClose(f->os);
+  osCallClose(f->os);
   delete f;
   return ok ? 0 : -1;
 }
