@@ -219,9 +219,11 @@ FileEditFigures sweepFileEdit(const FileEditSweep &s) {
 
   FileEditFigures figures;
   FaultSweepResult result;
-  auto service =
-      runs.sweep(&result, [](const FaultSweep &f) { return runFaultSweep(f); });
-  figures.service = checkServiceRuns(s, service, result);
+  if (s.serviceLayer) {
+    auto service = runs.sweep(
+        &result, [](const FaultSweep &f) { return runFaultSweep(f); });
+    figures.service = checkServiceRuns(s, service, result);
+  }
   auto os = runs.sweep(&result,
                        [](const FaultSweep &f) { return runOsFaultSweep(f); });
   figures.os = checkOsRuns(s, os, result);
@@ -242,6 +244,7 @@ void addFigures(FileEditFigures &total, const FileEditFigures &more) {
 
 void printFigures(const char *title, const FileEditFigures &figures) {
   std::printf("fault sweep, %s:\n", title);
-  printOutcomes("service calls", figures.service);
+  if (figures.service.injected > 0)
+    printOutcomes("service calls", figures.service);
   printOutcomes("OS calls beneath the buffer", figures.os);
 }

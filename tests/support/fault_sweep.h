@@ -74,6 +74,9 @@ struct FileEditSweep {
   // Bytes the closing move carries; -1: no removal; 0: the last page's
   // removal, a lone cut, which leaves the file as it was when it fails.
   int32_t removedTail = -1;
+  // false: only the faults beneath the buffer, for files whose every
+  // service call would take too many runs.
+  bool serviceLayer = true;
 };
 
 // What the faults of one layer left: runs whose file was byte-identical,
