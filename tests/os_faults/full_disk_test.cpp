@@ -3,7 +3,8 @@
 // ENOSPC from the system itself. A save that adds, inserts or puts in place
 // a page that does not fit fails and leaves the CAT file byte-identical; a
 // delete, which needs no room, works (or fails cleanly). Mounting needs
-// root; where it is refused the test is skipped.
+// root; where it is refused the test is skipped. Linux only: tmpfs.
+#if defined(__linux__)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -121,3 +122,4 @@ TEST(FullDisk, SavesThatDoNotFitLeaveTheFileAsItWasADeleteStillWorks) {
 }
 
 }  // namespace
+#endif

@@ -176,8 +176,10 @@ FaultOutcomes checkOsRuns(const FileEditSweep &s,
 void printOutcomes(const char *layer, const FaultOutcomes &o) {
   std::printf(
       "  %s: %d faults injected: %d byte-identical, %d reported in "
-      "the window, %d reported with the edit complete\n",
-      layer, o.injected, o.identical, o.inWindow, o.editComplete);
+      "the window, %d reported with the edit complete, %d short faults "
+      "with nothing to shorten\n",
+      layer, o.injected, o.identical, o.inWindow, o.editComplete,
+      o.unshortened);
 }
 
 }  // namespace
