@@ -9,11 +9,11 @@
 // included) is reported, though the page is partly overwritten by then.
 
 #include "host/kernel_services.h"
+#include "iff/file_io.h"
 #include "pages/cat_header.h"
 #include "pages/page_locator.h"
 #include "pages/page_range.h"
 #include "pages/page_removal.h"
-#include "write/file_io.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "entry/info_record.h"
 #include "entry/load_frame.h"
 #include "handler/handlers.h"
-#include "handler/messages.h"
-#include "handler/sizes.h"
 #include "host/kernel_services.h"
+#include "protocol/messages.h"
+#include "protocol/sizes.h"
 
 int32_t fillInfoRecord(ImageDescriptor *image, InfoRecord *info) {
   int64_t imageSize =

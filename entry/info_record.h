@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "handler/image_descriptor.h"
 #include "ilbmfilter/ilbmfilter.h"
+#include "protocol/image_descriptor.h"
 
 // Stores imageSize in the descriptor and fills info from it. The host's
 // compressionName stays when the descriptor's text is empty. Writes nothing

@@ -3,11 +3,11 @@
 // (one row) at a time, top row first.
 #include "entry/load_frame.h"
 #include "handler/handlers.h"
-#include "handler/messages.h"
-#include "handler/sizes.h"
 #include "host/kernel_services.h"
+#include "protocol/messages.h"
+#include "protocol/sizes.h"
 #include "read/body.h"
-#include "read/header_scan.h"
+#include "read/read_state.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "entry/load_frame.h"
 
 #include "handler/handlers.h"
-#include "handler/messages.h"
 #include "host/kernel_services.h"
+#include "protocol/messages.h"
 
 int32_t startLoadCall(ImageDescriptor *image) {
   int32_t status =

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "handler/image_descriptor.h"
 #include "ilbmfilter/ilbmfilter.h"
+#include "protocol/image_descriptor.h"
 
 // Sizes and allocates the load handler's state, then sends MSG_START.
 // Anything but STATUS_OK means nothing is left to release.

@@ -16,14 +16,14 @@
 // replaced page, which overwrites that page in place, and the move of a
 // single picture over the old bytes of its file.
 #include "handler/handlers.h"
-#include "handler/messages.h"
-#include "handler/sizes.h"
 #include "host/kernel_services.h"
+#include "iff/file_io.h"
 #include "pages/block_mover.h"
 #include "pages/cat_size.h"
 #include "pages/page_placement.h"
 #include "pages/save_target.h"
-#include "write/file_io.h"
+#include "protocol/messages.h"
+#include "protocol/sizes.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "handler/handlers.h"
-#include "handler/messages.h"
+#include "protocol/messages.h"
 
 int32_t defaultHandler(void *, uint32_t message, int32_t, void *param) {
   switch (message) {

@@ -1,10 +1,10 @@
 #include "handler/handlers.h"
-#include "handler/messages.h"
+#include "protocol/messages.h"
 #include "read/body.h"
 #include "read/body_tables.h"
 #include "read/container.h"
-#include "read/header_scan.h"
 #include "read/palette.h"
+#include "read/read_state.h"
 
 int32_t loadHandler(void *context, uint32_t message, int32_t file,
                     void *param) {

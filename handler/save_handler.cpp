@@ -1,5 +1,5 @@
 #include "handler/handlers.h"
-#include "handler/messages.h"
+#include "protocol/messages.h"
 #include "write/body_writer.h"
 #include "write/header_writer.h"
 #include "write/write_state.h"

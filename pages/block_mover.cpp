@@ -1,8 +1,8 @@
 #include "pages/block_mover.h"
 
 #include "host/kernel_services.h"
+#include "iff/file_io.h"
 #include "ilbmfilter/ilbmfilter.h"
-#include "write/file_io.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "host/kernel_services.h"
-#include "read/byte_order.h"
-#include "write/chunk_header.h"
-#include "write/file_io.h"
+#include "iff/byte_order.h"
+#include "iff/chunk_id.h"
+#include "iff/file_io.h"
 
 int32_t readCatHeader(int32_t file, int32_t length,
                       uint8_t header[kCatHeaderBytes]) {

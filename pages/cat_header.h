@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "handler/image_descriptor.h"
 #include "ilbmfilter/ilbmfilter.h"
+#include "protocol/image_descriptor.h"
 
 constexpr int32_t kCatHeaderBytes = 12;
 

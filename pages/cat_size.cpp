@@ -1,7 +1,7 @@
 #include "pages/cat_size.h"
 
+#include "iff/file_io.h"
 #include "ilbmfilter/ilbmfilter.h"
-#include "write/file_io.h"
 
 int32_t writeCatSizeFor(int32_t file, int32_t length) {
   uint32_t size = static_cast<uint32_t>(length - 8);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "handler/image_descriptor.h"
+#include "protocol/image_descriptor.h"
 
 // Pads the file to an even length and writes its length - 8 as the CAT
 // size. `image` may be null; it is not used. The file is left at 8.

@@ -1,8 +1,8 @@
 #include "pages/page_insert.h"
 
+#include "iff/file_io.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "pages/block_mover.h"
-#include "write/file_io.h"
 
 namespace {
 

@@ -3,8 +3,9 @@
 #include <cstdint>
 
 #include "host/kernel_services.h"
-#include "read/iff_chunk.h"
-#include "write/file_io.h"
+#include "iff/chunk_header.h"
+#include "iff/chunk_id.h"
+#include "iff/file_io.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "pages/page_removal.h"
 
+#include "iff/file_io.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "pages/block_mover.h"
 #include "pages/cat_size.h"
-#include "write/file_io.h"
 
 namespace {
 

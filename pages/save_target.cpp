@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "host/kernel_services.h"
+#include "iff/file_io.h"
 #include "pages/cat_header.h"
 #include "pages/page_locator.h"
-#include "write/file_io.h"
 
 namespace {
 

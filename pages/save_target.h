@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "handler/image_descriptor.h"
 #include "ilbmfilter/ilbmfilter.h"
+#include "protocol/image_descriptor.h"
 
 // What the target was before the save changed it: its length (0 for a file
 // that was created or empty) and, for an existing "CAT " file, its size

@@ -7,8 +7,8 @@
 #include "host/kernel_services.h"
 #include "read/byterun1.h"
 #include "read/ham.h"
-#include "read/header_scan.h"
 #include "read/planes.h"
+#include "read/read_state.h"
 
 int32_t decodeBodyRow(void *, int32_t file, ImageDescriptor *image,
                       uint8_t *pixels, uint8_t *fileRow, int32_t) {

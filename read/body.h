@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "handler/image_descriptor.h"
+#include "protocol/image_descriptor.h"
 
 // Decodes the stored row at the current file position into the first pixel
 // row of pixels, through the tables beginBodyRead built on the same pixels

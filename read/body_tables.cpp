@@ -5,7 +5,7 @@
 #include "read/body_tables.h"
 
 #include "host/kernel_services.h"
-#include "read/header_scan.h"
+#include "read/read_state.h"
 
 namespace {
 

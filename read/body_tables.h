@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "handler/image_descriptor.h"
+#include "protocol/image_descriptor.h"
 
 // planeRows over fileRow and, for HAM pictures, hamPixels over pixels and the
 // hamIndexRow buffer. On failure nothing built here is left behind.

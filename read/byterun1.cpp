@@ -13,9 +13,9 @@
 
 #include <cstring>
 
-#include "handler/sizes.h"
 #include "host/kernel_services.h"
 #include "ilbmfilter/ilbmfilter.h"
+#include "protocol/sizes.h"
 
 namespace {
 

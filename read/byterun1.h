@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "handler/image_descriptor.h"
+#include "protocol/image_descriptor.h"
 
 // Bytes of the block read for each coded row: 2 * bitsPerPixel *
 // planeRowBytes + 5, formed in 64 bits.

@@ -7,9 +7,10 @@
 #include "read/container.h"
 
 #include "host/kernel_services.h"
+#include "iff/chunk_header.h"
+#include "iff/chunk_id.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "read/header_scan.h"
-#include "read/iff_chunk.h"
 
 namespace {
 

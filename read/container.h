@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "handler/image_descriptor.h"
+#include "protocol/image_descriptor.h"
 
 // What nextContainerChunk found; failures are negative statuses.
 enum : int32_t {

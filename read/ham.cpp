@@ -8,7 +8,7 @@
 // all) gives black: nothing outside the palette is read.
 #include "read/ham.h"
 
-#include "read/header_scan.h"
+#include "read/read_state.h"
 
 namespace {
 

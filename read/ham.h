@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "handler/image_descriptor.h"
+#include "protocol/image_descriptor.h"
 
 // Code number index of a row packed bits (at most 8) per code, most
 // significant bit first.

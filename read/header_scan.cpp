@@ -9,9 +9,11 @@
 
 #include <cstring>
 
-#include "handler/sizes.h"
 #include "host/kernel_services.h"
-#include "read/iff_chunk.h"
+#include "iff/chunk_header.h"
+#include "iff/chunk_id.h"
+#include "protocol/sizes.h"
+#include "read/read_state.h"
 
 constexpr char16_t compressionNames[6][20] = {
     u"Run Length",

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "handler/sizes.h"
 #include "host/kernel_services.h"
-#include "read/header_scan.h"
+#include "protocol/sizes.h"
+#include "read/read_state.h"
 
 namespace {
 

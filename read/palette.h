@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "handler/image_descriptor.h"
+#include "protocol/image_descriptor.h"
 
 // Leaves the palette in the state's palette and paletteCount; pictures of
 // more than 8 planes get none.

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <utility>
 
-#include "read/header_scan.h"
+#include "read/read_state.h"
 
 #if defined(_MSC_VER)
 #include <stdlib.h>

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "handler/image_descriptor.h"
+#include "protocol/image_descriptor.h"
 
 // Converts the plane rows of one stored row (planeRows[0] the least
 // significant plane) into length bytes of out: each pixel's nPlanes bits,

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "host/kernel_services.h"
-#include "read/byte_order.h"
+#include "iff/byte_order.h"
+#include "iff/chunk_id.h"
+#include "iff/file_io.h"
 #include "write/byterun1_encoder.h"
-#include "write/chunk_header.h"
 #include "write/chunky_to_planes.h"
-#include "write/file_io.h"
 #include "write/write_state.h"
 
 namespace {

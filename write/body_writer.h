@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "handler/image_descriptor.h"
+#include "protocol/image_descriptor.h"
 
 // Writes "BODY", skips its size field and records bodyStart.
 int32_t beginBodyWrite(void *context, int32_t file, ImageDescriptor *image,

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "handler/image_descriptor.h"
+#include "protocol/image_descriptor.h"
 
 // Spreads `pixelBytes` bytes of one pixel row (bitsPerPixel bits per pixel,
 // most significant bit first; 24-bit pixels as three bytes) over the plane

@@ -1,4 +1,4 @@
-#include "handler/sizes.h"
+#include "protocol/sizes.h"
 #include "write/header_writer.h"
 
 int32_t describeBitmap(const SaveRequest *request, ImageDescriptor *image) {

@@ -1,10 +1,10 @@
 #include "write/header_writer.h"
 
 #include "host/kernel_services.h"
-#include "read/byte_order.h"
-#include "read/header_scan.h"
-#include "write/chunk_header.h"
-#include "write/file_io.h"
+#include "iff/bitmap_header.h"
+#include "iff/byte_order.h"
+#include "iff/chunk_id.h"
+#include "iff/file_io.h"
 #include "write/write_state.h"
 
 namespace {

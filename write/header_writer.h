@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "handler/image_descriptor.h"
 #include "ilbmfilter/ilbmfilter.h"
+#include "protocol/image_descriptor.h"
 
 // Fills the descriptor from the request and its bitmap; touches no file.
 int32_t describeBitmap(const SaveRequest *request, ImageDescriptor *image);

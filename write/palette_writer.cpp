@@ -1,8 +1,8 @@
 #include <cstring>
 
-#include "read/byte_order.h"
-#include "write/chunk_header.h"
-#include "write/file_io.h"
+#include "iff/byte_order.h"
+#include "iff/chunk_id.h"
+#include "iff/file_io.h"
 #include "write/header_writer.h"
 
 // "CMAP": id, size 3n, then n red, green, blue triples, n = 2^bitsPerPixel.

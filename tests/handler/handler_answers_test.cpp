@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "handler/handlers.h"
-#include "handler/messages.h"
-#include "read/header_scan.h"
+#include "protocol/messages.h"
+#include "read/read_state.h"
 #include "write/write_state.h"
 
 namespace {

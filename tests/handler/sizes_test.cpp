@@ -1,4 +1,4 @@
-#include "handler/sizes.h"
+#include "protocol/sizes.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "read/header_scan.h"
+#include "read/read_state.h"
 #include "support/ilbm_pictures.h"
 
 namespace {

@@ -1,11 +1,10 @@
 // The header scan: what a picture's chunks make of the descriptor, and which
 // pictures are refused.
-#include "read/header_scan.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "read/read_state.h"
 #include "read_fixture.h"
 #include "support/ilbm_pictures.h"
 

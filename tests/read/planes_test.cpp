@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "handler/sizes.h"
-#include "read/header_scan.h"
+#include "protocol/sizes.h"
+#include "read/read_state.h"
 #include "support/ilbm_pictures.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "handler/image_descriptor.h"
-#include "read/header_scan.h"
+#include "protocol/image_descriptor.h"
+#include "read/read_state.h"
 #include "support/iff_builder.h"
 #include "support/kernel_file.h"
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "handler/image_descriptor.h"
-#include "handler/sizes.h"
 #include "host/kernel_services.h"
+#include "protocol/image_descriptor.h"
+#include "protocol/sizes.h"
 #include "read/byterun1.h"
-#include "read/header_scan.h"
 #include "read/planes.h"
+#include "read/read_state.h"
 #include "support/temp_dir.h"
 #include "write/byterun1_encoder.h"
 #include "write/chunky_to_planes.h"

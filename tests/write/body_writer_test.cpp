@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "handler/handlers.h"
-#include "handler/messages.h"
-#include "handler/sizes.h"
+#include "protocol/messages.h"
+#include "protocol/sizes.h"
 #include "support/iff_builder.h"
 #include "support/temp_dir.h"
 #include "vxkernel/vxkernel.h"

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "handler/sizes.h"
+#include "protocol/sizes.h"
 
 namespace {
 

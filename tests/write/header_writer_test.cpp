@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "handler/handlers.h"
-#include "handler/messages.h"
+#include "protocol/messages.h"
 #include "support/iff_builder.h"
 #include "support/temp_dir.h"
 #include "vxkernel/vxkernel.h"

@@ -1,7 +1,7 @@
 // Row and picture sizes derived from a width and a depth. Products are formed
 // in 64 bits so that callers can refuse what does not fit an int32.
-#ifndef ILBMFILTER_HANDLER_SIZES_H
-#define ILBMFILTER_HANDLER_SIZES_H
+#ifndef ILBMFILTER_PROTOCOL_SIZES_H
+#define ILBMFILTER_PROTOCOL_SIZES_H
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The per-call description of one picture, owned by a driver and filled by
 // its handler.
-#ifndef ILBMFILTER_HANDLER_IMAGE_DESCRIPTOR_H
-#define ILBMFILTER_HANDLER_IMAGE_DESCRIPTOR_H
+#ifndef ILBMFILTER_PROTOCOL_IMAGE_DESCRIPTOR_H
+#define ILBMFILTER_PROTOCOL_IMAGE_DESCRIPTOR_H
 
 #include <cstdint>
 

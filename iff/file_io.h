@@ -1,7 +1,7 @@
-// Checked file access for the writers and the page editor: a count that
-// comes back different from the one asked for is a failure, never data.
-#ifndef ILBMFILTER_WRITE_FILE_IO_H
-#define ILBMFILTER_WRITE_FILE_IO_H
+// Checked file access for the reader, the writers and the page editor: a count
+// that comes back different from the one asked for is a failure, never data.
+#ifndef ILBMFILTER_IFF_FILE_IO_H
+#define ILBMFILTER_IFF_FILE_IO_H
 
 #include <cstdint>
 

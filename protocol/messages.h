@@ -1,12 +1,12 @@
 // The numbered messages a driver sends to a format handler, and their
 // parameter records.
-#ifndef ILBMFILTER_HANDLER_MESSAGES_H
-#define ILBMFILTER_HANDLER_MESSAGES_H
+#ifndef ILBMFILTER_PROTOCOL_MESSAGES_H
+#define ILBMFILTER_PROTOCOL_MESSAGES_H
 
 #include <cstdint>
 
-#include "handler/image_descriptor.h"
 #include "ilbmfilter/ilbmfilter.h"
+#include "protocol/image_descriptor.h"
 
 enum : uint32_t {
   MSG_LOAD_STATE_SIZE = 1,

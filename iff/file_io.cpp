@@ -1,7 +1,7 @@
-#include "write/file_io.h"
+#include "iff/file_io.h"
 
 #include "host/kernel_services.h"
-#include "read/byte_order.h"
+#include "iff/byte_order.h"
 
 int32_t writeExactly(int32_t file, const void *data, int32_t count) {
   if (count == 0) return STATUS_OK;

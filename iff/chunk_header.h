@@ -1,7 +1,7 @@
-// IFF chunk headers as the reader meets them, and the size rule that keeps
-// every chunk walk moving forward.
-#ifndef ILBMFILTER_READ_IFF_CHUNK_H
-#define ILBMFILTER_READ_IFF_CHUNK_H
+// IFF chunk headers as they are read, and the size rule that keeps every
+// chunk walk moving forward.
+#ifndef ILBMFILTER_IFF_CHUNK_HEADER_H
+#define ILBMFILTER_IFF_CHUNK_HEADER_H
 
 #include <cstdint>
 
@@ -30,10 +30,6 @@ static_assert(sizeof(GroupHeader) == 12, "group header is 12 bytes");
 // equals the header's size.
 int32_t readChunkHeader(int32_t file, ChunkHeader *header);
 int32_t readGroupHeader(int32_t file, GroupHeader *header);
-
-bool sameId(const uint8_t id[4], const char (&expected)[5]);
-// Matches the id written all in upper case or all in lower case.
-bool sameIdEitherCase(const uint8_t id[4], const char (&upper)[5]);
 
 // A size whose even rounding would not fit an int32 seek (2^31 - 1 or more,
 // negative as an int32) would move a walk backwards or nowhere: the walks

@@ -1,19 +1,4 @@
-#include "read/iff_chunk.h"
-
-#include "host/kernel_services.h"
-#include "read/byte_order.h"
-
-int32_t readChunkHeader(int32_t file, ChunkHeader *header) {
-  int32_t count = kernelRead(file, header, sizeof *header);
-  readBigEndianLongs(&header->size, sizeof header->size);
-  return count;
-}
-
-int32_t readGroupHeader(int32_t file, GroupHeader *header) {
-  int32_t count = kernelRead(file, header, sizeof *header);
-  readBigEndianLongs(&header->size, sizeof header->size);
-  return count;
-}
+#include "iff/chunk_id.h"
 
 bool sameId(const uint8_t id[4], const char (&expected)[5]) {
   for (int i = 0; i < 4; ++i)

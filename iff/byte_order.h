@@ -1,7 +1,7 @@
 // IFF integers are big-endian: headers are read as whole 32-bit words and
 // turned around in place.
-#ifndef ILBMFILTER_READ_BYTE_ORDER_H
-#define ILBMFILTER_READ_BYTE_ORDER_H
+#ifndef ILBMFILTER_IFF_BYTE_ORDER_H
+#define ILBMFILTER_IFF_BYTE_ORDER_H
 
 #include <cstdint>
 

@@ -1,0 +1,34 @@
+// The ILBM bitmap header, as read and as written.
+#ifndef ILBMFILTER_IFF_BITMAP_HEADER_H
+#define ILBMFILTER_IFF_BITMAP_HEADER_H
+
+#include <cstdint>
+
+// "BMHD" chunk data, 20 bytes, multi-byte fields big-endian as stored.
+//   0 width[2]  2 height[2]  4 xOrigin[2]  6 yOrigin[2]
+//   8 nPlanes   9 masking   10 compression 11 pad1
+//  12 transparentColor[2]   14 xAspect    15 yAspect
+//  16 pageWidth[2]          18 pageHeight[2]
+struct BitmapHeader {
+  uint8_t width[2];
+  uint8_t height[2];
+  uint8_t xOrigin[2];
+  uint8_t yOrigin[2];
+  uint8_t nPlanes;
+  uint8_t masking;
+  uint8_t compression;
+  uint8_t pad1;
+  uint8_t transparentColor[2];
+  uint8_t xAspect;
+  uint8_t yAspect;
+  uint8_t pageWidth[2];
+  uint8_t pageHeight[2];
+};
+static_assert(sizeof(BitmapHeader) == 20, "BMHD data is 20 bytes");
+
+// A 16-bit BMHD field as stored: first byte * 256 + second byte.
+constexpr int32_t bmhdWord(const uint8_t field[2]) {
+  return field[0] * 256 + field[1];
+}
+
+#endif

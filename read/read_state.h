@@ -1,0 +1,30 @@
+// The load handler's private state: what the header scan found, the
+// palette and the tables the body decoder works through, zero-filled by the
+// driver.
+#ifndef ILBMFILTER_READ_READ_STATE_H
+#define ILBMFILTER_READ_READ_STATE_H
+
+#include <cstdint>
+
+#include "iff/bitmap_header.h"
+#include "ilbmfilter/ilbmfilter.h"
+
+struct IlbmReadState {
+  BitmapHeader bmhd;
+  int32_t cmapOffset;  // first CMAP data byte; 0 without CMAP
+  int32_t bodyOffset;  // first BODY data byte
+  int32_t cmapSize;    // CMAP size rounded up to even
+  int32_t ham;         // 1 when the last CAMG had the HAM bit
+  uint8_t **planeRows;
+  uint8_t **hamPixels;
+  uint8_t *hamIndexRow;
+  int32_t paletteCount;
+  PaletteEntry *palette;
+  int32_t halfBrite;  // 1 when the last CAMG had the Extra Half-Brite bit
+};
+
+// CAMG display-mode bits the reader uses.
+constexpr uint32_t HAM_MODE_BIT = 0x800;
+constexpr uint32_t HALF_BRITE_MODE_BIT = 0x80;
+
+#endif
