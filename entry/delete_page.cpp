@@ -18,14 +18,14 @@
 namespace {
 
 int32_t locatePage(int32_t file, int32_t pageNumber, PageRange *page) {
-  int32_t count = findPage(nullptr, file, -1, &page->start, &page->end);
+  int32_t count = findPage(file, -1, &page->start, &page->end);
   if (count < 0) return count;
   if (count == 0 || pageNumber == 0 || pageNumber > count)
     return STATUS_BAD_PAGE;
   if (count == 1) return STATUS_ONLY_PAGE;
   // The counting walk gave the last page's range; a negative number means it.
   if (pageNumber == count || pageNumber < 0) return STATUS_OK;
-  int32_t found = findPage(nullptr, file, pageNumber, &page->start, &page->end);
+  int32_t found = findPage(file, pageNumber, &page->start, &page->end);
   if (found < 0) return found;
   return found == pageNumber ? STATUS_OK : STATUS_BAD_PAGE;
 }

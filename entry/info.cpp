@@ -36,7 +36,7 @@ extern "C" ILBM_API int32_t ILBM_CALL fltInfo(InfoRequest *request) {
   if (status != STATUS_OK) return status;
   image.pageNumber = requestedPage(request->options);
   image.pageCount = 1;
-  status = loadHandler(nullptr, MSG_READ_HEADER, request->file, &image);
+  status = loadHandler(MSG_READ_HEADER, request->file, &image);
   if (status == STATUS_OK) status = fillInfoRecord(&image, request->info);
   finishLoadCall(&image, request->file, false);
   return status;

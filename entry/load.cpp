@@ -26,8 +26,8 @@ int32_t deliverStrips(int32_t file, const LoadRequest *request,
   int32_t step = image->rowsPerStrip;
   for (int32_t row = 0; row < image->height; row += step) {
     strip->endRow = row + step;
-    if (decodeBodyRow(nullptr, file, image, strip->buffers->pixels,
-                      strip->buffers->fileRow, strip->endRow) != STATUS_OK)
+    if (decodeBodyRow(file, image, strip->buffers->pixels,
+                      strip->buffers->fileRow) != STATUS_OK)
       return STATUS_BAD_FORMAT;
     int32_t count = image->height - row < step ? image->height - row : step;
     status = request->rowCallback(
@@ -44,7 +44,7 @@ int32_t readBody(int32_t file, const LoadRequest *request,
                  ImageDescriptor *image, StripBuffers *buffers,
                  int32_t status) {
   StripParams strip{image, buffers, 0};
-  if (loadHandler(nullptr, MSG_BEGIN_BODY_READ, file, &strip) != STATUS_OK) {
+  if (loadHandler(MSG_BEGIN_BODY_READ, file, &strip) != STATUS_OK) {
     status = STATUS_BAD_FORMAT;
   } else {
     kernelSeek(file, image->bodyOffset, KERNEL_SEEK_SET);
@@ -52,7 +52,7 @@ int32_t readBody(int32_t file, const LoadRequest *request,
     request->bitmap->orientation = image->orientation;
     if (image->height > 0) status = deliverStrips(file, request, image, &strip);
   }
-  loadHandler(nullptr, MSG_END_BODY_READ, file, &strip);
+  loadHandler(MSG_END_BODY_READ, file, &strip);
   return status;
 }
 
@@ -90,7 +90,7 @@ int32_t readRows(int32_t file, const LoadRequest *request,
 int32_t loadPage(int32_t file, const LoadRequest *request,
                  ImageDescriptor *image) {
   auto *state = static_cast<IlbmReadState *>(image->state);
-  if (loadHandler(nullptr, MSG_READ_HEADER, file, image) != STATUS_OK)
+  if (loadHandler(MSG_READ_HEADER, file, image) != STATUS_OK)
     return STATUS_BAD_FORMAT;
   if (image->rowsPerStrip < 1) image->rowsPerStrip = 1;
   int64_t rowBytes = pixelRowBytesFor(image->width, image->bitsPerPixel);
@@ -100,7 +100,7 @@ int32_t loadPage(int32_t file, const LoadRequest *request,
   image->imageSize = static_cast<int32_t>(imageSize);
 
   PaletteParams palette{image, nullptr};
-  if (loadHandler(nullptr, MSG_READ_PALETTE, file, &palette) != STATUS_OK)
+  if (loadHandler(MSG_READ_PALETTE, file, &palette) != STATUS_OK)
     return STATUS_BAD_FORMAT;
   int32_t status =
       readRows(file, request, image, handOverPalette(request, state));

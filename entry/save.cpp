@@ -60,8 +60,8 @@ void deriveSizes(ImageDescriptor *image) {
   if (image->rowsPerStrip < 1) image->rowsPerStrip = 1;
 }
 
-int32_t send(SaveCall &call, uint32_t message, int32_t file, void *param) {
-  return saveHandler(&call.image, message, file, param);
+int32_t send(uint32_t message, int32_t file, void *param) {
+  return saveHandler(message, file, param);
 }
 
 // Header, palette and body of one picture at the file's current position.
@@ -69,11 +69,9 @@ int32_t writePicture(SaveCall &call, int32_t file) {
   ImageDescriptor &image = call.image;
   PaletteParams palette{&image, call.palette};
   StripParams strip{&image, &call.buffers, 0};
-  int32_t status = send(call, MSG_WRITE_HEADER, file, &image);
-  if (status == STATUS_OK)
-    status = send(call, MSG_WRITE_PALETTE, file, &palette);
-  if (status == STATUS_OK)
-    status = send(call, MSG_BEGIN_BODY_WRITE, file, &strip);
+  int32_t status = send(MSG_WRITE_HEADER, file, &image);
+  if (status == STATUS_OK) status = send(MSG_WRITE_PALETTE, file, &palette);
+  if (status == STATUS_OK) status = send(MSG_BEGIN_BODY_WRITE, file, &strip);
   const SaveRequest *request = call.request;
   for (int32_t row = 0; status == STATUS_OK && row < image.height;
        row += image.rowsPerStrip) {
@@ -83,10 +81,9 @@ int32_t writePicture(SaveCall &call, int32_t file) {
                          image.rowsPerStrip, call.rowFlags, request->rowParam1,
                          request->rowParam2, call.palette);
     if (status == STATUS_OK && !call.buffers.pixels) status = STATUS_NO_MEMORY;
-    if (status == STATUS_OK) status = send(call, MSG_WRITE_STRIP, file, &strip);
+    if (status == STATUS_OK) status = send(MSG_WRITE_STRIP, file, &strip);
   }
-  if (status == STATUS_OK)
-    status = send(call, MSG_END_BODY_WRITE, file, &strip);
+  if (status == STATUS_OK) status = send(MSG_END_BODY_WRITE, file, &strip);
   return status;
 }
 
@@ -97,7 +94,7 @@ int32_t moveToFront(int32_t file, int32_t pictureStart, bool *settled) {
   int32_t status = writeBackAll(file);
   if (status != STATUS_OK) return status;
   bool changed;
-  status = moveFileBlock(nullptr, file, pictureStart, 0, &changed);
+  status = moveFileBlock(file, pictureStart, 0, &changed);
   if (changed) *settled = true;
   return status;
 }
@@ -112,10 +109,8 @@ int32_t writeIntoTarget(SaveCall &call, int32_t file,
   int32_t status =
       pageStart < 0 ? STATUS_SEEK_FAILED : writePicture(call, file);
   if (status == STATUS_OK && isMultiPage(call.image.formatCode)) {
-    status =
-        placeSavedPage(call.request, &call.image, file, pageStart, settled);
-    if (status == STATUS_OK && !*settled)
-      status = fixCatSize(&call.image, file, &call.image);
+    status = placeSavedPage(call.request, file, pageStart, settled);
+    if (status == STATUS_OK && !*settled) status = fixCatSize(file);
   } else if (status == STATUS_OK && snapshot.length > 0) {
     status = moveToFront(file, pageStart, settled);
   }
@@ -130,7 +125,7 @@ int32_t writeIntoTarget(SaveCall &call, int32_t file,
 int32_t saveIntoFile(SaveCall &call) {
   int32_t file;
   TargetSnapshot snapshot;
-  int32_t status = openSaveTarget(call.request, &call.image, &file, &snapshot);
+  int32_t status = openSaveTarget(call.request, &file, &snapshot);
   if (status != STATUS_OK) return status;
   bool settled = false;
   status = writeIntoTarget(call, file, snapshot, &settled);
@@ -173,7 +168,7 @@ int32_t saveRows(SaveCall &call) {
 
 int32_t describeAndSave(SaveCall &call) {
   DescribeParams describe{&call.image, call.request};
-  int32_t status = send(call, MSG_DESCRIBE_BITMAP, 0, &describe);
+  int32_t status = send(MSG_DESCRIBE_BITMAP, 0, &describe);
   if (status != STATUS_OK) return status;
   deriveSizes(&call.image);
   call.buffers.fileRow =
@@ -194,7 +189,7 @@ extern "C" ILBM_API int32_t ILBM_CALL fltSave(SaveRequest *request) {
   SaveCall call{request, bitmap, {}, {}, nullptr, 0, nullptr};
   if (!request->fileName) return STATUS_NO_FILE_NAME;
 
-  int32_t status = send(call, MSG_SAVE_STATE_SIZE, 0, &call.image.stateSize);
+  int32_t status = send(MSG_SAVE_STATE_SIZE, 0, &call.image.stateSize);
   if (status != STATUS_OK) return status;
   if (call.image.stateSize != 0) {
     call.image.state = kernelAlloc(call.image.stateSize);

@@ -1,7 +1,7 @@
 #include "handler/handlers.h"
 #include "protocol/messages.h"
 
-int32_t defaultHandler(void *, uint32_t message, int32_t, void *param) {
+int32_t defaultHandler(uint32_t message, int32_t, void *param) {
   switch (message) {
     case MSG_READ_HEADER:
     case MSG_DESCRIBE_BITMAP:

@@ -4,12 +4,10 @@
 
 #include <cstdint>
 
-using FormatHandler = int32_t (*)(void *context, uint32_t message, int32_t file,
-                                  void *param);
+#include "protocol/format_handler.h"
 
-int32_t loadHandler(void *context, uint32_t message, int32_t file, void *param);
-int32_t saveHandler(void *context, uint32_t message, int32_t file, void *param);
-int32_t defaultHandler(void *context, uint32_t message, int32_t file,
-                       void *param);
+int32_t loadHandler(uint32_t message, int32_t file, void *param);
+int32_t saveHandler(uint32_t message, int32_t file, void *param);
+int32_t defaultHandler(uint32_t message, int32_t file, void *param);
 
 #endif

@@ -6,34 +6,29 @@
 #include "read/palette.h"
 #include "read/read_state.h"
 
-int32_t loadHandler(void *context, uint32_t message, int32_t file,
-                    void *param) {
+int32_t loadHandler(uint32_t message, int32_t file, void *param) {
   switch (message) {
     case MSG_LOAD_STATE_SIZE:
       *static_cast<int32_t *>(param) = sizeof(IlbmReadState);
       return STATUS_OK;
     case MSG_READ_HEADER:
-      return probeContainer(context, file,
-                            static_cast<ImageDescriptor *>(param));
+      return probeContainer(file, static_cast<ImageDescriptor *>(param));
     case MSG_READ_STRIP: {
       auto *strip = static_cast<StripParams *>(param);
-      return decodeBodyRow(context, file, strip->image, strip->buffers->pixels,
-                           strip->buffers->fileRow, strip->endRow);
+      return decodeBodyRow(file, strip->image, strip->buffers->pixels,
+                           strip->buffers->fileRow);
     }
     case MSG_READ_PALETTE:
-      return readPalette(context, file,
-                         static_cast<PaletteParams *>(param)->image);
+      return readPalette(file, static_cast<PaletteParams *>(param)->image);
     case MSG_BEGIN_BODY_READ: {
       auto *strip = static_cast<StripParams *>(param);
-      return beginBodyRead(context, file, strip->image, strip->buffers->pixels,
+      return beginBodyRead(strip->image, strip->buffers->pixels,
                            strip->buffers->fileRow);
     }
     case MSG_END_BODY_READ: {
-      auto *strip = static_cast<StripParams *>(param);
-      return endBodyRead(context, file, strip->image, strip->buffers->pixels,
-                         strip->buffers->fileRow);
+      return endBodyRead(static_cast<StripParams *>(param)->image);
     }
     default:
-      return defaultHandler(context, message, file, param);
+      return defaultHandler(message, file, param);
   }
 }

@@ -4,8 +4,7 @@
 #include "write/header_writer.h"
 #include "write/write_state.h"
 
-int32_t saveHandler(void *context, uint32_t message, int32_t file,
-                    void *param) {
+int32_t saveHandler(uint32_t message, int32_t file, void *param) {
   switch (message) {
     case MSG_SAVE_STATE_SIZE:
       *static_cast<int32_t *>(param) = sizeof(IlbmWriteState);
@@ -15,27 +14,23 @@ int32_t saveHandler(void *context, uint32_t message, int32_t file,
       return describeBitmap(describe->request, describe->image);
     }
     case MSG_WRITE_HEADER:
-      return writeHeader(context, file, static_cast<ImageDescriptor *>(param));
+      return writeHeader(file, static_cast<ImageDescriptor *>(param));
     case MSG_WRITE_STRIP: {
       auto *strip = static_cast<StripParams *>(param);
-      return writeStrip(context, file, strip->image, strip->buffers->pixels,
-                        strip->buffers->fileRow, strip->endRow);
+      return writeStrip(file, strip->image, strip->buffers->pixels,
+                        strip->buffers->fileRow);
     }
     case MSG_WRITE_PALETTE: {
       auto *palette = static_cast<PaletteParams *>(param);
-      return writePalette(context, file, palette->image, palette->palette);
+      return writePalette(file, palette->image, palette->palette);
     }
     case MSG_BEGIN_BODY_WRITE: {
-      auto *strip = static_cast<StripParams *>(param);
-      return beginBodyWrite(context, file, strip->image, strip->buffers->pixels,
-                            strip->buffers->fileRow);
+      return beginBodyWrite(file, static_cast<StripParams *>(param)->image);
     }
     case MSG_END_BODY_WRITE: {
-      auto *strip = static_cast<StripParams *>(param);
-      return endBodyWrite(context, file, strip->image, strip->buffers->pixels,
-                          strip->buffers->fileRow);
+      return endBodyWrite(file, static_cast<StripParams *>(param)->image);
     }
     default:
-      return defaultHandler(context, message, file, param);
+      return defaultHandler(message, file, param);
   }
 }

@@ -104,8 +104,7 @@ int32_t openGap(int32_t file, int32_t from, int32_t to, bool *changed) {
 
 }  // namespace
 
-int32_t moveFileBlock(void *, int32_t file, int32_t from, int32_t to,
-                      bool *changed) {
+int32_t moveFileBlock(int32_t file, int32_t from, int32_t to, bool *changed) {
   *changed = false;
   if (from == to) return STATUS_OK;
   return from > to ? closeGap(file, from, to, changed)

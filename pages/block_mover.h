@@ -21,7 +21,6 @@
 // first piece written on, so a failure after that leaves the file partly
 // moved; a failure before it (the first piece's seek or read, or the lone
 // cut when nothing follows `from`) leaves the file as it was.
-int32_t moveFileBlock(void *context, int32_t file, int32_t from, int32_t to,
-                      bool *changed);
+int32_t moveFileBlock(int32_t file, int32_t from, int32_t to, bool *changed);
 
 #endif

@@ -16,7 +16,7 @@ int32_t readCatHeader(int32_t file, int32_t length,
   return std::memcmp(header, "CAT ", 4) == 0 ? STATUS_OK : STATUS_BAD_FORMAT;
 }
 
-int32_t writeCatHeader(const SaveRequest *, int32_t file, ImageDescriptor *) {
+int32_t writeCatHeader(int32_t file) {
   uint32_t header[3] = {chunkId("CAT "), 0, chunkId("ILBM")};
   readBigEndianLongs(header, sizeof header);
   int32_t noted = kernelSeek(file, 0, KERNEL_SEEK_CUR);

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "ilbmfilter/ilbmfilter.h"
-#include "protocol/image_descriptor.h"
 
 constexpr int32_t kCatHeaderBytes = 12;
 
@@ -17,9 +16,7 @@ int32_t readCatHeader(int32_t file, int32_t length,
                       uint8_t header[kCatHeaderBytes]);
 
 // Writes "CAT ", size 0, "ILBM" at position 0. From position 0 the file is
-// left at its end, otherwise back where it was. `request` and `image` are not
-// used.
-int32_t writeCatHeader(const SaveRequest *request, int32_t file,
-                       ImageDescriptor *image);
+// left at its end, otherwise back where it was.
+int32_t writeCatHeader(int32_t file);
 
 #endif

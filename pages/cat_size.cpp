@@ -8,7 +8,7 @@ int32_t writeCatSizeFor(int32_t file, int32_t length) {
   return writeBigEndianAt(file, 4, size + (size & 1));
 }
 
-int32_t fixCatSize(void *, int32_t file, ImageDescriptor *) {
+int32_t fixCatSize(int32_t file) {
   int32_t length = seekToEnd(file);
   if (length < 0) return STATUS_SEEK_FAILED;
   if ((length - 8) % 2 != 0) {

@@ -4,11 +4,9 @@
 
 #include <cstdint>
 
-#include "protocol/image_descriptor.h"
-
 // Pads the file to an even length and writes its length - 8 as the CAT
-// size. `image` may be null; it is not used. The file is left at 8.
-int32_t fixCatSize(void *context, int32_t file, ImageDescriptor *image);
+// size. The file is left at 8.
+int32_t fixCatSize(int32_t file);
 
 // Writes the size field that a CAT file of `length` bytes will carry once
 // padded to even: length - 8, rounded up.

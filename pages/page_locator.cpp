@@ -24,7 +24,7 @@ ReadResult readPageHeader(int32_t file, int32_t position, int32_t length,
 
 }  // namespace
 
-int32_t findPage(void *, int32_t file, int32_t wanted, int32_t *pageStart,
+int32_t findPage(int32_t file, int32_t wanted, int32_t *pageStart,
                  int32_t *pageEnd) {
   int32_t length = seekToEnd(file);
   if (length < 0 || seekTo(file, 12) != STATUS_OK) return STATUS_READ_FAILED;

@@ -11,8 +11,8 @@
 // the walk backwards. With a count above 0, pageStart is the "F" of the
 // page's "FORM" and pageEnd its last byte, pad byte included; with 0 pages
 // pageEnd is 0 and pageStart unchanged.
-int32_t findPage(void *context, int32_t file, int32_t wanted,
-                 int32_t *pageStart, int32_t *pageEnd);
+int32_t findPage(int32_t file, int32_t wanted, int32_t *pageStart,
+                 int32_t *pageEnd);
 
 // Checks that the chunks after the CAT's group header fill the file of
 // `length` bytes exactly, so that a page added at its end is the next chunk

@@ -11,7 +11,6 @@ namespace {
 constexpr int32_t kCopyBufferBytes = 1024;
 
 struct Placement {
-  void *context;
   int32_t file;
   int32_t pageNumber;
   PageRange fresh;  // the new page, last in the file
@@ -21,8 +20,7 @@ struct Placement {
 // Page `wanted` must exist; anything else means the walk and the file
 // disagree with what the save just wrote.
 int32_t locate(const Placement &p, int32_t wanted, PageRange *range) {
-  int32_t found =
-      findPage(p.context, p.file, wanted, &range->start, &range->end);
+  int32_t found = findPage(p.file, wanted, &range->start, &range->end);
   if (found < 0) return found;
   return found == wanted ? STATUS_OK : STATUS_BAD_FORMAT;
 }
@@ -91,12 +89,12 @@ bool wantsPlacement(const SaveRequest *request) {
 
 }  // namespace
 
-int32_t placeSavedPage(const SaveRequest *request, void *context, int32_t file,
+int32_t placeSavedPage(const SaveRequest *request, int32_t file,
                        int32_t pageStart, bool *settled) {
   *settled = false;
   if (!wantsPlacement(request)) return STATUS_OK;
-  Placement p{context, file, request->options->pageNumber, {}, 0};
-  p.count = findPage(context, file, -1, &p.fresh.start, &p.fresh.end);
+  Placement p{file, request->options->pageNumber, {}, 0};
+  p.count = findPage(file, -1, &p.fresh.start, &p.fresh.end);
   if (p.count < 0) return p.count;
   if (p.count == 0 || p.fresh.start != pageStart) return STATUS_BAD_FORMAT;
 

@@ -18,7 +18,7 @@
 // Before that, a failure leaves the file as the save left it, new page at
 // the end. A replace then removes the old page (pages/page_removal.h): once
 // that has changed a byte, a failure is reported and cannot be undone.
-int32_t placeSavedPage(const SaveRequest *request, void *context, int32_t file,
+int32_t placeSavedPage(const SaveRequest *request, int32_t file,
                        int32_t pageStart, bool *settled);
 
 #endif

@@ -30,7 +30,7 @@ int32_t removePage(int32_t file, PageRange page, bool *changed) {
   // that needs room, and the move then only overwrites bytes in place.
   if (status == STATUS_OK) status = writeBackAll(file);
   if (status == STATUS_OK)
-    status = moveFileBlock(nullptr, file, page.end + 1, page.start, changed);
+    status = moveFileBlock(file, page.end + 1, page.start, changed);
   if (status != STATUS_OK && !*changed) putBack(file, length, oldSize);
   return status;
 }

@@ -20,9 +20,8 @@ int32_t openSinglePicture(const SaveRequest *request, int32_t *file,
   return STATUS_SEEK_FAILED;
 }
 
-int32_t startNewCat(const SaveRequest *request, ImageDescriptor *image,
-                    int32_t file) {
-  int32_t status = writeCatHeader(request, file, image);
+int32_t startNewCat(int32_t file) {
+  int32_t status = writeCatHeader(file);
   if (status != STATUS_OK) cutFileAt(file, 0);
   return status;
 }
@@ -38,8 +37,8 @@ int32_t padToEven(int32_t file, int32_t length) {
 
 }  // namespace
 
-int32_t openCatTarget(const SaveRequest *request, ImageDescriptor *image,
-                      int32_t *file, TargetSnapshot *snapshot) {
+int32_t openCatTarget(const SaveRequest *request, int32_t *file,
+                      TargetSnapshot *snapshot) {
   *snapshot = TargetSnapshot{};
   *file = kernelOpen(request->fileName, KERNEL_OPEN_UPDATE,
                      KERNEL_PERMISSION_WRITE);
@@ -48,14 +47,14 @@ int32_t openCatTarget(const SaveRequest *request, ImageDescriptor *image,
     *file = kernelOpen(request->fileName, KERNEL_OPEN_CREATE,
                        KERNEL_PERMISSION_WRITE);
     if (*file == -1) return STATUS_CREATE_FAILED;
-    status = startNewCat(request, image, *file);
+    status = startNewCat(*file);
   } else {
     int32_t length = seekToEnd(*file);
     uint8_t header[kCatHeaderBytes];
     if (length < 0)
       status = STATUS_SEEK_FAILED;
     else if (length == 0)
-      status = startNewCat(request, image, *file);
+      status = startNewCat(*file);
     else
       status = readCatHeader(*file, length, header);
     if (status == STATUS_OK && length > 0)
@@ -71,16 +70,16 @@ int32_t openCatTarget(const SaveRequest *request, ImageDescriptor *image,
   return status;
 }
 
-int32_t openSaveTarget(const SaveRequest *request, ImageDescriptor *image,
-                       int32_t *file, TargetSnapshot *snapshot) {
+int32_t openSaveTarget(const SaveRequest *request, int32_t *file,
+                       TargetSnapshot *snapshot) {
   *snapshot = TargetSnapshot{};
-  switch (image->formatCode) {
+  switch (request->formatCode) {
     case FMT_ILBM_PACKED:
     case FMT_ILBM_RAW:
       return openSinglePicture(request, file, snapshot);
     case FMT_ILBM_PACKED_CAT:
     case FMT_ILBM_RAW_CAT:
-      return openCatTarget(request, image, file, snapshot);
+      return openCatTarget(request, file, snapshot);
     default:
       return STATUS_UNSUPPORTED;
   }

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "ilbmfilter/ilbmfilter.h"
-#include "protocol/image_descriptor.h"
 
 // What the target was before the save changed it: its length (0 for a file
 // that was created or empty) and, for an existing "CAT " file, its size
@@ -17,19 +16,19 @@ struct TargetSnapshot {
   uint8_t catSize[4];
 };
 
-// Opens the target by the image's format code: a file of its own for 111 and
+// Opens the target by the request's format code: a file of its own for 111 and
 // 303 (created when missing), a "CAT " file for 112 and 304. STATUS_OK with
 // *file open, or STATUS_CREATE_FAILED, STATUS_BAD_FORMAT, STATUS_READ_FAILED,
 // STATUS_WRITE_FAILED, STATUS_UNSUPPORTED (any other code; nothing opened).
-int32_t openSaveTarget(const SaveRequest *request, ImageDescriptor *image,
-                       int32_t *file, TargetSnapshot *snapshot);
+int32_t openSaveTarget(const SaveRequest *request, int32_t *file,
+                       TargetSnapshot *snapshot);
 
 // The multi-page open: an existing file must be a "CAT " file (one of odd
 // length first gets the pad byte its last chunk lacks); a missing or empty
 // file is given a new CAT header. On failure nothing is left open and an
 // existing file is unchanged.
-int32_t openCatTarget(const SaveRequest *request, ImageDescriptor *image,
-                      int32_t *file, TargetSnapshot *snapshot);
+int32_t openCatTarget(const SaveRequest *request, int32_t *file,
+                      TargetSnapshot *snapshot);
 
 // Cuts the file back to the snapshot's length and restores a CAT size field.
 void restoreSaveTarget(int32_t file, const TargetSnapshot *snapshot);

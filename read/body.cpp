@@ -10,8 +10,8 @@
 #include "read/planes.h"
 #include "read/read_state.h"
 
-int32_t decodeBodyRow(void *, int32_t file, ImageDescriptor *image,
-                      uint8_t *pixels, uint8_t *fileRow, int32_t) {
+int32_t decodeBodyRow(int32_t file, ImageDescriptor *image, uint8_t *pixels,
+                      uint8_t *fileRow) {
   auto *state = static_cast<IlbmReadState *>(image->state);
   if (state->bmhd.compression != 0) {
     int32_t status = unpackByteRun1(file, image, fileRow, image->fileRowBytes);

@@ -10,7 +10,7 @@
 // Decodes the stored row at the current file position into the first pixel
 // row of pixels, through the tables beginBodyRead built on the same pixels
 // and fileRow, and leaves the position at the next stored row.
-int32_t decodeBodyRow(void *context, int32_t file, ImageDescriptor *image,
-                      uint8_t *pixels, uint8_t *fileRow, int32_t endRow);
+int32_t decodeBodyRow(int32_t file, ImageDescriptor *image, uint8_t *pixels,
+                      uint8_t *fileRow);
 
 #endif

@@ -36,7 +36,7 @@ int32_t buildHamTables(const ImageDescriptor *image, IlbmReadState *state,
 
 }  // namespace
 
-int32_t beginBodyRead(void *, int32_t, ImageDescriptor *image, uint8_t *pixels,
+int32_t beginBodyRead(ImageDescriptor *image, uint8_t *pixels,
                       uint8_t *fileRow) {
   auto *state = static_cast<IlbmReadState *>(image->state);
   if (state->ham) {
@@ -55,8 +55,7 @@ int32_t beginBodyRead(void *, int32_t, ImageDescriptor *image, uint8_t *pixels,
   return STATUS_OK;
 }
 
-int32_t endBodyRead(void *, int32_t, ImageDescriptor *image, uint8_t *,
-                    uint8_t *) {
+int32_t endBodyRead(ImageDescriptor *image) {
   auto *state = static_cast<IlbmReadState *>(image->state);
   kernelFree(state->planeRows);
   state->planeRows = nullptr;

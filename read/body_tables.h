@@ -8,10 +8,9 @@
 
 // planeRows over fileRow and, for HAM pictures, hamPixels over pixels and the
 // hamIndexRow buffer. On failure nothing built here is left behind.
-int32_t beginBodyRead(void *context, int32_t file, ImageDescriptor *image,
-                      uint8_t *pixels, uint8_t *fileRow);
+int32_t beginBodyRead(ImageDescriptor *image, uint8_t *pixels,
+                      uint8_t *fileRow);
 // Releases the tables and, for HAM pictures, the palette.
-int32_t endBodyRead(void *context, int32_t file, ImageDescriptor *image,
-                    uint8_t *pixels, uint8_t *fileRow);
+int32_t endBodyRead(ImageDescriptor *image);
 
 #endif

@@ -62,7 +62,7 @@ int32_t nextContainerChunk(int32_t file, int32_t *chunkSkip) {
   return sameId(header.type, "ILBM") ? CHUNK_ILBM_FORM : CHUNK_OTHER_FORM;
 }
 
-int32_t probeContainer(void *, int32_t file, ImageDescriptor *image) {
+int32_t probeContainer(int32_t file, ImageDescriptor *image) {
   GroupHeader outer{};
   kernelSeek(file, 0, KERNEL_SEEK_SET);
   if (readGroupHeader(file, &outer) != int32_t{sizeof outer})

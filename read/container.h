@@ -16,7 +16,7 @@ enum : int32_t {
 
 // Describes the requested page (image->pageNumber, 1-based) of the file and
 // sets pageNumber, pageCount and formatCode.
-int32_t probeContainer(void *context, int32_t file, ImageDescriptor *image);
+int32_t probeContainer(int32_t file, ImageDescriptor *image);
 
 // Reads the 12-byte group header at the current position and classifies it.
 // chunkSkip receives the distance from the end of those 12 bytes to the next

@@ -78,7 +78,7 @@ int32_t readColourMap(int32_t file, IlbmReadState *state) {
 
 }  // namespace
 
-int32_t readPalette(void *, int32_t file, ImageDescriptor *image) {
+int32_t readPalette(int32_t file, ImageDescriptor *image) {
   auto *state = static_cast<IlbmReadState *>(image->state);
   state->palette = nullptr;
   state->paletteCount = 0;

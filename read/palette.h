@@ -8,6 +8,6 @@
 
 // Leaves the palette in the state's palette and paletteCount; pictures of
 // more than 8 planes get none.
-int32_t readPalette(void *context, int32_t file, ImageDescriptor *image);
+int32_t readPalette(int32_t file, ImageDescriptor *image);
 
 #endif

@@ -35,8 +35,7 @@ int32_t writeZeroByte(int32_t file) {
 
 }  // namespace
 
-int32_t beginBodyWrite(void *, int32_t file, ImageDescriptor *image, uint8_t *,
-                       uint8_t *) {
+int32_t beginBodyWrite(int32_t file, ImageDescriptor *image) {
   auto *state = static_cast<IlbmWriteState *>(image->state);
   uint32_t id = chunkId("BODY");
   readBigEndianLongs(&id, 4);
@@ -61,8 +60,8 @@ int32_t writeStoredRow(int32_t file, const ImageDescriptor *image,
   }
 }
 
-int32_t writeStrip(void *, int32_t file, ImageDescriptor *image,
-                   uint8_t *pixels, uint8_t *fileRow, int32_t) {
+int32_t writeStrip(int32_t file, ImageDescriptor *image, uint8_t *pixels,
+                   uint8_t *fileRow) {
   std::memset(fileRow, 0, image->fileRowBytes);
   auto **planeRows = static_cast<uint8_t **>(kernelAlloc(
       image->bitsPerPixel * static_cast<int32_t>(sizeof(uint8_t *))));
@@ -78,8 +77,7 @@ int32_t writeStrip(void *, int32_t file, ImageDescriptor *image,
 // Fills in the two sizes left open: BODY's (row data plus its pad byte) and
 // FORM's (everything after the FORM size field). The file is left at
 // formStart + 8.
-int32_t endBodyWrite(void *, int32_t file, ImageDescriptor *image, uint8_t *,
-                     uint8_t *) {
+int32_t endBodyWrite(int32_t file, ImageDescriptor *image) {
   auto *state = static_cast<IlbmWriteState *>(image->state);
   int32_t end = kernelSeek(file, 0, KERNEL_SEEK_CUR);
   if (end < 0) return STATUS_SEEK_FAILED;

@@ -7,14 +7,12 @@
 #include "protocol/image_descriptor.h"
 
 // Writes "BODY", skips its size field and records bodyStart.
-int32_t beginBodyWrite(void *context, int32_t file, ImageDescriptor *image,
-                       uint8_t *pixels, uint8_t *fileRow);
+int32_t beginBodyWrite(int32_t file, ImageDescriptor *image);
 // Converts the pixel row into the stored row in `fileRow` and writes it.
-int32_t writeStrip(void *context, int32_t file, ImageDescriptor *image,
-                   uint8_t *pixels, uint8_t *fileRow, int32_t endRow);
+int32_t writeStrip(int32_t file, ImageDescriptor *image, uint8_t *pixels,
+                   uint8_t *fileRow);
 // Pads the body to an even length and fills in the BODY and FORM sizes.
-int32_t endBodyWrite(void *context, int32_t file, ImageDescriptor *image,
-                     uint8_t *pixels, uint8_t *fileRow);
+int32_t endBodyWrite(int32_t file, ImageDescriptor *image);
 
 // Writes one stored row as the format code asks: raw, or ByteRun1 coded
 // plane row by plane row; either way in one write.

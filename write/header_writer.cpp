@@ -47,7 +47,7 @@ BitmapHeader bitmapHeaderFor(const ImageDescriptor *image) {
 
 // At formStart: "FORM", 4 size bytes left open (MSG_END_BODY_WRITE fills
 // them in), then FormStart above; the file is left 40 bytes past formStart.
-int32_t writeHeader(void *, int32_t file, ImageDescriptor *image) {
+int32_t writeHeader(int32_t file, ImageDescriptor *image) {
   auto *state = static_cast<IlbmWriteState *>(image->state);
   state->formStart = kernelSeek(file, 0, KERNEL_SEEK_CUR);
   if (state->formStart < 0) return STATUS_SEEK_FAILED;

@@ -8,7 +8,7 @@
 // "CMAP": id, size 3n, then n red, green, blue triples, n = 2^bitsPerPixel.
 // Every size from 6 to 768 is even, so the chunk needs no pad byte. The whole
 // chunk goes out in one write.
-int32_t writePalette(void *, int32_t file, ImageDescriptor *image,
+int32_t writePalette(int32_t file, ImageDescriptor *image,
                      const uint8_t *palette) {
   int32_t bits = image->bitsPerPixel;
   if (bits > 8) return STATUS_OK;  // pixels carry their own colour

@@ -50,7 +50,7 @@ TEST(MoveFileBlock, BothDirectionsAcrossPieces) {
     MovedFile file(before);
     EXPECT_EQ(file.with([&](int32_t f) {
       bool changed;
-      return moveFileBlock(nullptr, f, c.from, c.to, &changed);
+      return moveFileBlock(f, c.from, c.to, &changed);
     }),
               STATUS_OK);
     Bytes after = file.bytes();
@@ -74,7 +74,7 @@ TEST(MoveFileBlock, FailedOpeningIsUndoneFailedClosingIsReported) {
   sweep.call = [&] {
     return file->with([&](int32_t f) {
       bool changed;
-      return moveFileBlock(nullptr, f, from, to, &changed);
+      return moveFileBlock(f, from, to, &changed);
     });
   };
   Bytes moved;  // what a clean move gives
@@ -118,7 +118,7 @@ TEST(FixCatSize, PadsToEvenAndWritesLengthMinusEight) {
     MovedFile file(before);
     int32_t position = -1;
     EXPECT_EQ(file.with([&](int32_t f) {
-      int32_t status = fixCatSize(nullptr, f, nullptr);
+      int32_t status = fixCatSize(f);
       position = kernelSeek(f, 0, KERNEL_SEEK_CUR);
       return status;
     }),

@@ -27,7 +27,7 @@ Located locate(const Bytes &file, int32_t wanted) {
   int32_t handle =
       kernelOpen(name.c_str(), KERNEL_OPEN_UPDATE, KERNEL_PERMISSION_WRITE);
   Located found{0, -99, -99};
-  found.count = findPage(nullptr, handle, wanted, &found.start, &found.end);
+  found.count = findPage(handle, wanted, &found.start, &found.end);
   kernelClose(handle);
   EXPECT_EQ(readFileBytes(name), file) << "the walk changes nothing";
   return found;

@@ -25,15 +25,14 @@ TEST(BodyTables, PointIntoTheDriversBuffers) {
   OpenPicture p(picture(10, 6, true));
   ASSERT_EQ(p.status, STATUS_OK);
   std::vector<uint8_t> pixels(32), fileRow(14);
-  ASSERT_EQ(beginBodyRead(nullptr, 0, &p.image, pixels.data(), fileRow.data()),
-            STATUS_OK);
+  ASSERT_EQ(beginBodyRead(&p.image, pixels.data(), fileRow.data()), STATUS_OK);
   for (int i = 0; i < 6; ++i)
     EXPECT_EQ(p.state.planeRows[i], fileRow.data() + 2 * i);
   EXPECT_EQ(p.state.hamPixels[0], pixels.data());
   EXPECT_EQ(p.state.hamPixels[9], pixels.data() + 27);
   ASSERT_NE(p.state.hamIndexRow, nullptr);
   p.state.hamIndexRow[11] = 1;  // room for the width rounded up to 4
-  EXPECT_EQ(endBodyRead(nullptr, 0, &p.image, nullptr, nullptr), STATUS_OK);
+  EXPECT_EQ(endBodyRead(&p.image), STATUS_OK);
   EXPECT_EQ(p.state.planeRows, nullptr);
   EXPECT_EQ(p.state.hamPixels, nullptr);
   EXPECT_EQ(p.state.hamIndexRow, nullptr);
@@ -52,8 +51,7 @@ TEST(BodyTables, EveryAllocationFailureIsUndone) {
       // A HAM palette goes with the tables.
       if (c.ham) p.state.palette = static_cast<PaletteEntry *>(kernelAlloc(4));
       vxFaultArm(VX_FAULT_ALLOC, k);
-      int32_t status =
-          beginBodyRead(nullptr, 0, &p.image, pixels.data(), fileRow.data());
+      int32_t status = beginBodyRead(&p.image, pixels.data(), fileRow.data());
       bool failed = vxFaultFired();
       vxFaultClear();
       EXPECT_EQ(status, failed ? STATUS_NO_MEMORY : STATUS_OK) << k;
@@ -63,7 +61,7 @@ TEST(BodyTables, EveryAllocationFailureIsUndone) {
         EXPECT_EQ(p.state.hamPixels, nullptr);
         EXPECT_EQ(p.state.hamIndexRow, nullptr);
       }
-      endBodyRead(nullptr, 0, &p.image, nullptr, nullptr);
+      endBodyRead(&p.image);
       EXPECT_EQ(vxLiveAllocations(), live) << "ham " << c.ham << ", " << k;
     }
 }

@@ -96,8 +96,7 @@ TEST(Palette, BuiltFromTheCmapOrAGrayRamp) {
     int32_t live = vxLiveAllocations();
     OpenPicture p(c.file);
     ASSERT_EQ(p.status, STATUS_OK) << c.name;
-    ASSERT_EQ(readPalette(nullptr, p.file.handle(), &p.image), STATUS_OK)
-        << c.name;
+    ASSERT_EQ(readPalette(p.file.handle(), &p.image), STATUS_OK) << c.name;
     EXPECT_EQ(entriesOf(p.state), c.expected) << c.name;
     for (int32_t i = 0; i < p.state.paletteCount; ++i)
       EXPECT_EQ(p.state.palette[i].zero, 0) << c.name;
@@ -111,7 +110,7 @@ TEST(Palette, ShortReadLeavesMissingColoursBlack) {
   OpenPicture p(picture(3, {cmap(rgb)}));
   ASSERT_EQ(p.status, STATUS_OK);
   vxFaultArm(VX_FAULT_READ_SHORT, 1);  // 12 of the 24 bytes arrive
-  ASSERT_EQ(readPalette(nullptr, p.file.handle(), &p.image), STATUS_OK);
+  ASSERT_EQ(readPalette(p.file.handle(), &p.image), STATUS_OK);
   ASSERT_TRUE(vxFaultFired());
   std::vector<Colour> expected = fromCmap(rgb, 4);
   expected.resize(8, Colour{0, 0, 0});
@@ -133,8 +132,7 @@ TEST(Palette, AllocationFailuresLeaveNothingBehind) {
       int32_t live = vxLiveAllocations();
       OpenPicture p(c.file);
       vxFaultArm(VX_FAULT_ALLOC, k);
-      EXPECT_EQ(readPalette(nullptr, p.file.handle(), &p.image),
-                STATUS_NO_MEMORY)
+      EXPECT_EQ(readPalette(p.file.handle(), &p.image), STATUS_NO_MEMORY)
           << c.name << " allocation " << k;
       vxFaultClear();
       EXPECT_EQ(p.state.palette, nullptr) << c.name;

@@ -6,7 +6,7 @@
 OpenPicture::OpenPicture(const Bytes &bytes, int32_t page) : file(bytes) {
   image.state = &state;
   image.pageNumber = page;
-  status = probeContainer(nullptr, file.handle(), &image);
+  status = probeContainer(file.handle(), &image);
 }
 
 Described describeFile(const Bytes &bytes, int32_t page) {

@@ -40,7 +40,7 @@ struct StripWriter {
     pixels.resize(image.pixelRowBytes);
     StripBuffers buffers{pixels.data(), fileRow.data()};
     StripParams strip{&image, &buffers, 1};
-    return saveHandler(nullptr, MSG_WRITE_STRIP, file, &strip);
+    return saveHandler(MSG_WRITE_STRIP, file, &strip);
   }
   Bytes close() {
     kernelClose(file);
@@ -105,11 +105,10 @@ TEST(BodyWriter, BodyAndFormSizesCountThePadByte) {
   // A FORM opened at position 0 with 4 bytes after "FORM" and its size.
   Bytes start = join({text("FORM"), be32(0), text("ILBM")});
   kernelWrite(file, start.data(), 12);
-  EXPECT_EQ(saveHandler(nullptr, MSG_BEGIN_BODY_WRITE, file, &strip),
-            STATUS_OK);
+  EXPECT_EQ(saveHandler(MSG_BEGIN_BODY_WRITE, file, &strip), STATUS_OK);
   EXPECT_EQ(state.bodyStart, 20);
   kernelWrite(file, "\x01\x80\x00", 3);
-  EXPECT_EQ(saveHandler(nullptr, MSG_END_BODY_WRITE, file, &strip), STATUS_OK);
+  EXPECT_EQ(saveHandler(MSG_END_BODY_WRITE, file, &strip), STATUS_OK);
   EXPECT_EQ(kernelSeek(file, 0, KERNEL_SEEK_CUR), 8);
   kernelClose(file);
   EXPECT_EQ(readFileBytes(name), join({text("FORM"),

@@ -42,7 +42,7 @@ Described describeAndWrite(int32_t width, int32_t height, int32_t bitmapDepth,
   request.formatCode = formatCode;
   request.flags = flags;
   DescribeParams describe{&d.image, &request};
-  EXPECT_EQ(saveHandler(nullptr, MSG_DESCRIBE_BITMAP, 0, &describe), STATUS_OK);
+  EXPECT_EQ(saveHandler(MSG_DESCRIBE_BITMAP, 0, &describe), STATUS_OK);
   d.image.state = &d.state;
 
   TempDir dir;
@@ -50,11 +50,11 @@ Described describeAndWrite(int32_t width, int32_t height, int32_t bitmapDepth,
   int32_t file =
       kernelOpen(name.c_str(), KERNEL_OPEN_CREATE, KERNEL_PERMISSION_WRITE);
   EXPECT_GT(file, 0);
-  EXPECT_EQ(saveHandler(nullptr, MSG_WRITE_HEADER, file, &d.image), STATUS_OK);
+  EXPECT_EQ(saveHandler(MSG_WRITE_HEADER, file, &d.image), STATUS_OK);
   d.positionAfterHeader = kernelSeek(file, 0, KERNEL_SEEK_CUR);
   Bytes block = paletteBlock();
   PaletteParams palette{&d.image, block.data()};
-  EXPECT_EQ(saveHandler(nullptr, MSG_WRITE_PALETTE, file, &palette), STATUS_OK);
+  EXPECT_EQ(saveHandler(MSG_WRITE_PALETTE, file, &palette), STATUS_OK);
   kernelClose(file);
   d.file = readFileBytes(name);
   return d;
