@@ -7,13 +7,8 @@
 #include "handler/handlers.h"
 #include "host/kernel_services.h"
 #include "protocol/messages.h"
-#include "protocol/sizes.h"
 
-int32_t fillInfoRecord(ImageDescriptor *image, InfoRecord *info) {
-  int64_t imageSize =
-      imageSizeFor(image->width, image->height, image->bitsPerPixel);
-  if (!fitsInt32(imageSize)) return STATUS_TOO_LARGE;
-  image->imageSize = static_cast<int32_t>(imageSize);
+void fillInfoRecord(const ImageDescriptor *image, InfoRecord *info) {
   info->formatCode = image->formatCode;
   info->width = image->width;
   info->height = image->height;
@@ -26,7 +21,6 @@ int32_t fillInfoRecord(ImageDescriptor *image, InfoRecord *info) {
   info->colorOrder = image->colorOrder;
   info->pageNumber = image->pageNumber;
   info->pageCount = image->pageCount;
-  return STATUS_OK;
 }
 
 extern "C" ILBM_API int32_t ILBM_CALL fltInfo(InfoRequest *request) {
@@ -37,7 +31,7 @@ extern "C" ILBM_API int32_t ILBM_CALL fltInfo(InfoRequest *request) {
   image.pageNumber = requestedPage(request->options);
   image.pageCount = 1;
   status = loadHandler(MSG_READ_HEADER, request->file, &image);
-  if (status == STATUS_OK) status = fillInfoRecord(&image, request->info);
+  if (status == STATUS_OK) fillInfoRecord(&image, request->info);
   finishLoadCall(&image, request->file, false);
   return status;
 }

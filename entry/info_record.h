@@ -7,9 +7,8 @@
 #include "ilbmfilter/ilbmfilter.h"
 #include "protocol/image_descriptor.h"
 
-// Stores imageSize in the descriptor and fills info from it. The host's
-// compressionName stays when the descriptor's text is empty. Writes nothing
-// and answers STATUS_TOO_LARGE when the picture's size does not fit an int32.
-int32_t fillInfoRecord(ImageDescriptor *image, InfoRecord *info);
+// Fills info from a descriptor the load handler's header stage filled. The
+// host's compressionName stays when the descriptor's text is empty.
+void fillInfoRecord(const ImageDescriptor *image, InfoRecord *info);
 
 #endif

@@ -93,11 +93,6 @@ int32_t loadPage(int32_t file, const LoadRequest *request,
   if (loadHandler(MSG_READ_HEADER, file, image) != STATUS_OK)
     return STATUS_BAD_FORMAT;
   if (image->rowsPerStrip < 1) image->rowsPerStrip = 1;
-  int64_t rowBytes = pixelRowBytesFor(image->width, image->bitsPerPixel);
-  int64_t imageSize = rowBytes * image->height;
-  if (!fitsInt32(imageSize) || !fitsInt32(rowBytes)) return STATUS_TOO_LARGE;
-  image->pixelRowBytes = static_cast<int32_t>(rowBytes);
-  image->imageSize = static_cast<int32_t>(imageSize);
 
   PaletteParams palette{image, nullptr};
   if (loadHandler(MSG_READ_PALETTE, file, &palette) != STATUS_OK)

@@ -22,6 +22,7 @@
 #include "pages/cat_size.h"
 #include "pages/page_placement.h"
 #include "pages/save_target.h"
+#include "protocol/format_codes.h"
 #include "protocol/messages.h"
 #include "protocol/sizes.h"
 
@@ -37,26 +38,15 @@ struct SaveCall {
   uint8_t *palette;
 };
 
-bool writableDepth(int32_t bits) {
-  return (bits >= 1 && bits <= 8) || bits == 24;
-}
-
-// The BMHD holds 16-bit sizes.
-bool fitsBitmapHeader(int32_t size) {
-  return static_cast<uint32_t>(size) <= 0xffff;
-}
-
-bool isMultiPage(int32_t formatCode) {
-  return formatCode == FMT_ILBM_PACKED_CAT || formatCode == FMT_ILBM_RAW_CAT;
-}
-
 void deriveSizes(ImageDescriptor *image) {
   image->pixelRowBytes =
       static_cast<int32_t>(pixelRowBytesFor(image->width, image->bitsPerPixel));
   int64_t imageSize =
       imageSizeFor(image->width, image->height, image->bitsPerPixel);
-  image->imageSize =
-      fitsInt32(imageSize) ? static_cast<int32_t>(imageSize) : INT32_MAX;
+  // imageSize is an int32: a larger bitmap carries the limit.
+  image->imageSize = imageSize <= ILBM_MAX_IMAGE_SIZE
+                         ? static_cast<int32_t>(imageSize)
+                         : ILBM_MAX_IMAGE_SIZE;
   if (image->rowsPerStrip < 1) image->rowsPerStrip = 1;
 }
 
@@ -108,7 +98,7 @@ int32_t writeIntoTarget(SaveCall &call, int32_t file,
   int32_t pageStart = seekToEnd(file);
   int32_t status =
       pageStart < 0 ? STATUS_SEEK_FAILED : writePicture(call, file);
-  if (status == STATUS_OK && isMultiPage(call.image.formatCode)) {
+  if (status == STATUS_OK && isCatFormat(call.image.formatCode)) {
     status = placeSavedPage(call.request, file, pageStart, settled);
     if (status == STATUS_OK && !*settled) status = fixCatSize(file);
   } else if (status == STATUS_OK && snapshot.length > 0) {
@@ -181,10 +171,10 @@ int32_t describeAndSave(SaveCall &call) {
 
 extern "C" ILBM_API int32_t ILBM_CALL fltSave(SaveRequest *request) {
   HostBitmap *bitmap = request->bitmap;
-  if (!writableDepth(bitmap->bitsPerPixel) ||
-      !writableDepth(request->bitsPerPixel))
+  if (!isWritableDepth(bitmap->bitsPerPixel) ||
+      !isWritableDepth(request->bitsPerPixel))
     return STATUS_BAD_BITS;
-  if (!fitsBitmapHeader(bitmap->width) || !fitsBitmapHeader(bitmap->height))
+  if (!isWritableSide(bitmap->width) || !isWritableSide(bitmap->height))
     return STATUS_TOO_LARGE;
   SaveCall call{request, bitmap, {}, {}, nullptr, 0, nullptr};
   if (!request->fileName) return STATUS_NO_FILE_NAME;

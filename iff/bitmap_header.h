@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "ilbmfilter/ilbmfilter.h"
+
 // "BMHD" chunk data, 20 bytes, multi-byte fields big-endian as stored.
 //   0 width[2]  2 height[2]  4 xOrigin[2]  6 yOrigin[2]
 //   8 nPlanes   9 masking   10 compression 11 pad1
@@ -25,6 +27,8 @@ struct BitmapHeader {
   uint8_t pageHeight[2];
 };
 static_assert(sizeof(BitmapHeader) == 20, "BMHD data is 20 bytes");
+static_assert(ILBM_WRITE_MAX_SIDE == UINT16_MAX,
+              "the sizes written are the BMHD's 16-bit fields");
 
 // A 16-bit BMHD field as stored: first byte * 256 + second byte.
 constexpr int32_t bmhdWord(const uint8_t field[2]) {

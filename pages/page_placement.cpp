@@ -5,6 +5,7 @@
 #include "pages/page_insert.h"
 #include "pages/page_locator.h"
 #include "pages/page_removal.h"
+#include "protocol/format_codes.h"
 
 namespace {
 
@@ -80,10 +81,9 @@ int32_t replace(const Placement &p, uint8_t *buffer, bool *settled) {
 }
 
 bool wantsPlacement(const SaveRequest *request) {
-  bool multiPage = request->formatCode == FMT_ILBM_PACKED_CAT ||
-                   request->formatCode == FMT_ILBM_RAW_CAT;
   const SaveOptions *options = request->options;
-  return multiPage && !(request->flags & SAVE_KEEP_APPENDED) && options &&
+  return isCatFormat(request->formatCode) &&
+         !(request->flags & SAVE_KEEP_APPENDED) && options &&
          (options->flags & (SAVE_REPLACE_PAGE | SAVE_INSERT_PAGE));
 }
 

@@ -6,6 +6,7 @@
 #include "iff/file_io.h"
 #include "pages/cat_header.h"
 #include "pages/page_locator.h"
+#include "protocol/format_codes.h"
 
 namespace {
 
@@ -73,16 +74,10 @@ int32_t openCatTarget(const SaveRequest *request, int32_t *file,
 int32_t openSaveTarget(const SaveRequest *request, int32_t *file,
                        TargetSnapshot *snapshot) {
   *snapshot = TargetSnapshot{};
-  switch (request->formatCode) {
-    case FMT_ILBM_PACKED:
-    case FMT_ILBM_RAW:
-      return openSinglePicture(request, file, snapshot);
-    case FMT_ILBM_PACKED_CAT:
-    case FMT_ILBM_RAW_CAT:
-      return openCatTarget(request, file, snapshot);
-    default:
-      return STATUS_UNSUPPORTED;
-  }
+  if (!isSaveFormat(request->formatCode)) return STATUS_UNSUPPORTED;
+  if (isCatFormat(request->formatCode))
+    return openCatTarget(request, file, snapshot);
+  return openSinglePicture(request, file, snapshot);
 }
 
 void restoreSaveTarget(int32_t file, const TargetSnapshot *snapshot) {

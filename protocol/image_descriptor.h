@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
-// Width and height are carried at their true values (up to 64000 on reading,
-// 65535 on writing), so they are int32 here rather than the host's 16 bits.
+// Width and height are carried at their true values (up to ILBM_READ_MAX_SIDE
+// on reading, ILBM_WRITE_MAX_SIDE on writing), so they are int32 here rather
+// than the host's 16 bits.
 struct ImageDescriptor {
   int32_t colorOrder;
   int32_t width;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "ilbmfilter/ilbmfilter.h"
+
 // Bytes of one bitplane row: whole 16-bit words.
 constexpr int32_t planeRowBytesFor(int32_t width) {
   return ((width + 15) >> 3) & ~1;
@@ -23,6 +25,11 @@ constexpr int64_t imageSizeFor(int32_t width, int32_t height,
 
 constexpr bool fitsInt32(int64_t value) {
   return value >= 0 && value <= INT32_MAX;
+}
+
+// A picture the reader accepts by its size as pixel rows.
+constexpr bool isReadableImageSize(int64_t size) {
+  return size >= 0 && size <= ILBM_MAX_IMAGE_SIZE;
 }
 
 #endif

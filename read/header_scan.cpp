@@ -26,8 +26,6 @@ constexpr char16_t compressionNames[6][20] = {
 
 namespace {
 
-constexpr int32_t kMaxSide = 64000;
-
 int32_t skipForward(int32_t file, int32_t distance) {
   return kernelSeek(file, distance, KERNEL_SEEK_CUR) < 0 ? STATUS_BAD_FORMAT
                                                          : STATUS_OK;
@@ -117,7 +115,7 @@ int32_t describe(ImageDescriptor *image, const IlbmReadState *state) {
   int32_t height = bmhdWord(bmhd.height);
   int32_t bitsPerPixel = state->ham ? 24 : bmhd.nPlanes;
   int64_t imageSize = imageSizeFor(width, height, bitsPerPixel);
-  if (!fitsInt32(imageSize)) return STATUS_TOO_LARGE;
+  if (!isReadableImageSize(imageSize)) return STATUS_TOO_LARGE;
   int32_t storedPlanes = bmhd.nPlanes + (bmhd.masking == 1 ? 1 : 0);
 
   image->colorOrder = colorOrderOf(state);
@@ -125,6 +123,9 @@ int32_t describe(ImageDescriptor *image, const IlbmReadState *state) {
   image->height = height;
   image->bitsPerPixel = bitsPerPixel;
   image->imageSize = static_cast<int32_t>(imageSize);
+  // ILBM_READ_MAX_SIDE pixels of at most 255 planes fit an int32.
+  image->pixelRowBytes =
+      static_cast<int32_t>(pixelRowBytesFor(width, bitsPerPixel));
   image->orientation = ORIENTATION_TOP_DOWN;
   image->rowsPerStrip = 1;
   std::memcpy(image->compressionName, compressionNameOf(state),
@@ -146,8 +147,8 @@ int32_t scanIlbmHeader(int32_t file, ImageDescriptor *image) {
 
   int32_t status = readBitmapHeader(file, state);
   if (status != STATUS_OK) return status;
-  if (bmhdWord(state->bmhd.width) > kMaxSide ||
-      bmhdWord(state->bmhd.height) > kMaxSide)
+  if (bmhdWord(state->bmhd.width) > ILBM_READ_MAX_SIDE ||
+      bmhdWord(state->bmhd.height) > ILBM_READ_MAX_SIDE)
     return STATUS_TOO_LARGE;
   status = findBody(file, state);
   if (status != STATUS_OK) return status;

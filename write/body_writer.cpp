@@ -6,6 +6,7 @@
 #include "iff/byte_order.h"
 #include "iff/chunk_id.h"
 #include "iff/file_io.h"
+#include "protocol/format_codes.h"
 #include "write/byterun1_encoder.h"
 #include "write/chunky_to_planes.h"
 #include "write/write_state.h"
@@ -48,16 +49,10 @@ int32_t beginBodyWrite(int32_t file, ImageDescriptor *image) {
 
 int32_t writeStoredRow(int32_t file, const ImageDescriptor *image,
                        const uint8_t *fileRow) {
-  switch (image->formatCode) {
-    case FMT_ILBM_PACKED:
-    case FMT_ILBM_PACKED_CAT:
-      return writePackedRow(file, image, fileRow);
-    case FMT_ILBM_RAW:
-    case FMT_ILBM_RAW_CAT:
-      return writeExactly(file, fileRow, image->fileRowBytes);
-    default:
-      return STATUS_UNSUPPORTED;
-  }
+  if (!isSaveFormat(image->formatCode)) return STATUS_UNSUPPORTED;
+  if (isPackedFormat(image->formatCode))
+    return writePackedRow(file, image, fileRow);
+  return writeExactly(file, fileRow, image->fileRowBytes);
 }
 
 int32_t writeStrip(int32_t file, ImageDescriptor *image, uint8_t *pixels,

@@ -5,13 +5,17 @@ int32_t describeBitmap(const SaveRequest *request, ImageDescriptor *image) {
   const HostBitmap *bitmap = request->bitmap;
   // The bitmap's own depth decides only the colour order; the rows arrive at
   // the requested depth, which is the depth written.
-  image->colorOrder =
-      bitmap->bitsPerPixel == 24 ? COLOR_ORDER_BGR : COLOR_ORDER_INDEXED;
-  image->width = bitmap->width & 0xffff;
-  image->height = bitmap->height & 0xffff;
+  image->colorOrder = bitmap->bitsPerPixel == ILBM_WRITE_TRUECOLOR_BITS
+                          ? COLOR_ORDER_BGR
+                          : COLOR_ORDER_INDEXED;
+  // fltSave has refused sizes past ILBM_WRITE_MAX_SIDE.
+  image->width = bitmap->width;
+  image->height = bitmap->height;
   image->formatCode = request->formatCode;
   image->saveFlags =
-      request->flags | (request->bitsPerPixel == 24 ? SAVE_ROWS_24BIT : 0);
+      request->flags |
+      (request->bitsPerPixel == ILBM_WRITE_TRUECOLOR_BITS ? SAVE_ROWS_24BIT
+                                                          : 0);
   image->bitsPerPixel = request->bitsPerPixel;
   image->orientation = ORIENTATION_TOP_DOWN;
   image->planeRowBytes = planeRowBytesFor(image->width);

@@ -5,6 +5,7 @@
 #include "iff/byte_order.h"
 #include "iff/chunk_id.h"
 #include "iff/file_io.h"
+#include "protocol/format_codes.h"
 #include "write/write_state.h"
 
 namespace {
@@ -31,9 +32,7 @@ BitmapHeader bitmapHeaderFor(const ImageDescriptor *image) {
   putBigEndian16(header.width, image->width);
   putBigEndian16(header.height, image->height);
   header.nPlanes = static_cast<uint8_t>(image->bitsPerPixel);
-  bool packed = image->formatCode == FMT_ILBM_PACKED ||
-                image->formatCode == FMT_ILBM_PACKED_CAT;
-  header.compression = packed ? 1 : 0;
+  header.compression = isPackedFormat(image->formatCode) ? 1 : 0;
   // The aspect pair is the shape of one pixel, not of the picture: the
   // bitmaps saved here have square pixels, whatever their size.
   header.xAspect = kSquarePixel;

@@ -11,8 +11,9 @@
 int32_t writePalette(int32_t file, ImageDescriptor *image,
                      const uint8_t *palette) {
   int32_t bits = image->bitsPerPixel;
-  if (bits > 8) return STATUS_OK;  // pixels carry their own colour
-  if (bits < 1) return STATUS_BAD_BITS;
+  // Deeper pixels carry their own colour.
+  if (bits > ILBM_WRITE_MAX_INDEXED_BITS) return STATUS_OK;
+  if (bits < ILBM_WRITE_MIN_BITS) return STATUS_BAD_BITS;
   if (!palette) return STATUS_BAD_FORMAT;
   int32_t colours = 1 << bits;
 

@@ -72,7 +72,11 @@ extern "C" {
 #define STATUS_BAD_PAGE (-310)
 #define STATUS_ONLY_PAGE (-311)
 
-/* Format codes: ByteRun1 or raw body, one picture or a multi-page "CAT ". */
+/* Format codes. fltInfo reports FMT_ILBM_PACKED for a file of one picture
+ * and FMT_ILBM_PACKED_CAT for a multi-page "CAT " file. fltSave takes all
+ * four: the _CAT codes write a page of a "CAT " file, the others a file of
+ * its own; the PACKED codes code the body with ByteRun1, the RAW codes store
+ * it as it is. */
 #define FMT_ILBM_PACKED 111
 #define FMT_ILBM_PACKED_CAT 112
 #define FMT_ILBM_RAW 303
@@ -98,6 +102,31 @@ extern "C" {
 
 /* Row order: 1 means row 0 is the top row. */
 #define ORIENTATION_TOP_DOWN 1
+
+/* ---- Limits ---------------------------------------------------------------
+ */
+
+/* The largest width and height fltInfo and fltLoad accept: a BMHD with a
+ * larger width or height is refused with STATUS_TOO_LARGE, so a host can
+ * size its bitmaps to it. */
+#define ILBM_READ_MAX_SIDE 64000
+
+/* The largest width and height fltSave writes: the BMHD holds them in 16
+ * bits. A larger bitmap is refused with STATUS_TOO_LARGE. */
+#define ILBM_WRITE_MAX_SIDE 65535
+
+/* The largest picture fltInfo and fltLoad accept, in bytes of 4-byte-aligned
+ * pixel rows: InfoRecord.imageSize is an int32. A larger picture is refused
+ * with STATUS_TOO_LARGE. */
+#define ILBM_MAX_IMAGE_SIZE INT32_MAX
+
+/* The depths fltSave writes, for SaveRequest.bitsPerPixel and the bitmap's
+ * own: 1 to ILBM_WRITE_MAX_INDEXED_BITS bits of palette index, or
+ * ILBM_WRITE_TRUECOLOR_BITS (blue, green and red bytes). Any other depth is
+ * refused with STATUS_BAD_BITS. */
+#define ILBM_WRITE_MIN_BITS 1
+#define ILBM_WRITE_MAX_INDEXED_BITS 8
+#define ILBM_WRITE_TRUECOLOR_BITS 24
 
 /* ---- Records ------------------------------------------------------------ */
 
