@@ -17,17 +17,19 @@
 
 namespace {
 
-int32_t locatePage(int32_t file, int32_t pageNumber, PageRange *page) {
-  int32_t count = findPage(file, -1, &page->start, &page->end);
-  if (count < 0) return count;
+int32_t locatePage(int32_t file, int32_t length, int32_t pageNumber,
+                   PageRange *page) {
+  PageTable pages;
+  int32_t status =
+      walkPages(file, length, pageNumber, PageWalk::TO_END_OF_DATA, &pages);
+  if (status != STATUS_OK) return status;
+  int32_t count = pages.count;
   if (count == 0 || pageNumber == 0 || pageNumber > count)
     return STATUS_BAD_PAGE;
   if (count == 1) return STATUS_ONLY_PAGE;
-  // The counting walk gave the last page's range; a negative number means it.
-  if (pageNumber == count || pageNumber < 0) return STATUS_OK;
-  int32_t found = findPage(file, pageNumber, &page->start, &page->end);
-  if (found < 0) return found;
-  return found == pageNumber ? STATUS_OK : STATUS_BAD_PAGE;
+  // A negative number means the last page.
+  *page = pageNumber == count || pageNumber < 0 ? pages.last : pages.wanted;
+  return STATUS_OK;
 }
 
 // Answers *wrote: whether the file may have been written.
@@ -37,7 +39,7 @@ int32_t deleteFromOpenFile(int32_t file, int32_t pageNumber, bool *wrote) {
   uint8_t header[kCatHeaderBytes];
   PageRange page{};
   int32_t status = readCatHeader(file, length, header);
-  if (status == STATUS_OK) status = locatePage(file, pageNumber, &page);
+  if (status == STATUS_OK) status = locatePage(file, length, pageNumber, &page);
   if (status != STATUS_OK) return status;
   *wrote = true;
   bool changed;

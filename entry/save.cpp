@@ -99,7 +99,8 @@ int32_t writeIntoTarget(SaveCall &call, int32_t file,
   int32_t status =
       pageStart < 0 ? STATUS_SEEK_FAILED : writePicture(call, file);
   if (status == STATUS_OK && isCatFormat(call.image.formatCode)) {
-    status = placeSavedPage(call.request, file, pageStart, settled);
+    status =
+        placeSavedPage(call.request, file, pageStart, snapshot.pages, settled);
     if (status == STATUS_OK && !*settled) status = fixCatSize(file);
   } else if (status == STATUS_OK && snapshot.length > 0) {
     status = moveToFront(file, pageStart, settled);

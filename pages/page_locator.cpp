@@ -1,67 +1,70 @@
 #include "pages/page_locator.h"
 
-#include <cstdint>
-
-#include "host/kernel_services.h"
-#include "iff/chunk_header.h"
 #include "iff/chunk_id.h"
-#include "iff/file_io.h"
+#include "iff/chunk_walk.h"
+#include "ilbmfilter/ilbmfilter.h"
 
 namespace {
 
-enum ReadResult { HEADER_READ, END_OF_DATA, HEADER_FAILED };
+// A page's header is read whole, type included. A chunk of fewer than 4
+// data bytes has no type of its own: the 4 bytes after its size, whatever
+// they belong to, are taken as its type, as every walk here always has.
+bool isIlbmPage(const Chunk &chunk, int32_t got) {
+  return got == kGroupHeaderBytes && sameId(chunk.id, "FORM") &&
+         sameId(chunk.type, "ILBM");
+}
 
-// Every chunk inside the CAT is read as a 12-byte group header. A short
-// header is the end of the data only where the file ends; anywhere else a
-// short count is a failed read.
-ReadResult readPageHeader(int32_t file, int32_t position, int32_t length,
-                          GroupHeader *header) {
-  int32_t got = readGroupHeader(file, header);
-  if (got == static_cast<int32_t>(sizeof *header)) return HEADER_READ;
-  if (got >= 0 && int64_t{position} + got >= length) return END_OF_DATA;
-  return HEADER_FAILED;
+void notePage(PageTable *table, int32_t wanted, const Chunk &chunk) {
+  PageRange range{chunk.start, static_cast<int32_t>(chunkEnd(chunk) - 1)};
+  ++table->count;
+  if (table->count == wanted) table->wanted = range;
+  if (table->count == wanted + 1) table->next = range;
+  table->last = range;
+}
+
+// Reads the next header; STATUS_OK with *done set where the walk ends.
+int32_t readToEndOfData(ChunkWalk *walk, int32_t length, Chunk *chunk,
+                        int32_t *got, bool *done) {
+  ChunkRead read = readChunk(walk, kGroupHeaderBytes, chunk, got);
+  if (read == CHUNK_NONE || read == CHUNK_PART) {
+    // Short only where the file ends; anywhere else the read failed.
+    *done = int64_t{walk->position} + *got >= length;
+    return *done ? STATUS_OK : STATUS_READ_FAILED;
+  }
+  return read == CHUNK_READ ? STATUS_OK : STATUS_READ_FAILED;
+}
+
+int32_t readFillingTheFile(ChunkWalk *walk, int32_t length, Chunk *chunk,
+                           int32_t *got) {
+  int32_t left = length - walk->position;
+  if (left < kChunkHeaderBytes) return STATUS_BAD_FORMAT;
+  int32_t want = left < kGroupHeaderBytes ? left : kGroupHeaderBytes;
+  ChunkRead read = readChunk(walk, want, chunk, got);
+  if (read == CHUNK_OVERSIZED) return STATUS_BAD_FORMAT;
+  if (read != CHUNK_READ) return STATUS_READ_FAILED;
+  return chunkDataEnd(*chunk) > length ? STATUS_BAD_FORMAT : STATUS_OK;
 }
 
 }  // namespace
 
-int32_t findPage(int32_t file, int32_t wanted, int32_t *pageStart,
-                 int32_t *pageEnd) {
-  int32_t length = seekToEnd(file);
-  if (length < 0 || seekTo(file, 12) != STATUS_OK) return STATUS_READ_FAILED;
+int32_t walkPages(int32_t file, int32_t length, int32_t wanted, PageWalk mode,
+                  PageTable *table) {
+  *table = PageTable{};
   if (wanted == 0) wanted = 1;
-  *pageEnd = 0;
-  int32_t count = 0;
-  int32_t position = 12;
-  while (count != wanted) {
-    GroupHeader header;
-    ReadResult result = readPageHeader(file, position, length, &header);
-    if (result == HEADER_FAILED) return STATUS_READ_FAILED;
-    if (result == END_OF_DATA) break;
-    int64_t next = int64_t{position} + 8 + header.size + (header.size & 1);
-    if (next > INT32_MAX) return STATUS_READ_FAILED;  // would wrap backwards
-    if (sameId(header.id, "FORM") && sameId(header.type, "ILBM")) {
-      *pageStart = position;
-      *pageEnd = static_cast<int32_t>(next);
-      ++count;
-    }
-    position = static_cast<int32_t>(next);
-    if (seekTo(file, position) != STATUS_OK) return STATUS_READ_FAILED;
-  }
-  if (count > 0) --*pageEnd;
-  return count;
-}
-
-int32_t checkChunksFillFile(int32_t file, int32_t length) {
-  int64_t position = 12;
-  while (position < length) {
-    if (length - position < 8) return STATUS_BAD_FORMAT;
-    ChunkHeader header;
-    if (seekTo(file, static_cast<int32_t>(position)) != STATUS_OK ||
-        readChunkHeader(file, &header) != static_cast<int32_t>(sizeof header))
-      return STATUS_READ_FAILED;
-    int64_t end = position + 8 + header.size;
-    if (end > length) return STATUS_BAD_FORMAT;
-    position = end + (header.size & 1);
+  ChunkWalk walk{file, kGroupHeaderBytes};
+  while (walk.position < length) {
+    Chunk chunk;
+    int32_t got;
+    bool done = false;
+    int32_t status = mode == PageWalk::TO_END_OF_DATA
+                         ? readToEndOfData(&walk, length, &chunk, &got, &done)
+                         : readFillingTheFile(&walk, length, &chunk, &got);
+    if (status != STATUS_OK) return status;
+    if (done) break;
+    if (isIlbmPage(chunk, got)) notePage(table, wanted, chunk);
+    // The last chunk of a filled file ends the walk where it ends.
+    if (mode == PageWalk::FILLING_THE_FILE && chunkEnd(chunk) >= length) break;
+    if (!stepOver(&walk, chunk)) return STATUS_READ_FAILED;
   }
   return STATUS_OK;
 }

@@ -4,22 +4,36 @@
 
 #include <cstdint>
 
-// Walks the chunks after the CAT's 12-byte group header, counting ILBM
-// pages, and stops at page `wanted` (0 counts as 1; a negative or too large
-// number walks to the end). Answers the pages counted, 0 when there are none,
-// or STATUS_READ_FAILED for a failed read or a chunk whose size would take
-// the walk backwards. With a count above 0, pageStart is the "F" of the
-// page's "FORM" and pageEnd its last byte, pad byte included; with 0 pages
-// pageEnd is 0 and pageStart unchanged.
-int32_t findPage(int32_t file, int32_t wanted, int32_t *pageStart,
-                 int32_t *pageEnd);
+#include "pages/page_range.h"
 
-// Checks that the chunks after the CAT's group header fill the file of
-// `length` bytes exactly, so that a page added at its end is the next chunk
-// a walk meets: the last chunk ends at `length`, or one byte before it when
-// only the pad byte of its odd size is missing. STATUS_OK; STATUS_BAD_FORMAT
-// when a chunk runs past the end or bytes are left over that no chunk header
-// fits in; STATUS_READ_FAILED.
-int32_t checkChunksFillFile(int32_t file, int32_t length);
+// What one walk over the chunks after the CAT's 12-byte group header found.
+// A range is all zero when there is no such page.
+struct PageTable {
+  int32_t count;     // ILBM pages
+  PageRange wanted;  // page `wanted` (0 counts as 1)
+  PageRange next;    // the page after it
+  PageRange last;    // the last page
+};
+
+// How a walk meets chunks that do not fill the file.
+enum class PageWalk {
+  // A header cut short by the end of the file ends the walk (a delete works
+  // on such files). STATUS_READ_FAILED for a failed read or a chunk whose
+  // size would take the walk backwards.
+  TO_END_OF_DATA,
+  // The chunks must fill the file exactly, so that a page added at its end
+  // is the next chunk a walk meets: the last chunk ends at `length`, or one
+  // byte before it when only the pad byte of its odd size is missing.
+  // STATUS_BAD_FORMAT when a chunk runs past the end or bytes are left over
+  // that no chunk header fits in; STATUS_READ_FAILED for a failed read.
+  FILLING_THE_FILE,
+};
+
+// Walks the chunks of the CAT file of `length` bytes once, from position 12
+// to its end, counting the ILBM pages and noting the ranges of pages
+// `wanted` and `wanted` + 1 and of the last page. STATUS_OK or as `mode`
+// says.
+int32_t walkPages(int32_t file, int32_t length, int32_t wanted, PageWalk mode,
+                  PageTable *table);
 
 #endif

@@ -1,9 +1,9 @@
 #include "pages/page_placement.h"
 
 #include "host/kernel_services.h"
+#include "iff/file_io.h"
 #include "pages/cat_size.h"
 #include "pages/page_insert.h"
-#include "pages/page_locator.h"
 #include "pages/page_removal.h"
 #include "protocol/format_codes.h"
 
@@ -14,17 +14,10 @@ constexpr int32_t kCopyBufferBytes = 1024;
 struct Placement {
   int32_t file;
   int32_t pageNumber;
-  PageRange fresh;  // the new page, last in the file
-  int32_t count;    // pages including the new one
+  PageRange fresh;     // the new page, last in the file
+  int32_t count;       // pages including the new one
+  PageTable oldPages;  // walked for pageNumber
 };
-
-// Page `wanted` must exist; anything else means the walk and the file
-// disagree with what the save just wrote.
-int32_t locate(const Placement &p, int32_t wanted, PageRange *range) {
-  int32_t found = findPage(p.file, wanted, &range->start, &range->end);
-  if (found < 0) return found;
-  return found == wanted ? STATUS_OK : STATUS_BAD_FORMAT;
-}
 
 // Moves the new page to `insertAt` (before the page there). The CAT size
 // for the file with the new page is written first, while a failure can
@@ -45,10 +38,7 @@ int32_t insertBefore(const Placement &p, uint8_t *buffer, bool *settled) {
   // the new page where it is.
   int32_t n = p.pageNumber == 0 ? 1 : p.pageNumber;
   if (n < 0 || n >= p.count) return STATUS_OK;
-  PageRange at;
-  int32_t status = locate(p, n, &at);
-  if (status != STATUS_OK) return status;
-  return moveNewPage(p, at.start, buffer, settled);
+  return moveNewPage(p, p.oldPages.wanted.start, buffer, settled);
 }
 
 // The new page takes the place of old page t; t is pageNumber, 1 for 0, and
@@ -63,16 +53,14 @@ int32_t insertBefore(const Placement &p, uint8_t *buffer, bool *settled) {
 int32_t replace(const Placement &p, uint8_t *buffer, bool *settled) {
   int32_t oldPages = p.count - 1;
   if (oldPages == 0) return STATUS_OK;
-  int32_t t =
-      static_cast<uint32_t>(p.pageNumber) < static_cast<uint32_t>(oldPages + 1)
-          ? p.pageNumber
-          : oldPages;
+  bool numbered =
+      static_cast<uint32_t>(p.pageNumber) < static_cast<uint32_t>(oldPages + 1);
+  int32_t t = numbered ? p.pageNumber : oldPages;
   if (t == 0) t = 1;
-  PageRange old;
-  PageRange next = p.fresh;  // after the last old page: nothing to move
-  int32_t status = locate(p, t, &old);
-  if (status == STATUS_OK && t < oldPages) status = locate(p, t + 1, &next);
-  if (status == STATUS_OK) status = moveNewPage(p, next.start, buffer, settled);
+  PageRange old = numbered ? p.oldPages.wanted : p.oldPages.last;
+  // After the last old page: nothing to move.
+  PageRange next = t < oldPages ? p.oldPages.next : p.fresh;
+  int32_t status = moveNewPage(p, next.start, buffer, settled);
   if (status != STATUS_OK) return status;
   bool changed;
   status = removePage(p.file, old, &changed);
@@ -90,13 +78,17 @@ bool wantsPlacement(const SaveRequest *request) {
 }  // namespace
 
 int32_t placeSavedPage(const SaveRequest *request, int32_t file,
-                       int32_t pageStart, bool *settled) {
+                       int32_t pageStart, const PageTable &oldPages,
+                       bool *settled) {
   *settled = false;
   if (!wantsPlacement(request)) return STATUS_OK;
-  Placement p{file, request->options->pageNumber, {}, 0};
-  p.count = findPage(file, -1, &p.fresh.start, &p.fresh.end);
-  if (p.count < 0) return p.count;
-  if (p.count == 0 || p.fresh.start != pageStart) return STATUS_BAD_FORMAT;
+  int32_t length = seekToEnd(file);
+  if (length < 0) return STATUS_SEEK_FAILED;
+  Placement p{file,
+              request->options->pageNumber,
+              {pageStart, length - 1},
+              oldPages.count + 1,
+              oldPages};
 
   // Taken before anything moves, so that running out of memory moves nothing.
   auto *buffer = static_cast<uint8_t *>(kernelAlloc(kCopyBufferBytes));

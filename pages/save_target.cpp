@@ -21,6 +21,11 @@ int32_t openSinglePicture(const SaveRequest *request, int32_t *file,
   return STATUS_SEEK_FAILED;
 }
 
+// The page a placement will ask for; with no options nothing is placed.
+int32_t placementPage(const SaveRequest *request) {
+  return request->options ? request->options->pageNumber : 0;
+}
+
 int32_t startNewCat(int32_t file) {
   int32_t status = writeCatHeader(file);
   if (status != STATUS_OK) cutFileAt(file, 0);
@@ -59,7 +64,8 @@ int32_t openCatTarget(const SaveRequest *request, int32_t *file,
     else
       status = readCatHeader(*file, length, header);
     if (status == STATUS_OK && length > 0)
-      status = checkChunksFillFile(*file, length);
+      status = walkPages(*file, length, placementPage(request),
+                         PageWalk::FILLING_THE_FILE, &snapshot->pages);
     if (status == STATUS_OK && length > 0) {
       snapshot->length = length;
       snapshot->hasCatSize = 1;

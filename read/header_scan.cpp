@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "host/kernel_services.h"
-#include "iff/chunk_header.h"
 #include "iff/chunk_id.h"
+#include "iff/chunk_walk.h"
 #include "protocol/sizes.h"
 #include "read/read_state.h"
 
@@ -26,25 +26,23 @@ constexpr char16_t compressionNames[6][20] = {
 
 namespace {
 
-int32_t skipForward(int32_t file, int32_t distance) {
-  return kernelSeek(file, distance, KERNEL_SEEK_CUR) < 0 ? STATUS_BAD_FORMAT
-                                                         : STATUS_OK;
-}
-
-// Steps over every chunk before "BMHD", then reads its 20 data bytes.
-int32_t readBitmapHeader(int32_t file, IlbmReadState *state) {
+// Steps over every chunk before "BMHD", then reads its 20 data bytes; the
+// walk goes on right after them, whatever the BMHD's size says.
+int32_t readBitmapHeader(ChunkWalk *walk, IlbmReadState *state) {
+  Chunk chunk;
   for (;;) {
-    ChunkHeader header{};
-    if (readChunkHeader(file, &header) != int32_t{sizeof header})
-      return STATUS_READ_FAILED;
-    if (!walkableChunkSize(header.size)) return STATUS_BAD_FORMAT;
-    if (sameId(header.id, "BMHD")) break;
-    int32_t status = skipForward(file, evenChunkSize(header.size));
-    if (status != STATUS_OK) return status;
+    int32_t got;
+    ChunkRead read = readChunk(walk, kChunkHeaderBytes, &chunk, &got);
+    if (read == CHUNK_OVERSIZED) return STATUS_BAD_FORMAT;
+    if (read != CHUNK_READ) return STATUS_READ_FAILED;
+    if (sameId(chunk.id, "BMHD")) break;
+    if (!stepOver(walk, chunk)) return STATUS_BAD_FORMAT;
   }
-  if (kernelRead(file, &state->bmhd, sizeof state->bmhd) !=
+  if (kernelRead(walk->file, &state->bmhd, sizeof state->bmhd) !=
       int32_t{sizeof state->bmhd})
     return STATUS_READ_FAILED;
+  walk->position =
+      chunk.start + kChunkHeaderBytes + int32_t{sizeof state->bmhd};
   return STATUS_OK;
 }
 
@@ -59,29 +57,30 @@ void readDisplayMode(int32_t file, IlbmReadState *state) {
 
 // Walks the chunks after BMHD up to and over the BODY, noting where CMAP and
 // BODY data lie and what the last CAMG says.
-int32_t findBody(int32_t file, IlbmReadState *state) {
+int32_t findBody(ChunkWalk *walk, IlbmReadState *state) {
   for (;;) {
-    ChunkHeader header{};
-    if (readChunkHeader(file, &header) != int32_t{sizeof header})
+    Chunk chunk;
+    int32_t got;
+    if (readChunk(walk, kChunkHeaderBytes, &chunk, &got) != CHUNK_READ)
       return STATUS_BAD_FORMAT;
-    if (!walkableChunkSize(header.size)) return STATUS_BAD_FORMAT;
-    int32_t size = evenChunkSize(header.size);
-    if (sameIdEitherCase(header.id, "BODY")) {
-      state->bodyOffset = kernelSeek(file, 0, KERNEL_SEEK_CUR);
-      kernelSeek(file, size, KERNEL_SEEK_CUR);
+    int32_t dataStart = chunk.start + kChunkHeaderBytes;
+    if (sameIdEitherCase(chunk.id, "BODY")) {
+      state->bodyOffset = dataStart;
+      stepOver(walk, chunk);  // the file is left after the BODY when it can
       return STATUS_OK;
     }
-    if (sameIdEitherCase(header.id, "CAMG")) {
-      // Taken as 4 bytes long whatever its size says.
-      readDisplayMode(file, state);
+    if (sameIdEitherCase(chunk.id, "CAMG")) {
+      // Taken as 4 bytes long whatever its size says: the next header is
+      // read where the display mode's read left the file.
+      readDisplayMode(walk->file, state);
+      walk->position = kernelSeek(walk->file, 0, KERNEL_SEEK_CUR);
       continue;
     }
-    if (sameIdEitherCase(header.id, "CMAP")) {
-      state->cmapOffset = kernelSeek(file, 0, KERNEL_SEEK_CUR);
-      state->cmapSize = size;
+    if (sameIdEitherCase(chunk.id, "CMAP")) {
+      state->cmapOffset = dataStart;
+      state->cmapSize = static_cast<int32_t>(chunkEnd(chunk) - dataStart);
     }
-    int32_t status = skipForward(file, size);
-    if (status != STATUS_OK) return status;
+    if (!stepOver(walk, chunk)) return STATUS_BAD_FORMAT;
   }
 }
 
@@ -138,19 +137,21 @@ int32_t describe(ImageDescriptor *image, const IlbmReadState *state) {
 
 }  // namespace
 
-int32_t scanIlbmHeader(int32_t file, ImageDescriptor *image) {
+int32_t scanIlbmHeader(int32_t file, int32_t chunksStart,
+                       ImageDescriptor *image) {
   auto *state = static_cast<IlbmReadState *>(image->state);
   state->ham = 0;
   state->halfBrite = 0;
   state->cmapOffset = 0;
   state->bodyOffset = 0;
 
-  int32_t status = readBitmapHeader(file, state);
+  ChunkWalk walk{file, chunksStart};
+  int32_t status = readBitmapHeader(&walk, state);
   if (status != STATUS_OK) return status;
   if (bmhdWord(state->bmhd.width) > ILBM_READ_MAX_SIDE ||
       bmhdWord(state->bmhd.height) > ILBM_READ_MAX_SIDE)
     return STATUS_TOO_LARGE;
-  status = findBody(file, state);
+  status = findBody(&walk, state);
   if (status != STATUS_OK) return status;
   status = checkDepth(state);
   if (status != STATUS_OK) return status;

@@ -11,8 +11,10 @@
 // (compression == 0 ? 3 : 0) + (HAM ? (6 planes ? 1 : 8 planes ? 2 : 0) : 0).
 extern const char16_t compressionNames[6][20];
 
-// Describes the picture whose chunks start at the current file position.
-// On success the position lies just after its BODY chunk.
-int32_t scanIlbmHeader(int32_t file, ImageDescriptor *image);
+// Describes the picture whose chunks (those inside its "FORM" after the
+// type) start at chunksStart. On success the file is left just after its
+// BODY chunk.
+int32_t scanIlbmHeader(int32_t file, int32_t chunksStart,
+                       ImageDescriptor *image);
 
 #endif

@@ -106,24 +106,4 @@ TEST(ContainerProbe, WalkStopsEightBytesBeforeTheEnd) {
   EXPECT_EQ(d.image.pageCount, 1);
 }
 
-TEST(ContainerProbe, ClassifiesChunksAndTheirSkip) {
-  struct Case {
-    Bytes bytes;
-    int32_t kind, skip;
-  } cases[] = {
-      {pictureOfWidth(11), CHUNK_ILBM_FORM,
-       int32_t(pictureOfWidth(11).size()) - 12},
-      {group("FORM", "8SVX", {chunk("ABCD", {1})}), CHUNK_OTHER_FORM, 10},
-      {join({chunk("ANNO", {}), Bytes(4, 0)}), CHUNK_NOT_FORM, -4},
-      {join({chunk("ANNO", {5}), Bytes(4, 0)}), CHUNK_NOT_FORM, -2},
-      {{}, CHUNK_END_OF_FILE, 99},
-  };
-  for (const Case &c : cases) {
-    KernelFile file(c.bytes);
-    int32_t skip = 99;
-    EXPECT_EQ(nextContainerChunk(file.handle(), &skip), c.kind);
-    EXPECT_EQ(skip, c.skip);
-  }
-}
-
 }  // namespace

@@ -1,0 +1,68 @@
+// Walks over consecutive chunks of an open file. Every chunk walk of the
+// filter (the container probe, the header scan, the page walks of the
+// editor) reads its headers and steps through here, so that one rule keeps
+// them all moving forward.
+//
+// A chunk, at `start`:
+//   0 id[4]    four ASCII characters, compared exactly
+//   4 size[4]  data bytes that follow, big-endian; neither the header nor
+//              the pad byte of an odd size is counted
+//   8 data, then one pad byte when size is odd
+// A group chunk ("FORM", "CAT ", "LIST") begins its data with the type of
+// its contents, type[4] at 8, then the nested chunks.
+//
+// The rule: a header whose size is 2^31 - 1 or more is refused as soon as
+// it is read (its even rounding does not fit an int32), and the next chunk,
+// at start + 8 + size + (size & 1) formed in 64 bits, is never stepped to
+// when it lies past INT32_MAX, where no seek reaches. So no walk wraps
+// backwards or stands still.
+#ifndef ILBMFILTER_IFF_CHUNK_WALK_H
+#define ILBMFILTER_IFF_CHUNK_WALK_H
+
+#include <cstdint>
+
+constexpr int32_t kChunkHeaderBytes = 8;
+constexpr int32_t kGroupHeaderBytes = 12;
+
+struct ChunkWalk {
+  int32_t file;
+  int32_t position;  // where the next header starts
+};
+
+struct Chunk {
+  int32_t start;  // the first byte of its id
+  uint8_t id[4];
+  uint32_t size;    // host order
+  uint8_t type[4];  // a group's type; zero unless 12 header bytes were read
+};
+
+enum ChunkRead : int32_t {
+  CHUNK_READ,       // the header is whole and its size walkable
+  CHUNK_NONE,       // no byte was read: the file ends at the position
+  CHUNK_PART,       // fewer bytes than asked for
+  CHUNK_FAILED,     // the read failed
+  CHUNK_OVERSIZED,  // whole, but its size is 2^31 - 1 or more
+};
+
+// Reads `headerBytes` (kChunkHeaderBytes to kGroupHeaderBytes) at the walk's
+// position into *chunk and leaves the file just after what it read; *got
+// receives the bytes read (0 when the read failed). The walk stays at the
+// chunk until stepOver moves it.
+ChunkRead readChunk(ChunkWalk *walk, int32_t headerBytes, Chunk *chunk,
+                    int32_t *got);
+
+// One past the chunk's last data byte, pad byte not counted.
+constexpr int64_t chunkDataEnd(const Chunk &chunk) {
+  return int64_t{chunk.start} + kChunkHeaderBytes + chunk.size;
+}
+
+// Where the next chunk starts: after the pad byte of an odd size.
+constexpr int64_t chunkEnd(const Chunk &chunk) {
+  return chunkDataEnd(chunk) + (chunk.size & 1);
+}
+
+// Moves the walk and the file to the chunk after `chunk`. False, the walk
+// left where it was, when that lies past INT32_MAX or the seek fails.
+bool stepOver(ChunkWalk *walk, const Chunk &chunk);
+
+#endif
