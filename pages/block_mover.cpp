@@ -3,47 +3,22 @@
 #include "host/kernel_services.h"
 #include "iff/file_io.h"
 #include "ilbmfilter/ilbmfilter.h"
+#include "pages/piece_copy.h"
 
 namespace {
 
-constexpr int32_t kPiece = 1024;
-
-int32_t min32(int64_t a, int64_t b) {
-  return static_cast<int32_t>(a < b ? a : b);
-}
-
-// Reads a piece at `source` and writes it at `destination`. *wasRead tells
-// whether the buffer holds it; *wrote whether any of it reached the file
-// (a short write puts part of it there).
-int32_t copyPiece(int32_t file, uint8_t *buffer, int32_t source,
-                  int32_t destination, int32_t count, bool *wasRead,
-                  bool *wrote) {
-  *wasRead = false;
-  int32_t status = seekTo(file, source);
-  if (status == STATUS_OK) status = readExactly(file, buffer, count);
-  if (status != STATUS_OK) return status;
-  *wasRead = true;
-  status = seekTo(file, destination);
-  if (status != STATUS_OK) return status;
-  int32_t put = kernelWrite(file, buffer, count);
-  if (put > 0) *wrote = true;
-  return put == count ? STATUS_OK : STATUS_WRITE_FAILED;
-}
-
 int32_t closeGap(int32_t file, int32_t from, int32_t to, bool *changed) {
-  uint8_t buffer[kPiece];
+  uint8_t buffer[kCopyPieceBytes];
   int32_t length = seekToEnd(file);
   if (length < 0) return STATUS_SEEK_FAILED;
-  bool wasRead;
-  while (from < length) {
-    int32_t count = min32(kPiece, length - from);
-    int32_t status =
-        copyPiece(file, buffer, from, to, count, &wasRead, changed);
-    if (status != STATUS_OK) return status;
-    from += count;
-    to += count;
-  }
-  int32_t status = cutFileAt(file, to);
+  // A `from` past the end (a page cut short by it) leaves nothing to copy.
+  int32_t tail = length > from ? length - from : 0;
+  CopyProgress progress;
+  int32_t status = copyPieces(file, buffer, from, to, tail,
+                              CopyOrder::FRONT_TO_BACK, &progress);
+  if (progress.wrote) *changed = true;
+  if (status != STATUS_OK) return status;
+  status = cutFileAt(file, to + tail);
   if (status == STATUS_OK) *changed = true;
   return status;
 }
@@ -52,7 +27,8 @@ int32_t growBy(int32_t file, const uint8_t *filler, int32_t length,
                int32_t extra) {
   int32_t status = seekTo(file, length);
   for (int32_t grown = 0; status == STATUS_OK && grown < extra;) {
-    int32_t count = min32(kPiece, extra - grown);
+    int32_t count =
+        extra - grown < kCopyPieceBytes ? extra - grown : kCopyPieceBytes;
     status = writeExactly(file, filler, count);
     grown += count;
   }
@@ -74,7 +50,7 @@ bool undoOpening(int32_t file, const uint8_t *buffer, int32_t piece,
 }
 
 int32_t openGap(int32_t file, int32_t from, int32_t to, bool *changed) {
-  uint8_t buffer[kPiece] = {};
+  uint8_t buffer[kCopyPieceBytes] = {};  // zero: the growth's filler too
   int32_t length = seekToEnd(file);
   if (length < 0) return STATUS_SEEK_FAILED;
   if (int64_t{length} + (to - from) > INT32_MAX) return STATUS_WRITE_FAILED;
@@ -87,19 +63,14 @@ int32_t openGap(int32_t file, int32_t from, int32_t to, bool *changed) {
     *changed = cutFileAt(file, length) != STATUS_OK;
     return status;
   }
-  for (int32_t piece = length; piece > from;) {
-    int32_t count = min32(kPiece, piece - from);
-    piece -= count;
-    bool wasRead, wrote = false;
-    status =
-        copyPiece(file, buffer, piece, piece + gap, count, &wasRead, &wrote);
-    if (status != STATUS_OK) {
-      *changed = !undoOpening(file, buffer, piece, count, wasRead, gap);
-      return status;
-    }
-  }
-  *changed = true;
-  return STATUS_OK;
+  CopyProgress progress;
+  status = copyPieces(file, buffer, from, to, length - from,
+                      CopyOrder::BACK_TO_FRONT, &progress);
+  *changed = status != STATUS_OK
+                 ? !undoOpening(file, buffer, progress.piece, progress.count,
+                                progress.wasRead, gap)
+                 : true;
+  return status;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Moving the tail of an open file up or down inside it, in 1024-byte pieces
-// through one buffer of the mover's own.
+// Moving the tail of an open file up or down inside it, in pieces through
+// one buffer of the mover's own (pages/piece_copy.h).
 #ifndef ILBMFILTER_PAGES_BLOCK_MOVER_H
 #define ILBMFILTER_PAGES_BLOCK_MOVER_H
 

@@ -3,26 +3,7 @@
 #include "iff/file_io.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "pages/block_mover.h"
-
-namespace {
-
-constexpr int32_t kPiece = 1024;
-
-int32_t copyForward(int32_t file, int32_t source, int32_t destination,
-                    int32_t count, uint8_t *buffer) {
-  for (int32_t done = 0; done < count;) {
-    int32_t piece = count - done < kPiece ? count - done : kPiece;
-    int32_t status = seekTo(file, source + done);
-    if (status == STATUS_OK) status = readExactly(file, buffer, piece);
-    if (status == STATUS_OK) status = seekTo(file, destination + done);
-    if (status == STATUS_OK) status = writeExactly(file, buffer, piece);
-    if (status != STATUS_OK) return status;
-    done += piece;
-  }
-  return STATUS_OK;
-}
-
-}  // namespace
+#include "pages/piece_copy.h"
 
 int32_t insertPage(int32_t file, int32_t insertAt, PageRange page,
                    uint8_t *buffer) {
@@ -33,7 +14,9 @@ int32_t insertPage(int32_t file, int32_t insertAt, PageRange page,
   if (status != STATUS_OK) return status;
   // Now the page lies at page.start + size, which is also the old length.
   int32_t moved = page.start + size;
-  status = copyForward(file, moved, insertAt, size, buffer);
+  CopyProgress progress;
+  status = copyPieces(file, buffer, moved, insertAt, size,
+                      CopyOrder::FRONT_TO_BACK, &progress);
   if (status == STATUS_OK) status = cutFileAt(file, moved);
   if (status != STATUS_OK)  // closing the gap again restores the old order
     moveFileBlock(file, insertAt + size, insertAt, &changed);

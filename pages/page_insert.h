@@ -8,9 +8,9 @@
 
 // Moves the last chunk of the file, `page`, so that it starts at `insertAt`
 // (< page.start); what lay from insertAt on follows it. Opens a gap of the
-// page's size at insertAt, copies the page into it through `buffer` (1024
-// bytes) and cuts off the page's old copy: the file keeps its length. A
-// failure at any step is undone, leaving the file as it was.
+// page's size at insertAt, copies the page into it through `buffer`
+// (kCopyPieceBytes) and cuts off the page's old copy: the file keeps its
+// length. A failure at any step is undone, leaving the file as it was.
 int32_t insertPage(int32_t file, int32_t insertAt, PageRange page,
                    uint8_t *buffer);
 

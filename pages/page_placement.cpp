@@ -5,11 +5,10 @@
 #include "pages/cat_size.h"
 #include "pages/page_insert.h"
 #include "pages/page_removal.h"
+#include "pages/piece_copy.h"
 #include "protocol/format_codes.h"
 
 namespace {
-
-constexpr int32_t kCopyBufferBytes = 1024;
 
 struct Placement {
   int32_t file;
@@ -91,7 +90,7 @@ int32_t placeSavedPage(const SaveRequest *request, int32_t file,
               oldPages};
 
   // Taken before anything moves, so that running out of memory moves nothing.
-  auto *buffer = static_cast<uint8_t *>(kernelAlloc(kCopyBufferBytes));
+  auto *buffer = static_cast<uint8_t *>(kernelAlloc(kCopyPieceBytes));
   if (!buffer) return STATUS_NO_SCRATCH;
   int32_t status = request->options->flags & SAVE_REPLACE_PAGE
                        ? replace(p, buffer, settled)
