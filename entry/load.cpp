@@ -6,8 +6,6 @@
 #include "host/kernel_services.h"
 #include "protocol/messages.h"
 #include "protocol/sizes.h"
-#include "read/body.h"
-#include "read/read_state.h"
 
 namespace {
 
@@ -26,8 +24,7 @@ int32_t deliverStrips(int32_t file, const LoadRequest *request,
   int32_t step = image->rowsPerStrip;
   for (int32_t row = 0; row < image->height; row += step) {
     strip->endRow = row + step;
-    if (decodeBodyRow(file, image, strip->buffers->pixels,
-                      strip->buffers->fileRow) != STATUS_OK)
+    if (loadHandler(MSG_READ_STRIP, file, strip) != STATUS_OK)
       return STATUS_BAD_FORMAT;
     int32_t count = image->height - row < step ? image->height - row : step;
     status = request->rowCallback(
@@ -56,17 +53,6 @@ int32_t readBody(int32_t file, const LoadRequest *request,
   return status;
 }
 
-// The palette goes to the bitmap; a HAM picture keeps it for decoding.
-int32_t handOverPalette(const LoadRequest *request, IlbmReadState *state) {
-  int32_t status =
-      kernelSetPalette(request->bitmap, state->palette, state->paletteCount);
-  if (!state->ham) {
-    kernelFree(state->palette);
-    state->palette = nullptr;
-  }
-  return status;
-}
-
 // Allocates the strip buffers around the body stage.
 int32_t readRows(int32_t file, const LoadRequest *request,
                  ImageDescriptor *image, int32_t status) {
@@ -89,21 +75,18 @@ int32_t readRows(int32_t file, const LoadRequest *request,
 // Header, palette and body of the open file.
 int32_t loadPage(int32_t file, const LoadRequest *request,
                  ImageDescriptor *image) {
-  auto *state = static_cast<IlbmReadState *>(image->state);
   if (loadHandler(MSG_READ_HEADER, file, image) != STATUS_OK)
     return STATUS_BAD_FORMAT;
   if (image->rowsPerStrip < 1) image->rowsPerStrip = 1;
 
-  PaletteParams palette{image, nullptr};
+  // The bitmap takes its own copy of the colours; the handler keeps them
+  // (HAM decoding reads them) until MSG_FINISH.
+  PaletteParams palette{image, nullptr, nullptr, 0};
   if (loadHandler(MSG_READ_PALETTE, file, &palette) != STATUS_OK)
     return STATUS_BAD_FORMAT;
-  int32_t status =
-      readRows(file, request, image, handOverPalette(request, state));
-  // A HAM palette is released with the body tables; when the strip buffers
-  // could not be had, the body stage never ran.
-  kernelFree(state->palette);
-  state->palette = nullptr;
-  return status;
+  return readRows(
+      file, request, image,
+      kernelSetPalette(request->bitmap, palette.entries, palette.entryCount));
 }
 
 }  // namespace

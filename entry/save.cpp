@@ -57,7 +57,7 @@ int32_t send(uint32_t message, int32_t file, void *param) {
 // Header, palette and body of one picture at the file's current position.
 int32_t writePicture(SaveCall &call, int32_t file) {
   ImageDescriptor &image = call.image;
-  PaletteParams palette{&image, call.palette};
+  PaletteParams palette{&image, call.palette, nullptr, 0};
   StripParams strip{&image, &call.buffers, 0};
   int32_t status = send(MSG_WRITE_HEADER, file, &image);
   if (status == STATUS_OK) status = send(MSG_WRITE_PALETTE, file, &palette);

@@ -18,8 +18,17 @@ int32_t loadHandler(uint32_t message, int32_t file, void *param) {
       return decodeBodyRow(file, strip->image, strip->buffers->pixels,
                            strip->buffers->fileRow);
     }
-    case MSG_READ_PALETTE:
-      return readPalette(file, static_cast<PaletteParams *>(param)->image);
+    case MSG_READ_PALETTE: {
+      auto *palette = static_cast<PaletteParams *>(param);
+      int32_t status = readPalette(file, palette->image);
+      const auto *state =
+          static_cast<const IlbmReadState *>(palette->image->state);
+      if (status == STATUS_OK) {
+        palette->entries = state->palette;
+        palette->entryCount = state->paletteCount;
+      }
+      return status;
+    }
     case MSG_BEGIN_BODY_READ: {
       auto *strip = static_cast<StripParams *>(param);
       return beginBodyRead(strip->image, strip->buffers->pixels,
@@ -27,6 +36,12 @@ int32_t loadHandler(uint32_t message, int32_t file, void *param) {
     }
     case MSG_END_BODY_READ: {
       return endBodyRead(static_cast<StripParams *>(param)->image);
+    }
+    case MSG_FINISH: {
+      auto *state = static_cast<IlbmReadState *>(
+          static_cast<ImageDescriptor *>(param)->state);
+      if (state) releasePalette(state);
+      return STATUS_OK;
     }
     default:
       return defaultHandler(message, file, param);

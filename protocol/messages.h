@@ -29,8 +29,12 @@ enum : uint32_t {
 
 struct PaletteParams {
   ImageDescriptor *image;
-  uint8_t
-      *palette;  // on save: the host's palette block (8 bytes, then entries)
+  // On save: the host's palette block (8 bytes, then entries).
+  uint8_t *palette;
+  // On load: the colours for the bitmap (none for deeper pictures), the
+  // handler's until MSG_FINISH.
+  const PaletteEntry *entries;
+  int32_t entryCount;
 };
 
 struct DescribeParams {

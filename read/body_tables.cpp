@@ -59,10 +59,6 @@ int32_t endBodyRead(ImageDescriptor *image) {
   auto *state = static_cast<IlbmReadState *>(image->state);
   kernelFree(state->planeRows);
   state->planeRows = nullptr;
-  if (state->ham) {
-    releaseHamTables(state);
-    kernelFree(state->palette);
-    state->palette = nullptr;
-  }
+  if (state->ham) releaseHamTables(state);
   return STATUS_OK;
 }

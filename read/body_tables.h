@@ -10,7 +10,7 @@
 // hamIndexRow buffer. On failure nothing built here is left behind.
 int32_t beginBodyRead(ImageDescriptor *image, uint8_t *pixels,
                       uint8_t *fileRow);
-// Releases the tables and, for HAM pictures, the palette.
+// Releases the tables.
 int32_t endBodyRead(ImageDescriptor *image);
 
 #endif

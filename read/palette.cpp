@@ -78,6 +78,12 @@ int32_t readColourMap(int32_t file, IlbmReadState *state) {
 
 }  // namespace
 
+void releasePalette(IlbmReadState *state) {
+  kernelFree(state->palette);
+  state->palette = nullptr;
+  state->paletteCount = 0;
+}
+
 int32_t readPalette(int32_t file, ImageDescriptor *image) {
   auto *state = static_cast<IlbmReadState *>(image->state);
   state->palette = nullptr;

@@ -5,9 +5,13 @@
 #include <cstdint>
 
 #include "protocol/image_descriptor.h"
+#include "read/read_state.h"
 
 // Leaves the palette in the state's palette and paletteCount; pictures of
 // more than 8 planes get none.
 int32_t readPalette(int32_t file, ImageDescriptor *image);
+
+// Releases the state's palette: the one place it is freed.
+void releasePalette(IlbmReadState *state);
 
 #endif

@@ -19,6 +19,9 @@ struct IlbmReadState {
   uint8_t **hamPixels;
   uint8_t *hamIndexRow;
   int32_t paletteCount;
+  // The page's colours: from MSG_READ_PALETTE on, HAM decoding reads them
+  // and the driver hands them to the bitmap; released once, at MSG_FINISH
+  // (releasePalette).
   PaletteEntry *palette;
   int32_t halfBrite;  // 1 when the last CAMG had the Extra Half-Brite bit
 };

@@ -34,7 +34,7 @@ TEST(HandlerAnswers, FormatMessagesToTheWrongHandlerAreRefused) {
 TEST(HandlerAnswers, PaletteRequestDependsOnDepth) {
   ImageDescriptor image{};
   uint8_t marker = 0;
-  PaletteParams params{&image, &marker};
+  PaletteParams params{&image, &marker, nullptr, 0};
 
   image.bitsPerPixel = 24;
   EXPECT_EQ(saveHandler(MSG_READ_PALETTE, 0, &params), STATUS_OK);

@@ -48,8 +48,6 @@ TEST(BodyTables, EveryAllocationFailureIsUndone) {
     for (int32_t k = 1; k <= c.allocations + 1; ++k) {
       OpenPicture p(picture(10, 6, c.ham));
       int32_t live = vxLiveAllocations();
-      // A HAM palette goes with the tables.
-      if (c.ham) p.state.palette = static_cast<PaletteEntry *>(kernelAlloc(4));
       vxFaultArm(VX_FAULT_ALLOC, k);
       int32_t status = beginBodyRead(&p.image, pixels.data(), fileRow.data());
       bool failed = vxFaultFired();

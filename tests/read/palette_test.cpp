@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "handler/handlers.h"
+#include "protocol/messages.h"
 #include "read_fixture.h"
 #include "support/ilbm_pictures.h"
 #include "vxkernel/vxkernel.h"
@@ -103,6 +105,19 @@ TEST(Palette, BuiltFromTheCmapOrAGrayRamp) {
     kernelFree(p.state.palette);
     EXPECT_EQ(vxLiveAllocations(), live) << c.name;
   }
+}
+
+TEST(Palette, TheHandlerHandsItOutAndReleasesItAtFinish) {
+  int32_t live = vxLiveAllocations();
+  OpenPicture p(picture(3, {cmap(colourRamp(8))}));
+  ASSERT_EQ(p.status, STATUS_OK);
+  PaletteParams params{&p.image, nullptr, nullptr, 0};
+  ASSERT_EQ(loadHandler(MSG_READ_PALETTE, p.file.handle(), &params), STATUS_OK);
+  EXPECT_EQ(params.entries, p.state.palette);
+  EXPECT_EQ(params.entryCount, 8);
+  EXPECT_EQ(loadHandler(MSG_FINISH, p.file.handle(), &p.image), STATUS_OK);
+  EXPECT_EQ(p.state.palette, nullptr);
+  EXPECT_EQ(vxLiveAllocations(), live);
 }
 
 TEST(Palette, ShortReadLeavesMissingColoursBlack) {

@@ -53,7 +53,7 @@ Described describeAndWrite(int32_t width, int32_t height, int32_t bitmapDepth,
   EXPECT_EQ(saveHandler(MSG_WRITE_HEADER, file, &d.image), STATUS_OK);
   d.positionAfterHeader = kernelSeek(file, 0, KERNEL_SEEK_CUR);
   Bytes block = paletteBlock();
-  PaletteParams palette{&d.image, block.data()};
+  PaletteParams palette{&d.image, block.data(), nullptr, 0};
   EXPECT_EQ(saveHandler(MSG_WRITE_PALETTE, file, &palette), STATUS_OK);
   kernelClose(file);
   d.file = readFileBytes(name);
