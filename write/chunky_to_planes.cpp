@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
+#include "write/byte_groups.h"
+
+#if ILBM_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -41,6 +43,8 @@ inline uint64_t bigEndianBytes(const uint8_t *bytes, int32_t count) {
   return word;
 }
 
+}  // namespace
+
 // Whole groups of eight 8-bit columns: one load, one transpose, a byte to
 // each of the eight plane rows.
 int32_t spreadByteGroupsPortable(const uint8_t *pixels, int32_t groups,
@@ -62,7 +66,9 @@ int32_t spreadByteGroupsPortable(const uint8_t *pixels, int32_t groups,
   return groups;
 }
 
-#if defined(__SSE2__)
+#if ILBM_SSE2
+namespace {
+
 // Sixteen pixels in reverse order, so that the byte sign bits (movemask)
 // come out with pixel 0 at the top bit.
 inline __m128i reversedBytes(const uint8_t *pixels) {
@@ -86,9 +92,11 @@ inline void emitPlane(__m128i &first, __m128i &second, uint8_t *out) {
   second = _mm_add_epi8(second, second);
 }
 
+}  // namespace
+
 // Thirty-two 8-bit columns at a time, top plane first.
-int32_t spreadByteGroups(const uint8_t *pixels, int32_t groups,
-                         uint8_t *const *planeRows) {
+int32_t spreadByteGroupsSse2(const uint8_t *pixels, int32_t groups,
+                             uint8_t *const *planeRows) {
   // Local copies: stores through uint8_t pointers could alias the table.
   uint8_t *p0 = planeRows[0], *p1 = planeRows[1], *p2 = planeRows[2],
           *p3 = planeRows[3], *p4 = planeRows[4], *p5 = planeRows[5],
@@ -108,12 +116,18 @@ int32_t spreadByteGroups(const uint8_t *pixels, int32_t groups,
   }
   return spreadByteGroupsPortable(pixels, groups, planeRows, g);
 }
-#else
+#endif
+
+namespace {
+
 int32_t spreadByteGroups(const uint8_t *pixels, int32_t groups,
                          uint8_t *const *planeRows) {
+#if ILBM_SSE2
+  return spreadByteGroupsSse2(pixels, groups, planeRows);
+#else
   return spreadByteGroupsPortable(pixels, groups, planeRows, 0);
-}
 #endif
+}
 
 // Whole groups of eight columns at depths 2 to 7: eight pixels are exactly
 // `depth` bytes, unpacked to one value a byte before the transpose.

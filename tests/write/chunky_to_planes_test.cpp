@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "protocol/sizes.h"
+#include "write/byte_groups.h"
 
 namespace {
 
@@ -44,6 +45,34 @@ Bytes referencePlanes(const Bytes &pixels, int32_t depth, int32_t planeBytes) {
       if (pixels[bit / 8] >> (7 - bit % 8) & 1)
         out[plane * planeBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
   return out;
+}
+
+// The depth-8 kernels one by one, whichever the build dispatches to: the
+// portable loop, and the SSE2 loop where it is built (whole blocks of four
+// groups, the rest handed to the portable loop).
+TEST(ChunkyToPlanes, EightBitGroupsOnEveryPath) {
+  using Kernel = int32_t (*)(const uint8_t *, int32_t, uint8_t *const *);
+  std::vector<std::pair<const char *, Kernel>> kernels = {
+      {"portable",
+       [](const uint8_t *pixels, int32_t groups, uint8_t *const *rows) {
+         return spreadByteGroupsPortable(pixels, groups, rows, 0);
+       }}};
+#if ILBM_SSE2
+  kernels.push_back({"sse2", spreadByteGroupsSse2});
+#endif
+  std::mt19937 random(8);
+  for (int32_t groups : {0, 1, 3, 4, 5, 8, 9, 33})
+    for (const auto &[name, kernel] : kernels) {
+      Bytes pixels(static_cast<size_t>(8 * groups));
+      for (uint8_t &b : pixels) b = static_cast<uint8_t>(random());
+      Bytes planes(static_cast<size_t>(8 * groups), 0);
+      std::vector<uint8_t *> rows;
+      for (int32_t p = 0; p < 8; ++p)
+        rows.push_back(planes.data() + p * groups);
+      EXPECT_EQ(kernel(pixels.data(), groups, rows.data()), groups) << name;
+      EXPECT_EQ(planes, referencePlanes(pixels, 8, groups))
+          << name << ", " << groups << " groups";
+    }
 }
 
 TEST(ChunkyToPlanes, ExamplesByDepth) {

@@ -1,0 +1,29 @@
+// The depth-8 kernels of the pixel-to-plane conversion: whole groups of
+// eight 8-bit columns, one byte of every plane row a group. The portable
+// loop is always built and is what m32 and win32 builds run; the SSE2 loop
+// is built for SSE2 targets unless ILBM_NO_SIMD asks for the portable path
+// everywhere. Both are declared here so that the tests run each.
+#ifndef ILBMFILTER_WRITE_BYTE_GROUPS_H
+#define ILBMFILTER_WRITE_BYTE_GROUPS_H
+
+#include <cstdint>
+
+#if defined(__SSE2__) && !defined(ILBM_NO_SIMD)
+#define ILBM_SSE2 1
+#else
+#define ILBM_SSE2 0
+#endif
+
+// Groups `first` to `groups` - 1 of `pixels` into the eight plane rows;
+// answers `groups`.
+int32_t spreadByteGroupsPortable(const uint8_t *pixels, int32_t groups,
+                                 uint8_t *const *planeRows, int32_t first);
+
+#if ILBM_SSE2
+// Groups 0 to `groups` - 1, four at a time, the rest through the portable
+// loop; answers `groups`.
+int32_t spreadByteGroupsSse2(const uint8_t *pixels, int32_t groups,
+                             uint8_t *const *planeRows);
+#endif
+
+#endif
