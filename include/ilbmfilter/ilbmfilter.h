@@ -20,6 +20,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* ILBMFILTER_VERSION ("major.minor.patch") and its three numbers. */
+#include "ilbmfilter/version.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
