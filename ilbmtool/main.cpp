@@ -6,6 +6,7 @@
 #include "batch.h"
 #include "commands.h"
 #include "exit_codes.h"
+#include "interrupt_cleanup.h"
 #include "tool_error.h"
 
 namespace {
@@ -26,11 +27,18 @@ Examples:
 --format png). Problems are reported on standard error, one line each, as
 "ilbmtool: FILE: reason".
 
+Every output appears whole or not at all. It is written to a hidden
+temporary file beside it (".NAME.*.tmp"), flushed to the disk and renamed
+over the old file, whose permission bits it keeps. SIGINT (Ctrl-C) and
+SIGTERM remove the temporary files; only a kill that cannot be caught, or a
+power loss, can leave one behind, which may be deleted.
+
 Exit codes:
-  0  everything asked for was done
-  1  a file could not be read, converted or written (in a batch: at least
-     one; the others were still converted)
-  2  the command line is wrong
+  0    everything asked for was done
+  1    a file could not be read, converted or written (in a batch: at least
+       one; the others were still converted)
+  2    the command line is wrong
+  130  interrupted by SIGINT or SIGTERM; the outputs finished before stay
 
 Run "ilbmtool COMMAND --help" for the options of each command.
 ilbmtool is free software under the GNU GPL, version 3 or later.)";
@@ -190,6 +198,7 @@ std::string failureLine(const CLI::App *, const CLI::Error &e) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  installInterruptCleanup();
   CLI::App app{
       "ilbmtool: convert ILBM pictures to and from PNG and PNM, and "
       "edit multi-page ILBM files",

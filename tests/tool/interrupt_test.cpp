@@ -1,0 +1,83 @@
+// SIGINT and SIGTERM sent while the tool works: it exits with 130, leaves
+// no temporary file (of any of its threads) and every output it finished is
+// complete.
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+
+#include "tool_fixture.h"
+
+namespace {
+
+using Interrupt = ToolTest;
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::string> hiddenIn(const std::string &dir) {
+  std::vector<std::string> hidden;
+  std::error_code ignored;
+  for (const auto &entry : std::filesystem::directory_iterator(dir, ignored)) {
+    std::string name = entry.path().filename().string();
+    if (name[0] == '.') hidden.push_back(name);
+  }
+  return hidden;
+}
+
+// Waits until `ready` holds, for at most 30 seconds.
+template <typename Condition>
+bool waitFor(Condition ready) {
+  for (auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end;)
+    if (ready()) return true;
+  return false;
+}
+
+// `count` names for the same file: a batch of many inputs on little disk.
+std::vector<std::string> linkedInputs(const std::string &file, int count,
+                                      const std::string &extension) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    names.push_back(file + "-" + std::to_string(i) + extension);
+    std::filesystem::create_hard_link(file, names.back());
+  }
+  return names;
+}
+
+TEST_F(Interrupt, ABatchStopsWithNothingHalfWritten) {
+  std::string ppm = path("noise.ppm");
+  writeNoisePpm(ppm, 600, 600);
+  ok({"encode", ppm, path("noise.iff")});
+  std::vector<std::string> ilbms = linkedInputs(path("noise.iff"), 48, ".iff");
+  std::vector<std::string> ppms = linkedInputs(ppm, 48, ".ppm");
+  std::filesystem::create_directories(path("tmp"));
+
+  struct Case {
+    std::string command;
+    std::vector<std::string> inputs;
+    int signal;
+  } cases[] = {{"decode", ilbms, SIGINT}, {"encode", ppms, SIGTERM}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.command);
+    std::string out = path(c.command + "-out");
+    std::vector<std::string> args{c.command, "-o", out, "-j", "4", "-q"};
+    args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+    RunningTool tool(ToolLaunch{"", {"TMPDIR=" + path("tmp")}}, args);
+    // Several jobs hold a temporary file at once.
+    ASSERT_TRUE(waitFor([&] { return hiddenIn(out).size() >= 2; }));
+    tool.sendSignal(c.signal);
+    ToolRun run = tool.wait();
+    EXPECT_EQ(run.exitCode, 130) << run.err;
+    EXPECT_EQ(run.err, "ilbmtool: interrupted\n");
+    EXPECT_EQ(hiddenIn(out), std::vector<std::string>{});
+    EXPECT_EQ(filesIn(path("tmp")), std::vector<std::string>{});
+    std::vector<std::string> finished = filesIn(out);
+    EXPECT_LT(finished.size(), c.inputs.size());
+    for (const std::string &name : finished) {
+      SCOPED_TRACE(name);
+      if (c.command == "decode")
+        EXPECT_EQ(readPng(out + "/" + name).height, 600);
+      else
+        ok({"info", out + "/" + name});
+    }
+  }
+}
+
+}  // namespace
