@@ -33,6 +33,7 @@ struct EncodeOptions {
   bool append = false;  // implies cat
   int32_t insertPage = 0;
   int32_t replacePage = 0;
+  bool inPlace = false;  // edit the CAT file itself, not a copy
   int jobs = 0;
   bool quiet = false;
 };
@@ -40,6 +41,7 @@ struct EncodeOptions {
 struct DeleteOptions {
   std::string file;
   int32_t page = 0;
+  bool inPlace = false;
 };
 
 int runInfo(const InfoOptions &options);

@@ -29,9 +29,14 @@ Examples:
 
 Every output appears whole or not at all. It is written to a hidden
 temporary file beside it (".NAME.*.tmp"), flushed to the disk and renamed
-over the old file, whose permission bits it keeps. SIGINT (Ctrl-C) and
-SIGTERM remove the temporary files; only a kill that cannot be caught, or a
-power loss, can leave one behind, which may be deleted.
+over the old file, whose permission bits it keeps. Multi-page edits (encode
+--cat, --insert, --replace, and delete) work the same way on a copy of the
+file: after a failure, a kill or a power loss the file is the old one or
+the new one, never a mix (--in-place edits the file itself instead). An
+output that is the input file, or that you may not write, is refused before
+anything is written. SIGINT (Ctrl-C) and SIGTERM remove the temporary files;
+only a kill that cannot be caught, or a power loss, can leave one behind,
+which may be deleted.
 
 Exit codes:
   0    everything asked for was done
@@ -79,24 +84,40 @@ of more than 256 colours are written with 24 planes. Bodies are ByteRun1
 compressed unless --raw is given.
 
 A single picture is written to a temporary file and renamed over OUT when
-complete. With --cat, OUT is a multi-page (CAT) file that is created when
-missing and otherwise edited in place: the picture is appended, inserted as
-page N or replaces page N.
+complete. With --cat, OUT is a multi-page (CAT) file, created when missing:
+the picture is appended, inserted as page N or replaces page N. The edit is
+made on a copy of OUT beside it, which replaces OUT once complete and
+flushed to the disk: OUT is at every moment the old file or the new one.
+
+The copy needs room for the whole file; --in-place edits OUT itself. Then a
+failed edit is put back as it was, except a failure while the gap of a
+replaced page is being closed; a kill or a power loss during the edit can
+leave a damaged file. SIGINT and SIGTERM wait until the edit is over.
 
 Examples:
   ilbmtool encode picture.png picture.iff
   ilbmtool encode photo.ppm photo.iff --depth 5 --dither
   ilbmtool encode cover.png book.iff --cat --insert 1
   ilbmtool encode fixed.png book.iff --replace 3
+  ilbmtool encode cover.png huge.iff --cat --in-place
   pngtopnm x.png | ilbmtool encode - x.iff
   ilbmtool encode -o iff/ *.png -j 8)";
 
 constexpr const char *kDeleteFooter = R"(
-Removes page N of a multi-page (CAT) file in place. The only page of a file
-cannot be deleted.
+Removes page N of a multi-page (CAT) file. The only page of a file cannot
+be deleted. The edit is made on a copy of FILE beside it, which replaces
+FILE once complete and flushed to the disk: FILE is at every moment the old
+file or the new one.
 
-Example:
-  ilbmtool delete book.iff --page 2)";
+The copy needs room for the whole file; --in-place edits FILE itself. Then
+the page's gap is closed last, and a failure while it is being closed
+leaves the file damaged (any earlier failure leaves it as it was); a kill
+or a power loss during the edit can leave a damaged file. SIGINT and
+SIGTERM wait until the edit is over.
+
+Examples:
+  ilbmtool delete book.iff --page 2
+  ilbmtool delete huge.iff --page 2 --in-place)";
 
 // An option naming a page: a positive number N.
 CLI::Option *addPageOption(CLI::App *command, const std::string &name,
@@ -174,6 +195,8 @@ CLI::App *addEncode(CLI::App &app, EncodeOptions &o) {
                                 "with --cat: replace page N (implies --cat)");
   append->excludes(insert)->excludes(replace);
   insert->excludes(replace);
+  encode->add_flag("--in-place", o.inPlace,
+                   "with --cat: edit OUT itself, not a copy (see below)");
   addBatchOptions(encode, o.outputDir, o.jobs, o.quiet);
   encode->footer(kEncodeFooter);
   encode->callback([&o] {
@@ -187,6 +210,8 @@ CLI::App *addDelete(CLI::App &app, DeleteOptions &o) {
       app.add_subcommand("delete", "remove a page of a multi-page ILBM file");
   remove->add_option("FILE", o.file, "the multi-page (CAT) file")->required();
   addPageOption(remove, "--page", o.page, "the page to remove")->required();
+  remove->add_flag("--in-place", o.inPlace,
+                   "edit FILE itself, not a copy (see below)");
   remove->footer(kDeleteFooter);
   return remove;
 }

@@ -1,6 +1,7 @@
-// What makes an output survive a power loss, seen in the system calls the
+// What makes an edit survive a power loss, seen in the system calls the
 // tool makes (under strace): the new file is flushed before it is renamed
-// over the target, and the folder is flushed after.
+// over the target, and the folder is flushed after; an --in-place edit
+// flushes the target itself.
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,6 +62,7 @@ class FlushOrder : public ToolTest {
 };
 
 TEST_F(FlushOrder, TheNewFileIsFlushedBeforeTheRenameAndTheFolderAfter) {
+  std::string book = threePageBook(path("book.iff"));
   std::string pic = encodedPng("pic", palettePicture(5, 5, 2, 1));
   writeFileBytes(path("out.png"), text("old"));
   struct Case {
@@ -69,6 +71,8 @@ TEST_F(FlushOrder, TheNewFileIsFlushedBeforeTheRenameAndTheFolderAfter) {
   } cases[] = {
       {{"encode", pagePng(4), pic}, pic},
       {{"decode", pic, path("out.png")}, path("out.png")},
+      {{"encode", pagePng(4), book, "--insert", "2"}, book},
+      {{"delete", book, "--page", "1"}, book},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.target);
@@ -84,6 +88,17 @@ TEST_F(FlushOrder, TheNewFileIsFlushedBeforeTheRenameAndTheFolderAfter) {
       return x.name == "fsync" && x.path == dir_.path();
     }));
   }
+}
+
+TEST_F(FlushOrder, AnInPlaceEditFlushesTheTarget) {
+  std::string book = threePageBook(path("book.iff"));
+  std::vector<Call> calls =
+      traced({"encode", pagePng(4), book, "--cat", "--in-place"});
+  EXPECT_TRUE(std::none_of(calls.begin(), calls.end(),
+                           [](const Call &x) { return x.name == "rename"; }));
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const Call &x) {
+    return x.name == "fsync" && x.path == book;
+  }));
 }
 
 }  // namespace

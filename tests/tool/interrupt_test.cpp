@@ -1,6 +1,6 @@
 // SIGINT and SIGTERM sent while the tool works: it exits with 130, leaves
 // no temporary file (of any of its threads) and every output it finished is
-// complete.
+// complete; an --in-place edit runs to its end first.
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -78,6 +78,26 @@ TEST_F(Interrupt, ABatchStopsWithNothingHalfWritten) {
         ok({"info", out + "/" + name});
     }
   }
+}
+
+TEST_F(Interrupt, AnInPlaceEditEndsBeforeTheToolStops) {
+  std::string ppm = path("noise.ppm");
+  writeNoisePpm(ppm, 2000, 2000);
+  Bytes book = readFileBytes(threePageBook(path("book.iff")));
+  ok({"encode", ppm, path("book.iff"), "--cat", "--in-place"});
+  Bytes edited = readFileBytes(path("book.iff"));
+
+  writeFileBytes(path("book.iff"), book);
+  RunningTool tool(ToolLaunch{},
+                   {"encode", ppm, path("book.iff"), "--cat", "--in-place"});
+  // The filter has begun to append the page.
+  ASSERT_TRUE(waitFor([&] {
+    return std::filesystem::file_size(path("book.iff")) > book.size();
+  }));
+  tool.sendSignal(SIGINT);
+  ToolRun run = tool.wait();
+  EXPECT_EQ(run.exitCode, 130) << run.err;
+  EXPECT_EQ(readFileBytes(path("book.iff")), edited);
 }
 
 }  // namespace
