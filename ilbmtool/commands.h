@@ -1,4 +1,4 @@
-// The four subcommands: their options and the functions that run them.
+// The subcommands: their options and the functions that run them.
 // Each returns an exit code (exit_codes.h).
 #ifndef ILBMTOOL_COMMANDS_H
 #define ILBMTOOL_COMMANDS_H
@@ -44,9 +44,15 @@ struct DeleteOptions {
   bool inPlace = false;
 };
 
+struct RepairOptions {
+  std::vector<std::string> files;
+  bool dryRun = false;
+};
+
 int runInfo(const InfoOptions &options);
 int runDecode(const DecodeOptions &options);
 int runEncode(const EncodeOptions &options);
 int runDelete(const DeleteOptions &options);
+int runRepair(const RepairOptions &options);
 
 #endif

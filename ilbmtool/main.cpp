@@ -20,6 +20,7 @@ Examples:
   ilbmtool encode photo.png photo.iff --depth 8 --dither
   ilbmtool encode page.png book.iff --cat --insert 2
   ilbmtool delete book.iff --page 3
+  ilbmtool repair book.iff
   ilbmtool decode -o png/ *.iff -j 8
   ilbmtool decode pic.iff - | pamscale 2 | ilbmtool encode - big.iff
 
@@ -54,6 +55,10 @@ gray, blue-green-red for 24-plane pictures, red-green-blue for HAM), the
 compression, page n of m and the filter's format code (111: a single
 picture, 112: a multi-page CAT file).
 
+A file with bytes after its picture is read without them, with a warning:
+"ilbmtool: FILE: N bytes after the picture were ignored; `ilbmtool repair`
+removes them".
+
 Examples:
   ilbmtool info a.iff b.iff
   ilbmtool info book.iff --page 2 --json)";
@@ -66,7 +71,8 @@ for pictures whose palette is a gray ramp (as for pictures without a colour
 map), and RGB for 24-plane, HAM and other 3 x N-plane pictures (16 bits per
 sample beyond 24 planes). Rows are written as they are decoded, so memory
 stays small even for huge pictures. The output appears only when complete:
-nothing is left behind on failure.
+nothing is left behind on failure. A file with bytes after its picture is
+decoded without them, with a warning (see "ilbmtool info --help").
 
 Examples:
   ilbmtool decode picture.iff picture.png
@@ -118,6 +124,19 @@ SIGTERM wait until the edit is over.
 Examples:
   ilbmtool delete book.iff --page 2
   ilbmtool delete huge.iff --page 2 --in-place)";
+
+constexpr const char *kRepairFooter = R"(
+Cuts the bytes that follow a complete picture: FILE must start with a whole
+"FORM" or "CAT " chunk whose chunks fill it exactly, and what comes after
+(an edit interrupted in another program, padding added by a transfer) is
+removed. As every edit, a copy of the picture replaces FILE once complete
+and flushed to the disk. Prints "FILE: removed N bytes after the picture".
+Anything else (a truncated file, chunks that do not add up, a file that is
+not IFF) is refused with the reason, and the file is left untouched.
+
+Examples:
+  ilbmtool repair book.iff --dry-run
+  ilbmtool repair *.iff)";
 
 // An option naming a page: a positive number N.
 CLI::Option *addPageOption(CLI::App *command, const std::string &name,
@@ -216,6 +235,16 @@ CLI::App *addDelete(CLI::App &app, DeleteOptions &o) {
   return remove;
 }
 
+CLI::App *addRepair(CLI::App &app, RepairOptions &o) {
+  CLI::App *repair = app.add_subcommand(
+      "repair", "remove the bytes that follow a complete ILBM picture");
+  repair->add_option("FILE", o.files, "ILBM files")->required();
+  repair->add_flag("--dry-run", o.dryRun,
+                   "say what would be removed and change nothing");
+  repair->footer(kRepairFooter);
+  return repair;
+}
+
 std::string failureLine(const CLI::App *, const CLI::Error &e) {
   return std::string("ilbmtool: ") + e.what() + " (see --help)\n";
 }
@@ -236,10 +265,12 @@ int main(int argc, char **argv) {
   DecodeOptions decode;
   EncodeOptions encode;
   DeleteOptions remove;
+  RepairOptions repair;
   CLI::App *infoCommand = addInfo(app, info);
   CLI::App *decodeCommand = addDecode(app, decode);
   CLI::App *encodeCommand = addEncode(app, encode);
   CLI::App *deleteCommand = addDelete(app, remove);
+  CLI::App *repairCommand = addRepair(app, repair);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError &e) {
@@ -251,6 +282,7 @@ int main(int argc, char **argv) {
     if (decodeCommand->parsed()) return runDecode(decode);
     if (encodeCommand->parsed()) return runEncode(encode);
     if (deleteCommand->parsed()) return runDelete(remove);
+    if (repairCommand->parsed()) return runRepair(repair);
   } catch (const UsageError &e) {
     std::fprintf(stderr, "ilbmtool: %s (see --help)\n", e.what());
     return kExitUsage;

@@ -65,6 +65,9 @@ TEST_F(FlushOrder, TheNewFileIsFlushedBeforeTheRenameAndTheFolderAfter) {
   std::string book = threePageBook(path("book.iff"));
   std::string pic = encodedPng("pic", palettePicture(5, 5, 2, 1));
   writeFileBytes(path("out.png"), text("old"));
+  std::string padded = path("padded.iff");
+  std::filesystem::copy_file(book, padded);
+  std::ofstream(padded, std::ios::app) << "\x1a\x1a";
   struct Case {
     std::vector<std::string> args;
     std::string target;
@@ -73,6 +76,7 @@ TEST_F(FlushOrder, TheNewFileIsFlushedBeforeTheRenameAndTheFolderAfter) {
       {{"decode", pic, path("out.png")}, path("out.png")},
       {{"encode", pagePng(4), book, "--insert", "2"}, book},
       {{"delete", book, "--page", "1"}, book},
+      {{"repair", padded}, padded},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.target);

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 
 #include "tool_fixture.h"
 
@@ -44,8 +46,13 @@ std::vector<std::string> linkedInputs(const std::string &file, int count,
 TEST_F(Interrupt, ABatchStopsWithNothingHalfWritten) {
   std::string ppm = path("noise.ppm");
   writeNoisePpm(ppm, 600, 600);
+  // Bytes after the picture: every decode also holds a trimmed copy in the
+  // temporary folder.
   ok({"encode", ppm, path("noise.iff")});
-  std::vector<std::string> ilbms = linkedInputs(path("noise.iff"), 48, ".iff");
+  Bytes padded = readFileBytes(path("noise.iff"));
+  padded.insert(padded.end(), 16, 0);
+  writeFileBytes(path("padded"), padded);
+  std::vector<std::string> ilbms = linkedInputs(path("padded"), 48, ".iff");
   std::vector<std::string> ppms = linkedInputs(ppm, 48, ".ppm");
   std::filesystem::create_directories(path("tmp"));
 
@@ -65,7 +72,18 @@ TEST_F(Interrupt, ABatchStopsWithNothingHalfWritten) {
     tool.sendSignal(c.signal);
     ToolRun run = tool.wait();
     EXPECT_EQ(run.exitCode, 130) << run.err;
-    EXPECT_EQ(run.err, "ilbmtool: interrupted\n");
+    // Only the warnings of the inputs begun, then the interrupt.
+    std::regex warning(
+        "ilbmtool: .*: 16 bytes after the picture were ignored;.*");
+    std::istringstream lines(run.err);
+    std::string line, last;
+    while (std::getline(lines, line)) {
+      if (!last.empty()) {
+        EXPECT_TRUE(std::regex_match(last, warning)) << last;
+      }
+      last = line;
+    }
+    EXPECT_EQ(last, "ilbmtool: interrupted");
     EXPECT_EQ(hiddenIn(out), std::vector<std::string>{});
     EXPECT_EQ(filesIn(path("tmp")), std::vector<std::string>{});
     std::vector<std::string> finished = filesIn(out);

@@ -27,6 +27,8 @@ class WholeEdits : public ToolTest {
     Bytes book = readFileBytes(threePageBook(path("master.iff")));
     Bytes picture =
         readFileBytes(encodedPng("master-pic", rgbPicture(7, 5, false)));
+    Bytes padded = book;
+    padded.insert(padded.end(), 64, 0x1a);
     std::string page = pagePng(4);
     auto edit = [&](const std::string &label, const std::string &name,
                     const Bytes &before, std::vector<std::string> args) {
@@ -42,6 +44,7 @@ class WholeEdits : public ToolTest {
         edit("replace", "r.iff", book,
              {"encode", page, path("r.iff"), "--replace", "2"}),
         edit("delete", "d.iff", book, {"delete", path("d.iff"), "--page", "2"}),
+        edit("repair", "f.iff", padded, {"repair", path("f.iff")}),
     };
   }
 
