@@ -1,6 +1,8 @@
 // SIGINT and SIGTERM sent while the tool works: it exits with 130, leaves
 // no temporary file (of any of its threads) and every output it finished is
-// complete; an --in-place edit runs to its end first.
+// complete. A multi-page edit leaves the old file; an --in-place edit runs
+// to its end first.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -98,24 +100,42 @@ TEST_F(Interrupt, ABatchStopsWithNothingHalfWritten) {
   }
 }
 
-TEST_F(Interrupt, AnInPlaceEditEndsBeforeTheToolStops) {
+// The largest file in `dir`: the page being appended, to the copy or in
+// place.
+uintmax_t largestFileIn(const std::string &dir) {
+  uintmax_t largest = 0;
+  std::error_code ignored;
+  for (const auto &entry : std::filesystem::directory_iterator(dir, ignored))
+    largest = std::max(largest, entry.file_size(ignored));
+  return largest;
+}
+
+TEST_F(Interrupt, AMultiPageEditLeavesTheOldFileOrEndsInPlace) {
+  std::filesystem::create_directories(path("books"));
   std::string ppm = path("noise.ppm");
   writeNoisePpm(ppm, 2000, 2000);
-  Bytes book = readFileBytes(threePageBook(path("book.iff")));
-  ok({"encode", ppm, path("book.iff"), "--cat", "--in-place"});
-  Bytes edited = readFileBytes(path("book.iff"));
-
-  writeFileBytes(path("book.iff"), book);
-  RunningTool tool(ToolLaunch{},
-                   {"encode", ppm, path("book.iff"), "--cat", "--in-place"});
-  // The filter has begun to append the page.
-  ASSERT_TRUE(waitFor([&] {
-    return std::filesystem::file_size(path("book.iff")) > book.size();
-  }));
-  tool.sendSignal(SIGINT);
-  ToolRun run = tool.wait();
-  EXPECT_EQ(run.exitCode, 130) << run.err;
-  EXPECT_EQ(readFileBytes(path("book.iff")), edited);
+  std::string target = path("books/book.iff");
+  Bytes book = readFileBytes(threePageBook(target));
+  ok({"encode", ppm, target, "--cat"});
+  Bytes edited = readFileBytes(target);
+  struct Case {
+    std::vector<std::string> args;
+    Bytes after;
+  } cases[] = {{{"encode", ppm, target, "--cat"}, book},
+               {{"encode", ppm, target, "--cat", "--in-place"}, edited}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args.back());
+    writeFileBytes(target, book);
+    RunningTool tool(ToolLaunch{}, c.args);
+    // The filter has begun to append the page.
+    ASSERT_TRUE(
+        waitFor([&] { return largestFileIn(path("books")) > book.size(); }));
+    tool.sendSignal(SIGINT);
+    ToolRun run = tool.wait();
+    EXPECT_EQ(run.exitCode, 130) << run.err;
+    EXPECT_EQ(readFileBytes(target), c.after);
+    EXPECT_EQ(filesIn(path("books")), std::vector<std::string>{"book.iff"});
+  }
 }
 
 }  // namespace
