@@ -4,18 +4,22 @@
 // Order: checks; state size, state, describe; file-row buffer; flags merged
 // into the request; the bitmap turned top row first; beginRows; open;
 // header, palette, body (getRows and one strip per row), end of body; page
-// placement and CAT size; close; endRows; row order back; free.
+// placement and CAT size, or a single picture moved to the front of an
+// existing file; everything written back; close; endRows; row order back;
+// free.
 //
 // A save that fails once it has begun to change the target puts the target
 // back: the file is cut to its former length and an existing CAT file gets
 // its size field back. Placement that moves the page finishes the file
-// itself (it writes the final CAT size before it moves anything); the one
-// step that cannot be undone is the removal of a replaced page, which
-// overwrites that page in place.
+// itself (it writes the CAT size before it moves anything). The steps that
+// cannot be undone, each the last one of its save, are the removal of a
+// replaced page, which overwrites that page in place, and the move of a
+// single picture over the old bytes of its file.
 #include "handler/handlers.h"
 #include "handler/messages.h"
 #include "handler/sizes.h"
 #include "host/kernel_services.h"
+#include "pages/block_mover.h"
 #include "pages/cat_size.h"
 #include "pages/page_placement.h"
 #include "pages/save_target.h"
@@ -86,25 +90,55 @@ int32_t writePicture(SaveCall &call, int32_t file) {
   return status;
 }
 
-// Open, write, place, fix the CAT size, close; on failure the target is put
-// back as the snapshot found it, unless placement has settled it.
+// A single picture saved after the bytes of an existing file is moved to
+// the front once it is complete and written back, and the file cut after
+// it: the last step, settled once it has changed a byte.
+int32_t moveToFront(int32_t file, int32_t pictureStart, bool *settled) {
+  int32_t status = writeBackAll(file);
+  if (status != STATUS_OK) return status;
+  bool changed;
+  status = moveFileBlock(nullptr, file, pictureStart, 0, &changed);
+  if (changed) *settled = true;
+  return status;
+}
+
+// Writes the picture at the end of the file and finishes the file: places a
+// page and fixes the CAT size, or moves a single picture to the front.
+// Unless that settled the file, everything is then written back, so that a
+// failure beneath the kernel's buffer is known while it can be undone.
+int32_t writeIntoTarget(SaveCall &call, int32_t file,
+                        const TargetSnapshot &snapshot, bool *settled) {
+  int32_t pageStart = seekToEnd(file);
+  int32_t status =
+      pageStart < 0 ? STATUS_SEEK_FAILED : writePicture(call, file);
+  if (status == STATUS_OK && isMultiPage(call.image.formatCode)) {
+    status =
+        placeSavedPage(call.request, &call.image, file, pageStart, settled);
+    if (status == STATUS_OK && !*settled)
+      status = fixCatSize(&call.image, file, &call.image);
+  } else if (status == STATUS_OK && snapshot.length > 0) {
+    status = moveToFront(file, pageStart, settled);
+  }
+  if (status == STATUS_OK && !*settled) status = writeBackAll(file);
+  return status;
+}
+
+// Open, write, finish, close; on failure the target is put back as the
+// snapshot found it, unless the file is settled. A failed close may have
+// lost what the kernel still held, so then the file is opened again by name
+// and put back.
 int32_t saveIntoFile(SaveCall &call) {
   int32_t file;
   TargetSnapshot snapshot;
   int32_t status = openSaveTarget(call.request, &call.image, &file, &snapshot);
   if (status != STATUS_OK) return status;
-  int32_t pageStart = seekToEnd(file);
-  status = pageStart < 0 ? STATUS_SEEK_FAILED : writePicture(call, file);
   bool settled = false;
-  if (status == STATUS_OK && isMultiPage(call.image.formatCode)) {
-    status =
-        placeSavedPage(call.request, &call.image, file, pageStart, &settled);
-    if (status == STATUS_OK && !settled)
-      status = fixCatSize(&call.image, file, &call.image);
-  }
+  status = writeIntoTarget(call, file, snapshot, &settled);
   if (status != STATUS_OK && !settled) restoreSaveTarget(file, &snapshot);
-  kernelClose(file);
-  return status;
+  int32_t closed = closeWritten(file);
+  if (closed != STATUS_OK && !settled)
+    restoreSaveTargetByName(call.request->fileName, &snapshot);
+  return status != STATUS_OK ? status : closed;
 }
 
 // beginRows, the file, endRows: endRows follows whenever beginRows was called.

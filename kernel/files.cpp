@@ -3,7 +3,9 @@
 // Each handle keeps one window of the file in memory. Reads are served from
 // it and refill it on a miss; small writes land in it and are written back
 // on a miss, a cut, or close. The reader's pattern (one block read, then a
-// seek back, per row) therefore costs no system call per row.
+// seek back, per row) therefore costs no system call per row. Bytes whose
+// write-back failed stay in the window, dirty, until a later write-back
+// gets them out or a cut below them drops them (vxkernel.h tells the rules).
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -11,7 +13,7 @@
 #include <vector>
 
 #include "faults.h"
-#include "os_file.h"
+#include "os_calls.h"
 
 namespace {
 
@@ -27,7 +29,6 @@ struct KernelFile {
   int64_t dirtyBegin = 0;    // window range still to be written back
   int64_t dirtyEnd = 0;
   bool writable = false;
-  bool failed = false;  // a write-back failed: the handle reports errors
   uint8_t window[kWindowBytes];
 };
 
@@ -41,16 +42,21 @@ KernelFile *lookup(int32_t handle) {
   return table[handle - 1];
 }
 
-bool writeBack(KernelFile *f) {
-  if (f->dirtyEnd > f->dirtyBegin) {
-    int64_t count = f->dirtyEnd - f->dirtyBegin;
-    if (osWriteAt(f->os, f->window + f->dirtyBegin, count,
-                  f->windowStart + f->dirtyBegin) != count)
-      f->failed = true;
-    f->dirtyBegin = f->dirtyEnd = 0;
-  }
-  return !f->failed;
+// Writes the window's dirty bytes below file offset `limit` back. When the
+// system fails, they stay dirty for the next write-back to try again.
+bool writeBackBelow(KernelFile *f, int64_t limit) {
+  int64_t end = std::min(f->dirtyEnd, limit - f->windowStart);
+  if (end <= f->dirtyBegin) return true;
+  int64_t count = end - f->dirtyBegin;
+  if (osCallWriteAt(f->os, f->window + f->dirtyBegin, count,
+                    f->windowStart + f->dirtyBegin) != count)
+    return false;
+  f->dirtyBegin = end;
+  if (f->dirtyBegin >= f->dirtyEnd) f->dirtyBegin = f->dirtyEnd = 0;
+  return true;
 }
+
+bool writeBack(KernelFile *f) { return writeBackBelow(f, INT64_MAX); }
 
 void dropWindow(KernelFile *f) {
   f->windowStart = f->position;
@@ -76,16 +82,16 @@ int64_t readBytes(KernelFile *f, uint8_t *out, int64_t count) {
     if (!writeBack(f)) return -1;
     int64_t wanted = count - total;
     if (wanted >= kWindowBytes) {  // large reads bypass the window
-      int64_t n = osReadAt(f->os, out + total, wanted, f->position);
+      int64_t n = osCallReadAt(f->os, out + total, wanted, f->position);
       if (n < 0) return -1;
       if (n == 0) break;
       f->position += n;
       total += n;
       continue;
     }
-    int64_t n = osReadAt(f->os, f->window, kWindowBytes, f->position);
+    dropWindow(f);  // a failed read leaves nothing of it in the window
+    int64_t n = osCallReadAt(f->os, f->window, kWindowBytes, f->position);
     if (n < 0) return -1;
-    f->windowStart = f->position;
     f->windowLength = n;
     if (n == 0) break;
   }
@@ -100,7 +106,7 @@ int64_t writeBytes(KernelFile *f, const uint8_t *data, int64_t count) {
     if (!writeBack(f)) return -1;
     if (count >= kWindowBytes) {  // large writes bypass the window
       dropWindow(f);
-      if (osWriteAt(f->os, data, count, f->position) != count) return -1;
+      if (osCallWriteAt(f->os, data, count, f->position) != count) return -1;
       f->position += count;
       f->size = std::max(f->size, f->position);
       dropWindow(f);
@@ -123,12 +129,17 @@ int64_t writeBytes(KernelFile *f, const uint8_t *data, int64_t count) {
   return count;
 }
 
+// Bytes below the cut are written back first; those at or beyond it are
+// dropped unwritten once the file is cut. A failure of either step changes
+// nothing.
 int32_t cutAtPosition(KernelFile *f) {
-  if (!writeBack(f)) return -1;
-  if (!osTruncate(f->os, f->position)) return -1;
+  if (!writeBackBelow(f, f->position)) return -1;
+  if (!osCallTruncate(f->os, f->position)) return -1;
   f->size = f->position;
   if (f->windowStart + f->windowLength > f->size)
     f->windowLength = std::max<int64_t>(0, f->size - f->windowStart);
+  f->dirtyEnd = std::min(f->dirtyEnd, f->windowLength);
+  if (f->dirtyEnd <= f->dirtyBegin) f->dirtyBegin = f->dirtyEnd = 0;
   return 0;
 }
 
@@ -177,15 +188,15 @@ VX_API int32_t VX_CALL kernelClose(int32_t handle) {
     table[handle - 1] = nullptr;
     --openCount;
   }
-  bool ok = writeBack(f);
-  osClose(f->os);
+  bool written = writeBack(f);
+  bool closed = osCallClose(f->os);
   delete f;
-  return ok ? 0 : -1;
+  return written && closed ? 0 : -1;
 }
 
 VX_API int32_t VX_CALL kernelRead(int32_t handle, void *buffer, int32_t count) {
   KernelFile *f = lookup(handle);
-  if (!f || count < 0 || (count > 0 && !buffer) || f->failed) return -1;
+  if (!f || count < 0 || (count > 0 && !buffer)) return -1;
   VxFaultKind fault = takeFault(VX_FAULT_READ_FAIL);
   if (fault == VX_FAULT_READ_FAIL) return -1;
   int64_t n = readBytes(f, static_cast<uint8_t *>(buffer), count);
@@ -200,8 +211,7 @@ VX_API int32_t VX_CALL kernelRead(int32_t handle, void *buffer, int32_t count) {
 VX_API int32_t VX_CALL kernelWrite(int32_t handle, const void *buffer,
                                    int32_t count) {
   KernelFile *f = lookup(handle);
-  if (!f || !f->writable || count < 0 || (count > 0 && !buffer) || f->failed)
-    return -1;
+  if (!f || !f->writable || count < 0 || (count > 0 && !buffer)) return -1;
   VxFaultKind fault = takeFault(VX_FAULT_WRITE_FAIL);
   if (fault == VX_FAULT_WRITE_FAIL) return -1;
   if (count == 0) return cutAtPosition(f);

@@ -40,7 +40,7 @@ bool osOpen(const char *fileName, int32_t flags, int32_t permission,
   return true;
 }
 
-void osClose(OsFile file) { ::close(static_cast<int>(file)); }
+bool osClose(OsFile file) { return ::close(static_cast<int>(file)) == 0; }
 
 int64_t osReadAt(OsFile file, void *buffer, int64_t count, int64_t offset) {
   int64_t done = 0;

@@ -60,7 +60,7 @@ bool osOpen(const char *fileName, int32_t flags, int32_t permission,
   return true;
 }
 
-void osClose(OsFile file) { CloseHandle(handleOf(file)); }
+bool osClose(OsFile file) { return CloseHandle(handleOf(file)) != 0; }
 
 int64_t osReadAt(OsFile file, void *buffer, int64_t count, int64_t offset) {
   HANDLE handle = handleOf(file);

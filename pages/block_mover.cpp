@@ -1,5 +1,6 @@
 #include "pages/block_mover.h"
 
+#include "host/kernel_services.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "write/file_io.h"
 
@@ -11,30 +12,40 @@ int32_t min32(int64_t a, int64_t b) {
   return static_cast<int32_t>(a < b ? a : b);
 }
 
+// Reads a piece at `source` and writes it at `destination`. *wasRead tells
+// whether the buffer holds it; *wrote whether any of it reached the file
+// (a short write puts part of it there).
 int32_t copyPiece(int32_t file, uint8_t *buffer, int32_t source,
-                  int32_t destination, int32_t count, bool *wasRead) {
+                  int32_t destination, int32_t count, bool *wasRead,
+                  bool *wrote) {
   *wasRead = false;
   int32_t status = seekTo(file, source);
   if (status == STATUS_OK) status = readExactly(file, buffer, count);
   if (status != STATUS_OK) return status;
   *wasRead = true;
   status = seekTo(file, destination);
-  return status == STATUS_OK ? writeExactly(file, buffer, count) : status;
+  if (status != STATUS_OK) return status;
+  int32_t put = kernelWrite(file, buffer, count);
+  if (put > 0) *wrote = true;
+  return put == count ? STATUS_OK : STATUS_WRITE_FAILED;
 }
 
-int32_t closeGap(int32_t file, int32_t from, int32_t to) {
+int32_t closeGap(int32_t file, int32_t from, int32_t to, bool *changed) {
   uint8_t buffer[kPiece];
   int32_t length = seekToEnd(file);
   if (length < 0) return STATUS_SEEK_FAILED;
   bool wasRead;
   while (from < length) {
     int32_t count = min32(kPiece, length - from);
-    int32_t status = copyPiece(file, buffer, from, to, count, &wasRead);
+    int32_t status =
+        copyPiece(file, buffer, from, to, count, &wasRead, changed);
     if (status != STATUS_OK) return status;
     from += count;
     to += count;
   }
-  return cutFileAt(file, to);
+  int32_t status = cutFileAt(file, to);
+  if (status == STATUS_OK) *changed = true;
+  return status;
 }
 
 int32_t growBy(int32_t file, const uint8_t *filler, int32_t length,
@@ -51,40 +62,52 @@ int32_t growBy(int32_t file, const uint8_t *filler, int32_t length,
 // A back-to-front copy only ever overwrites bytes it has already copied
 // up, so a failure can be undone: the piece in hand goes back to its place,
 // the pieces done move back down, and the file is cut to its old length.
-void undoOpening(int32_t file, const uint8_t *buffer, int32_t piece,
+// Answers whether the undo succeeded.
+bool undoOpening(int32_t file, const uint8_t *buffer, int32_t piece,
                  int32_t count, bool wasRead, int32_t gap) {
-  if (wasRead && seekTo(file, piece) == STATUS_OK)
-    writeExactly(file, buffer, count);
-  closeGap(file, piece + count + gap, piece + count);
+  bool restored = !wasRead || (seekTo(file, piece) == STATUS_OK &&
+                               writeExactly(file, buffer, count) == STATUS_OK);
+  bool moved = false;
+  return closeGap(file, piece + count + gap, piece + count, &moved) ==
+             STATUS_OK &&
+         restored;
 }
 
-int32_t openGap(int32_t file, int32_t from, int32_t to) {
+int32_t openGap(int32_t file, int32_t from, int32_t to, bool *changed) {
   uint8_t buffer[kPiece] = {};
   int32_t length = seekToEnd(file);
   if (length < 0) return STATUS_SEEK_FAILED;
   if (int64_t{length} + (to - from) > INT32_MAX) return STATUS_WRITE_FAILED;
   int32_t gap = to - from;
+  // The growth reaches the disk before any piece moves: then a full disk
+  // shows here, and the copy only overwrites bytes in place.
   int32_t status = growBy(file, buffer, length, gap);
+  if (status == STATUS_OK) status = writeBackAll(file);
   if (status != STATUS_OK) {
-    cutFileAt(file, length);
+    *changed = cutFileAt(file, length) != STATUS_OK;
     return status;
   }
   for (int32_t piece = length; piece > from;) {
     int32_t count = min32(kPiece, piece - from);
     piece -= count;
-    bool wasRead;
-    status = copyPiece(file, buffer, piece, piece + gap, count, &wasRead);
+    bool wasRead, wrote = false;
+    status =
+        copyPiece(file, buffer, piece, piece + gap, count, &wasRead, &wrote);
     if (status != STATUS_OK) {
-      undoOpening(file, buffer, piece, count, wasRead, gap);
+      *changed = !undoOpening(file, buffer, piece, count, wasRead, gap);
       return status;
     }
   }
+  *changed = true;
   return STATUS_OK;
 }
 
 }  // namespace
 
-int32_t moveFileBlock(void *, int32_t file, int32_t from, int32_t to) {
+int32_t moveFileBlock(void *, int32_t file, int32_t from, int32_t to,
+                      bool *changed) {
+  *changed = false;
   if (from == to) return STATUS_OK;
-  return from > to ? closeGap(file, from, to) : openGap(file, from, to);
+  return from > to ? closeGap(file, from, to, changed)
+                   : openGap(file, from, to, changed);
 }

@@ -28,13 +28,15 @@ int32_t insertPage(int32_t file, int32_t insertAt, PageRange page,
                    uint8_t *buffer) {
   int32_t size = page.end - page.start + 1;
   // The mover undoes a failed opening itself.
-  int32_t status = moveFileBlock(nullptr, file, insertAt, insertAt + size);
+  bool changed;
+  int32_t status =
+      moveFileBlock(nullptr, file, insertAt, insertAt + size, &changed);
   if (status != STATUS_OK) return status;
   // Now the page lies at page.start + size, which is also the old length.
   int32_t moved = page.start + size;
   status = copyForward(file, moved, insertAt, size, buffer);
   if (status == STATUS_OK) status = cutFileAt(file, moved);
   if (status != STATUS_OK)  // closing the gap again restores the old order
-    moveFileBlock(nullptr, file, insertAt + size, insertAt);
+    moveFileBlock(nullptr, file, insertAt + size, insertAt, &changed);
   return status;
 }

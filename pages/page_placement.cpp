@@ -1,10 +1,10 @@
 #include "pages/page_placement.h"
 
 #include "host/kernel_services.h"
-#include "pages/block_mover.h"
 #include "pages/cat_size.h"
 #include "pages/page_insert.h"
 #include "pages/page_locator.h"
+#include "pages/page_removal.h"
 
 namespace {
 
@@ -27,15 +27,17 @@ int32_t locate(const Placement &p, int32_t wanted, PageRange *range) {
   return found == wanted ? STATUS_OK : STATUS_BAD_FORMAT;
 }
 
-// Moves the new page to `insertAt`. The CAT size for the final length is
-// written first, while a failure can still be undone; once the page is in
-// place nothing is left to write.
-int32_t moveNewPage(const Placement &p, int32_t insertAt, int32_t finalLength,
-                    uint8_t *buffer, bool *settled) {
-  int32_t status = writeCatSizeFor(p.file, finalLength);
-  if (status == STATUS_OK && insertAt != p.fresh.start)
+// Moves the new page to `insertAt` (before the page there). The CAT size
+// for the file with the new page is written first, while a failure can
+// still be undone; once the page is in place, everything it wrote has been
+// written back (the insert ends with a cut) and the file is settled.
+int32_t moveNewPage(const Placement &p, int32_t insertAt, uint8_t *buffer,
+                    bool *settled) {
+  int32_t status = writeCatSizeFor(p.file, p.fresh.end + 1);
+  if (status == STATUS_OK && insertAt != p.fresh.start) {
     status = insertPage(p.file, insertAt, p.fresh, buffer);
-  if (status == STATUS_OK) *settled = true;
+    if (status == STATUS_OK) *settled = true;
+  }
   return status;
 }
 
@@ -47,14 +49,18 @@ int32_t insertBefore(const Placement &p, uint8_t *buffer, bool *settled) {
   PageRange at;
   int32_t status = locate(p, n, &at);
   if (status != STATUS_OK) return status;
-  return moveNewPage(p, at.start, p.fresh.end + 1, buffer, settled);
+  return moveNewPage(p, at.start, buffer, settled);
 }
 
 // The new page takes the place of old page t; t is pageNumber, 1 for 0, and
 // the last old page for a number beyond them or a negative one. It goes in
 // before the page after t (after any other chunks that follow t), so that t
 // is removed only once the new page is in place. Removing t closes a gap
-// over it: the one step that cannot be undone, and the last one.
+// over it: the one step that cannot be undone, and the last one. When that
+// removal fails before it changed a byte, the new page stays in, and the
+// file holds every old page as well (the removal puts the CAT size for that
+// back); for the last page the new one is still at the end then, so the
+// caller can still put the file back.
 int32_t replace(const Placement &p, uint8_t *buffer, bool *settled) {
   int32_t oldPages = p.count - 1;
   if (oldPages == 0) return STATUS_OK;
@@ -67,11 +73,12 @@ int32_t replace(const Placement &p, uint8_t *buffer, bool *settled) {
   PageRange next = p.fresh;  // after the last old page: nothing to move
   int32_t status = locate(p, t, &old);
   if (status == STATUS_OK && t < oldPages) status = locate(p, t + 1, &next);
-  if (status == STATUS_OK)
-    status = moveNewPage(p, next.start, lengthWithout(p.fresh.end + 1, old),
-                         buffer, settled);
+  if (status == STATUS_OK) status = moveNewPage(p, next.start, buffer, settled);
   if (status != STATUS_OK) return status;
-  return moveFileBlock(p.context, p.file, old.end + 1, old.start);
+  bool changed;
+  status = removePage(p.file, old, &changed);
+  if (changed) *settled = true;
+  return status;
 }
 
 bool wantsPlacement(const SaveRequest *request) {

@@ -12,13 +12,12 @@
 // moves for the single-picture codes, with SAVE_KEEP_APPENDED in the
 // request's flags, or with neither option flag.
 //
-// A placement that moves the new page writes the CAT size for the file's
-// final length first, then moves the page (and for a replace then removes
-// the old page); from the moment the page is in place *settled is set: the
-// caller neither fixes the size nor puts the file back. Before that, a
-// failure leaves the file as the save left it, new page at the end. Removing
-// the old page overwrites it as it goes: a failure there is reported and
-// cannot be undone.
+// A placement that moves the new page writes the CAT size for the file
+// with it first, then moves the page; from the moment the page is in place
+// *settled is set: the caller neither fixes the size nor puts the file back.
+// Before that, a failure leaves the file as the save left it, new page at
+// the end. A replace then removes the old page (pages/page_removal.h): once
+// that has changed a byte, a failure is reported and cannot be undone.
 int32_t placeSavedPage(const SaveRequest *request, void *context, int32_t file,
                        int32_t pageStart, bool *settled);
 

@@ -91,3 +91,12 @@ void restoreSaveTarget(int32_t file, const TargetSnapshot *snapshot) {
   if (!snapshot->hasCatSize || seekTo(file, 4) != STATUS_OK) return;
   writeExactly(file, snapshot->catSize, 4);
 }
+
+void restoreSaveTargetByName(const char *fileName,
+                             const TargetSnapshot *snapshot) {
+  int32_t file =
+      kernelOpen(fileName, KERNEL_OPEN_UPDATE, KERNEL_PERMISSION_WRITE);
+  if (file == -1) return;
+  restoreSaveTarget(file, snapshot);
+  kernelClose(file);
+}

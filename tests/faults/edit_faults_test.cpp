@@ -96,9 +96,10 @@ TEST(EditFaults, SavesAndDeletesBesideTheSaveTestsOwn) {
        foreign + page},
       {"delete 1 before a 2.5 kB page", big, true, deleteCall(1), bigTail},
   };
-  int32_t injected = 0;
-  for (const FileEditSweep &sweep : sweeps) injected += sweepFileEdit(sweep);
-  std::printf("fault sweep, editing: %d faults injected\n", injected);
+  FileEditFigures total;
+  for (const FileEditSweep &sweep : sweeps)
+    addFigures(total, sweepFileEdit(sweep));
+  printFigures("editing, all of the above", total);
 }
 
 }  // namespace

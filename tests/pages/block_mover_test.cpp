@@ -49,7 +49,8 @@ TEST(MoveFileBlock, BothDirectionsAcrossPieces) {
     Bytes before = numbered(c.length);
     MovedFile file(before);
     EXPECT_EQ(file.with([&](int32_t f) {
-      return moveFileBlock(nullptr, f, c.from, c.to);
+      bool changed;
+      return moveFileBlock(nullptr, f, c.from, c.to, &changed);
     }),
               STATUS_OK);
     Bytes after = file.bytes();
@@ -71,8 +72,10 @@ TEST(MoveFileBlock, FailedOpeningIsUndoneFailedClosingIsReported) {
   FaultSweep sweep;
   sweep.setUp = [&] { file = std::make_unique<MovedFile>(before); };
   sweep.call = [&] {
-    return file->with(
-        [&](int32_t f) { return moveFileBlock(nullptr, f, from, to); });
+    return file->with([&](int32_t f) {
+      bool changed;
+      return moveFileBlock(nullptr, f, from, to, &changed);
+    });
   };
   Bytes moved;  // what a clean move gives
   sweep.afterFault = [&](const FaultShot &shot) {

@@ -48,8 +48,10 @@ TEST(FaultSweep, SavesIntoNewAndExistingFiles) {
   // A file that did not exist is left empty: the kernel cannot remove it.
   sweepFileEdit(
       {"single picture, new file", {}, false, f.save(FMT_ILBM_PACKED, 0, 1)});
+  // Onto other bytes: the picture moves over them once it is complete.
   sweepFileEdit({"single picture after other bytes", Bytes(37, 0x5a), true,
-                 f.save(FMT_ILBM_RAW, 0, 1)});
+                 f.save(FMT_ILBM_RAW, 0, 1),
+                 static_cast<int32_t>(pictureForm(f.fresh, false).size())});
   sweepFileEdit({"new CAT file",
                  {},
                  false,

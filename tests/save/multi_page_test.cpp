@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "save_fixture.h"
+#include "support/cat_pages.h"
+#include "support/fault_sweep.h"
 
 namespace {
 
@@ -206,6 +208,74 @@ Deleted deletePage(const Bytes &before, int32_t page, bool fileThere = true) {
   Deleted deleted{fltDeletePage(&request), readFileBytes(name)};
   EXPECT_EQ(vxOpenHandles(), 0);
   return deleted;
+}
+
+// The closing move of a removal, or of a single picture saved onto a file,
+// failing at its first piece (its read, or its write, which then wrote
+// nothing): the file lost nothing, so it keeps a size field that matches it.
+// A delete, a replace of the last page and the single picture leave the
+// file byte-identical; a replace of an earlier page leaves the new page in,
+// before the page after the old one, and every old page.
+TEST(ClosingMove, AFailureBeforeItMovedAByteLosesNothing) {
+  const Pages &p = pages();
+  auto remove = [](int32_t page) {
+    return [page](const std::string &name) {
+      DeletePageRequest request{name.c_str(), page};
+      return fltDeletePage(&request);
+    };
+  };
+  auto replace = [&p](int32_t page) {
+    return [&p, page](const std::string &name) {
+      PictureSave save(p.fresh, name, FMT_ILBM_PACKED_CAT);
+      save.options().flags = SAVE_REPLACE_PAGE;
+      save.options().pageNumber = page;
+      return save.save();
+    };
+  };
+  auto pieces = [](std::vector<Bytes> moved) {
+    size_t bytes = 0;
+    for (const Bytes &b : moved) bytes += b.size();
+    return static_cast<int32_t>((bytes + 1023) / 1024);
+  };
+  struct Case {
+    const char *name;
+    std::function<int32_t(const std::string &)> call;
+    int32_t pieces;  // of the closing move
+    Bytes after;
+  } cases[] = {
+      {"delete 1", remove(1), pieces({p.p2, p.p3}), p.three},
+      {"delete 2", remove(2), pieces({p.p3}), p.three},
+      {"replace 2", replace(2), pieces({p.neu, p.p3}),
+       catFile({p.p1, p.p2, p.neu, p.p3})},
+      {"replace 3", replace(3), pieces({p.neu}), p.three},
+      {"single picture",
+       [&p](const std::string &name) {
+         return PictureSave(p.fresh, name, FMT_ILBM_PACKED).save();
+       },
+       pieces({p.neu}), p.three},
+  };
+  TempDir dir;
+  std::string name = dir.file("pages.iff");
+  for (const Case &c : cases) {
+    for (VxFaultKind kind : {VX_FAULT_READ_FAIL, VX_FAULT_WRITE_FAIL}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", kind " << kind);
+      FaultSweep sweep;
+      sweep.setUp = [&] { writeFileBytes(name, p.three); };
+      sweep.call = [&] { return c.call(name); };
+      int32_t calls = runFaultSweep(sweep, {kind}).cleanAt[kind] - 1;
+      // The move's reads are the call's last ones; its writes are followed
+      // by the cut.
+      int32_t first =
+          kind == VX_FAULT_READ_FAIL ? calls - c.pieces + 1 : calls - c.pieces;
+      sweep.setUp();
+      vxFaultArm(kind, first);
+      EXPECT_LT(sweep.call(), 0);
+      vxFaultClear();
+      Bytes now = readFileBytes(name);
+      EXPECT_EQ(now, c.after);
+      EXPECT_TRUE(catSizeMatches(now));
+    }
+  }
 }
 
 TEST(DeletePage, RemovesOnePageInPlace) {

@@ -104,4 +104,25 @@ TEST(SavePicture, SinglePictureCodesStartAtPositionZero) {
   }
 }
 
+// A single picture saved onto an existing file takes its place: the file is
+// exactly the picture, whatever was there and however long it was.
+TEST(SavePicture, SinglePictureCodesReplaceAnExistingFile) {
+  TempDir dir;
+  Picture p = randomPicture(30, 20, 4, 7);
+  const Pages &pg = pages();
+  const Bytes existing[] = {{}, Bytes(37, 0x5a), Bytes(5000, 0xa5), pg.three};
+  for (int32_t code : {FMT_ILBM_PACKED, FMT_ILBM_RAW}) {
+    Bytes picture = pictureForm(p, code == FMT_ILBM_PACKED);
+    for (const Bytes &old : existing) {
+      SCOPED_TRACE(testing::Message()
+                   << "code " << code << ", " << old.size() << " bytes");
+      std::string name = dir.file("old.iff");
+      writeFileBytes(name, old);
+      PictureSave save(p, name, code);
+      EXPECT_EQ(save.save(), STATUS_OK);
+      EXPECT_EQ(readFileBytes(name), picture);
+    }
+  }
+}
+
 }  // namespace

@@ -6,7 +6,31 @@
  *
  * Open semantics: flags 0 opens read-only, 2 read-write (the file must
  * exist), 0x102 read-write and creates a missing file. An existing file keeps
- * its contents on every open. File I/O is buffered per handle.
+ * its contents on every open.
+ *
+ * File I/O is buffered per handle, in one 64 KiB window of the file. A write
+ * that fits the window answers its count at once; its bytes reach the file
+ * when the handle writes the window back: on a read or write elsewhere in the
+ * file, on a cut, on close. When the system fails beneath the buffer:
+ * - The failure is reported by the kernel call that meets it, with -1: a
+ *   failed write-back by the read, write or cut that needed it. Bytes whose
+ *   write-back failed stay in the window, to be written back by the next
+ *   call that needs the window; while the system keeps failing (a full
+ *   disk), every such call answers -1.
+ * - A cut (a zero-byte write) writes back the buffered bytes below its
+ *   position, then cuts the file there; buffered bytes at or beyond it are
+ *   dropped, never written. When either step fails it answers -1 and
+ *   changes nothing. So a cut at or below every byte that could not be
+ *   written gets rid of them all, and the handle is clean again; a cut at
+ *   the end of the file writes back everything and changes no length.
+ * - A write of 64 KiB or more goes straight to the system; when that fails
+ *   it answers -1, and part of it may be in the file.
+ * - A read the system fails answers -1 and changes nothing.
+ * - kernelClose writes back what is left and answers -1 when that or the
+ *   system's close fails; the handle is gone either way, and so are bytes
+ *   it could not write back.
+ * kernelSeek makes no system call and fails only for positions out of
+ * range.
  */
 #ifndef VXKERNEL_VXKERNEL_H
 #define VXKERNEL_VXKERNEL_H
@@ -58,6 +82,27 @@ VX_API void VX_CALL vxFaultArm(VxFaultKind kind, int32_t nth);
 VX_API void VX_CALL vxFaultClear(void);
 /* 1 once the armed fault has fired. */
 VX_API int32_t VX_CALL vxFaultFired(void);
+/* Faults beneath the buffer, for the kernel's own calls to the system (on
+ * every platform): armed for the nth call (1-based, counted from the arming)
+ * of one operation and fired once. Writes are every write-back and every
+ * write that bypasses the window; each kind counts the calls of its own
+ * operation (both write kinds count writes). */
+typedef enum VxOsFaultKind {
+  VX_OS_FAULT_NONE = 0,
+  VX_OS_FAULT_WRITE_PART = 1, /* half the bytes are written, then the disk
+                                 is full: what a disk filling up does */
+  VX_OS_FAULT_WRITE_FULL = 2, /* the disk is full: nothing is written */
+  VX_OS_FAULT_READ = 3,       /* an I/O error: nothing is read */
+  VX_OS_FAULT_TRUNCATE = 4,   /* the cut fails; the length stays */
+  VX_OS_FAULT_CLOSE = 5       /* the close reports an error, though the file
+                                 is closed and every byte written */
+} VxOsFaultKind;
+
+VX_API void VX_CALL vxOsFaultArm(VxOsFaultKind kind, int32_t nth);
+VX_API void VX_CALL vxOsFaultClear(void);
+/* 1 once the armed fault beneath the buffer has fired. */
+VX_API int32_t VX_CALL vxOsFaultFired(void);
+
 /* Blocks from kernelAlloc not yet given back. */
 VX_API int32_t VX_CALL vxLiveAllocations(void);
 /* Handles open now. */
