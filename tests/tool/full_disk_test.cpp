@@ -1,6 +1,7 @@
 // Edits on a really full file system (a small tmpfs; needs the right to
 // mount, as CI's root has): the edit fails with one line, the multi-page
-// file stays byte-identical and no temporary file is left.
+// file stays byte-identical and no temporary file is left, on a copy or
+// --in-place.
 #include <sys/mount.h>
 
 #include <cerrno>
@@ -57,11 +58,17 @@ TEST_F(FullDisk, EditsThatDoNotFitLeaveTheFileAsItWas) {
       {{"encode", big, target, "--cat"}, false, kFull},
       {{"encode", big, target, "--insert", "1"}, false, kFull},
       {{"encode", big, target, "--replace", "2"}, false, kFull},
+      // No copy: the filter puts the file back.
+      {{"encode", big, target, "--cat", "--in-place"}, false, kFull},
+      {{"encode", big, target, "--insert", "1", "--in-place"}, false, kFull},
+      {{"encode", big, target, "--replace", "2", "--in-place"}, false, kFull},
       {{"encode", pagePng(4), target, "--cat"}, true, kNoCopy},
       {{"delete", target, "--page", "2"}, true, kNoCopy},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.args[3] + (c.filled ? " on a filled disk" : ""));
+    SCOPED_TRACE(c.args[3] +
+                 (c.args.back() == "--in-place" ? " --in-place" : "") +
+                 (c.filled ? " on a filled disk" : ""));
     std::filesystem::remove(disk_ + "/fill");
     writeFileBytes(target, book);
     if (c.filled) fillDisk();
