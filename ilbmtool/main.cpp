@@ -36,8 +36,8 @@ file: after a failure, a kill or a power loss the file is the old one or
 the new one, never a mix (--in-place edits the file itself instead). An
 output that is the input file, or that you may not write, is refused before
 anything is written. SIGINT (Ctrl-C) and SIGTERM remove the temporary files;
-only a kill that cannot be caught, or a power loss, can leave one behind,
-which may be deleted.
+only a kill that cannot be caught, a crash or a power loss can leave one
+behind, which may be deleted.
 
 Exit codes:
   0    everything asked for was done
