@@ -9,6 +9,7 @@
 #include <new>
 #include <thread>
 
+#include "interrupt_cleanup.h"
 #include "progress.h"
 #include "safe_output.h"
 #include "tool_error.h"
@@ -46,6 +47,7 @@ int runBatch(const std::vector<std::string> &inputs,
     for (size_t i; (i = next.fetch_add(1)) < inputs.size();) {
       std::string written;
       std::string reason = attempt(convert, i, written);
+      if (interrupted()) return;  // its files were removed under it
       if (reason.empty())
         progress.succeeded(inputs[i], written);
       else
@@ -71,7 +73,7 @@ int jobsOrCores(int jobs) {
 bool runOne(const std::string &input, const ConvertOne &convert) {
   std::string written;
   std::string reason = attempt(convert, 0, written);
-  if (!reason.empty()) reportProblem(input, reason);
+  if (!reason.empty() && !interrupted()) reportProblem(input, reason);
   return reason.empty();
 }
 

@@ -1,4 +1,4 @@
-// The four subcommands: their options and the functions that run them.
+// The subcommands: their options and the functions that run them.
 // Each returns an exit code (exit_codes.h).
 #ifndef ILBMTOOL_COMMANDS_H
 #define ILBMTOOL_COMMANDS_H
@@ -33,6 +33,7 @@ struct EncodeOptions {
   bool append = false;  // implies cat
   int32_t insertPage = 0;
   int32_t replacePage = 0;
+  bool inPlace = false;  // edit the CAT file itself, not a copy
   int jobs = 0;
   bool quiet = false;
 };
@@ -40,11 +41,18 @@ struct EncodeOptions {
 struct DeleteOptions {
   std::string file;
   int32_t page = 0;
+  bool inPlace = false;
+};
+
+struct RepairOptions {
+  std::vector<std::string> files;
+  bool dryRun = false;
 };
 
 int runInfo(const InfoOptions &options);
 int runDecode(const DecodeOptions &options);
 int runEncode(const EncodeOptions &options);
 int runDelete(const DeleteOptions &options);
+int runRepair(const RepairOptions &options);
 
 #endif

@@ -6,6 +6,7 @@
 #include "exit_codes.h"
 #include "ilbm_input.h"
 #include "load_page.h"
+#include "output_checks.h"
 #include "output_format.h"
 #include "page_info.h"
 #include "safe_output.h"
@@ -13,45 +14,61 @@
 
 namespace {
 
-// Decodes one page into `target`: to standard output as it comes, or into
-// a temporary file renamed over `target` once complete.
+// Decodes one page into `file` (replaceableTarget() of the output): to
+// standard output as it comes, or into a temporary file renamed over `file`
+// once complete.
 void decodePageTo(const std::string &path, const PageInfo &page,
-                  const std::string &target, OutputFormat format) {
-  if (target == "-") {
+                  const std::string &file, OutputFormat format) {
+  if (file == "-") {
     bufferStdout();
     auto sink = makeSink(format, stdout);
     loadPage(path, page, *sink);
     sink->finish();
     return;
   }
-  TempFile temp(target);
+  TempFile temp(file);
   {
     auto sink = makeSink(format, temp.openStream());
     loadPage(path, page, *sink);
     sink->finish();
   }
-  temp.commitTo(target);
+  temp.commitTo(file);
+}
+
+// The pages asked for, checked against the file's page count.
+std::vector<int32_t> chosenPages(const DecodeOptions &options,
+                                 int32_t pageCount) {
+  std::vector<int32_t> pages;
+  if (options.allPages) {
+    for (int32_t p = 1; p <= pageCount; ++p) pages.push_back(p);
+  } else {
+    pages.push_back(options.page == 0 ? 1 : options.page);
+    checkPageExists(pages[0], pageCount);
+  }
+  return pages;
 }
 
 // Decodes the pages asked for from `input` to `output` (numbered outputs
-// with --all-pages); returns what was written.
+// with --all-pages); returns what was written. Every output is checked
+// before the first is written.
 std::string decodeFile(const std::string &input, const std::string &output,
                        OutputFormat format, const DecodeOptions &options) {
+  if (!options.allPages) checkNotInput(input, output);
   IlbmInput file(input);
   PageInfo first = describePage(file.path(), 1);
-  std::vector<int32_t> pages;
-  if (options.allPages) {
-    for (int32_t p = 1; p <= first.pageCount; ++p) pages.push_back(p);
-  } else {
-    pages.push_back(options.page == 0 ? 1 : options.page);
-    checkPageExists(pages[0], first.pageCount);
+  std::vector<int32_t> pages = chosenPages(options, first.pageCount);
+  std::vector<std::string> targets, files;
+  for (int32_t p : pages) {
+    targets.push_back(options.allPages ? numberedPath(output, p) : output);
+    checkNotInput(input, targets.back());
+    files.push_back(targets.back() == "-" ? "-"
+                                          : replaceableTarget(targets.back()));
   }
   std::string written;
-  for (int32_t p : pages) {
-    PageInfo page = p == 1 ? first : describePage(file.path(), p);
-    std::string target = options.allPages ? numberedPath(output, p) : output;
-    decodePageTo(file.path(), page, target, format);
-    written += (written.empty() ? "" : ", ") + target;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    PageInfo page = pages[i] == 1 ? first : describePage(file.path(), pages[i]);
+    decodePageTo(file.path(), page, files[i], format);
+    written += (written.empty() ? "" : ", ") + targets[i];
   }
   return written;
 }

@@ -1,15 +1,30 @@
-// ilbmtool delete: removes one page of a multi-page (CAT) file in place.
+// ilbmtool delete: removes one page of a multi-page (CAT) file.
 #include "batch.h"
 #include "commands.h"
 #include "exit_codes.h"
 #include "ilbmfilter/ilbmfilter.h"
+#include "output_checks.h"
+#include "page_edit.h"
 #include "page_info.h"
 #include "status_text.h"
 #include "tool_error.h"
 
 namespace {
 
-void deletePage(const std::string &path, int32_t page) {
+// Removes the page and reads the file back: the filter does not check every
+// write, so a full disk shows up here.
+void removePage(const std::string &path, int32_t page, int32_t pageCount) {
+  DeletePageRequest request{};
+  request.fileName = path.c_str();
+  request.pageNumber = page;
+  int32_t status = fltDeletePage(&request);
+  if (status != STATUS_OK) throw ToolError(writeStatusText(status, true));
+  if (describePage(path, 1).pageCount != pageCount - 1)
+    throw ToolError("the edited file does not read back as written");
+}
+
+void deletePage(const std::string &name, int32_t page, bool inPlace) {
+  std::string path = replaceableTarget(name);
   PageInfo info = describePage(path, 1);
   if (info.formatCode != FMT_ILBM_PACKED_CAT)
     throw ToolError(
@@ -18,18 +33,16 @@ void deletePage(const std::string &path, int32_t page) {
   checkPageExists(page, info.pageCount);
   if (info.pageCount == 1)
     throw ToolError("cannot delete the only page of a file");
-  DeletePageRequest request{};
-  request.fileName = path.c_str();
-  request.pageNumber = page;
-  int32_t status = fltDeletePage(&request);
-  if (status != STATUS_OK) throw ToolError(writeStatusText(status, true));
+  editWhole(path, inPlace, [&](const std::string &file) {
+    removePage(file, page, info.pageCount);
+  });
 }
 
 }  // namespace
 
 int runDelete(const DeleteOptions &options) {
   bool ok = runOne(options.file, [&](size_t) {
-    deletePage(options.file, options.page);
+    deletePage(options.file, options.page, options.inPlace);
     return options.file;
   });
   return ok ? kExitOk : kExitFailed;

@@ -1,7 +1,6 @@
 // ilbmtool encode: PNG or PNM pictures to ILBM, as single pictures or as
 // pages of a multi-page (CAT) file.
 #include <filesystem>
-#include <system_error>
 
 #include "batch.h"
 #include "commands.h"
@@ -9,6 +8,8 @@
 #include "exit_codes.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "input_picture.h"
+#include "output_checks.h"
+#include "page_edit.h"
 #include "page_info.h"
 #include "safe_output.h"
 #include "save_picture.h"
@@ -47,13 +48,14 @@ void checkReadsBack(const std::string &path, const EncodePlan &plan,
 // `output` (or copied to standard output).
 std::string writeSinglePicture(const std::string &output, EncodePlan &plan,
                                bool raw) {
-  TempFile temp(output == "-" ? "" : output);
+  std::string file = output == "-" ? "" : replaceableTarget(output);
+  TempFile temp(file);
   savePicture({temp.path(), raw ? FMT_ILBM_RAW : FMT_ILBM_PACKED}, plan);
   checkReadsBack(temp.path(), plan, 1, 1);
   if (output == "-")
     copyToStdout(temp.path());
   else
-    temp.commitTo(output);
+    temp.commitTo(file);
   return output;
 }
 
@@ -90,36 +92,27 @@ SaveTarget pageTarget(const std::string &path, const EncodeOptions &options,
   return target;
 }
 
-// A failed save leaves an existing file as it was (the filter cuts it back);
-// a file the save created is removed rather than left empty.
-void removeIfNew(const std::string &path, int64_t oldLength) {
-  std::error_code ignored;
-  if (oldLength <= 0) std::filesystem::remove(path, ignored);
-}
-
-// A page of a multi-page file, which the filter edits in place.
+// A page of a multi-page file, edited as a whole (page_edit.h).
 std::string writePage(const std::string &output, EncodePlan &plan,
                       const EncodeOptions &options) {
   if (output == "-") throw ToolError("a multi-page file cannot be '-'");
-  int32_t pages = existingPageCount(output);
-  SaveTarget target = pageTarget(output, options, pages);
-  int64_t oldLength = fileLength(output);
-  if (oldLength == 0) std::filesystem::remove(output);  // taken as new
-  try {
-    savePicture(target, plan);
-  } catch (const ToolError &) {
-    removeIfNew(output, oldLength);
-    throw;
-  }
+  std::string file = replaceableTarget(output);
+  int32_t pages = existingPageCount(file);
+  SaveTarget target = pageTarget(file, options, pages);
   int32_t count = options.replacePage != 0 ? pages : pages + 1;
   int32_t placed = target.pageFlags != 0 ? target.pageNumber : count;
-  checkReadsBack(output, plan, placed, count);
+  editWhole(file, options.inPlace, [&](const std::string &path) {
+    target.path = path;
+    savePicture(target, plan);
+    checkReadsBack(path, plan, placed, count);
+  });
   return output + " (page " + std::to_string(placed) + " of " +
          std::to_string(count) + ")";
 }
 
 std::string encodeFile(const std::string &input, const std::string &output,
                        const EncodeOptions &options) {
+  checkNotInput(input, output);
   auto source = openInputPicture(input);
   checkWritableSize(source->header());
   EncodePlan plan =
@@ -134,6 +127,10 @@ int runEncode(const EncodeOptions &options) {
   if (options.depth != 0 && options.depth != 24 &&
       (options.depth < 1 || options.depth > 8))
     throw UsageError("--depth must be 1 to 8 or 24");
+  if (options.inPlace && !options.cat)
+    throw UsageError(
+        "--in-place edits a multi-page file: it goes with --cat, "
+        "--append, --insert or --replace");
   if (options.outputDir.empty()) {
     if (options.files.size() != 2)
       throw UsageError("encode takes IN and OUT, or -o DIR and the inputs");

@@ -2,6 +2,9 @@
 // kernel's handles.
 #include "safe_output.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -11,14 +14,8 @@
 #include <system_error>
 #include <vector>
 
-#if defined(_WIN32)
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
-
+#include "file_sync.h"
+#include "interrupt_cleanup.h"
 #include "tool_error.h"
 
 namespace fs = std::filesystem;
@@ -32,6 +29,16 @@ std::string uniqueSuffix() {
 }
 
 std::string systemMessage() { return strerror(errno); }
+
+// "/proc/self/fd/N" when it opens the file of `fd`, else `name`.
+std::string pathOfDescriptor(int fd, const std::string &name) {
+  std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  struct stat viaProc, own;
+  if (stat(proc.c_str(), &viaProc) == 0 && fstat(fd, &own) == 0 &&
+      viaProc.st_dev == own.st_dev && viaProc.st_ino == own.st_ino)
+    return proc;
+  return name;
+}
 
 void copyStream(FILE *from, FILE *to) {
   std::vector<char> buffer(1 << 16);
@@ -49,13 +56,19 @@ TempFile::TempFile(const std::string &target) {
                                 : fs::path(target).parent_path();
   std::string name =
       target.empty() ? "ilbmtool" : fs::path(target).filename().string();
+  // A new output gets the usual permissions at once; a copy of an existing
+  // file or a temporary input stays private until commitTo().
+  std::error_code ignored;
+  mode_t mode = target.empty() || fs::exists(target, ignored) ? 0600 : 0666;
   for (int attempt = 0; attempt < 100; ++attempt) {
     fs::path candidate = dir / ("." + name + "." + uniqueSuffix() + ".tmp");
-    // "x": fails when the name exists, so no other file is ever taken over.
-    FILE *file = std::fopen(candidate.string().c_str(), "wbx");
-    if (file) {
-      std::fclose(file);
-      path_ = candidate.string();
+    // O_EXCL: fails when the name exists, so no other file is taken over.
+    RemovableFile file = createRemovedOnInterrupt(candidate.string(), mode);
+    if (file.fd >= 0) {
+      fd_ = file.fd;
+      cleanupSlot_ = file.slot;
+      name_ = candidate.string();
+      path_ = pathOfDescriptor(fd_, name_);
       return;
     }
     if (errno != EEXIST)
@@ -68,10 +81,9 @@ TempFile::TempFile(const std::string &target) {
 
 TempFile::~TempFile() {
   closeStream();
-  if (!committed_) {
-    std::error_code ignored;
-    fs::remove(path_, ignored);
-  }
+  if (!committed_) unlink(name_.c_str());
+  close(fd_);
+  forgetOnInterrupt(cleanupSlot_);
 }
 
 void TempFile::closeStream() {
@@ -81,8 +93,12 @@ void TempFile::closeStream() {
 
 FILE *TempFile::openStream() {
   closeStream();
-  stream_ = std::fopen(path_.c_str(), "wb");
-  if (!stream_) throw ToolError("cannot write: " + systemMessage());
+  int fd = dup(fd_);
+  if (fd < 0 || ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0 ||
+      !(stream_ = fdopen(fd, "wb"))) {
+    if (fd >= 0) close(fd);
+    throw ToolError("cannot write: " + systemMessage());
+  }
   // Picture rows are often larger than stdio's default buffer: gather them
   // into fewer, larger writes. (glibc ignores the size without a buffer.)
   if (!buffer_) buffer_ = std::make_unique<char[]>(kStreamBuffer);
@@ -97,11 +113,11 @@ void TempFile::commitTo(const std::string &target) {
     stream_ = nullptr;
     if (!ok) throw ToolError("cannot write: " + systemMessage());
   }
-  std::error_code error;
-  fs::rename(path_, target, error);
-  if (error)
-    throw ToolError("cannot replace " + target + ": " + error.message());
+  prepareForRename(fd_, target);
+  if (rename(name_.c_str(), target.c_str()) != 0)
+    throw ToolError("cannot replace " + target + ": " + systemMessage());
   committed_ = true;
+  syncFolderOf(target);
 }
 
 void copyStdinTo(TempFile &file) {

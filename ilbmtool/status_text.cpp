@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "iff_extent.h"
 #include "ilbmfilter/ilbmfilter.h"
 
 namespace {
@@ -18,6 +19,19 @@ std::string fileMagic(const std::string &path) {
   return std::string(magic, n);
 }
 
+// Bytes after a complete picture are the one damage the tool can mend.
+std::string damagedText(const std::string &path) {
+  try {
+    IffExtent extent = measureIff(path);
+    uint64_t extra = extent.hasBytesAfter() ? extent.bytesAfter() : 0;
+    if (extra > 0)
+      return byteCount(extra) + (extra == 1 ? " follows" : " follow") +
+             " the picture; " + repairHint(extra);
+  } catch (const std::exception &) {
+  }
+  return "damaged ILBM file (its chunks do not add up)";
+}
+
 std::string notIlbmText(const std::string &path) {
   std::string magic = fileMagic(path);
   if (magic == "LIST") return "LIST files are not supported";
@@ -25,8 +39,7 @@ std::string notIlbmText(const std::string &path) {
   if (magic.size() >= 2 && magic[0] == 'P' && magic[1] >= '1' &&
       magic[1] <= '7')
     return "not an ILBM picture (it is a PNM file)";
-  if (magic == "FORM" || magic == "CAT ")
-    return "damaged ILBM file (its chunks do not add up)";
+  if (magic == "FORM" || magic == "CAT ") return damagedText(path);
   return "not an ILBM picture";
 }
 

@@ -8,13 +8,6 @@ namespace {
 
 class CatEdit : public ToolTest {
  protected:
-  // Page k is a picture k + 10 pixels wide, so widths name the pages.
-  std::string pagePng(int k) {
-    std::string png = path("p" + std::to_string(k) + ".png");
-    writePng(png, palettePicture(10 + k, 3, 4, 2));
-    return png;
-  }
-
   // The widths of the pages of `file`, in page order, from `info`.
   std::vector<int> widths(const std::string &file) {
     std::string text = ok({"info", file});
@@ -58,9 +51,7 @@ TEST_F(CatEdit, PagesGoWhereTheyAreAsked) {
 }
 
 TEST_F(CatEdit, RefusedEditsLeaveTheFileAlone) {
-  ok({"encode", pagePng(1), book(), "--cat"});
-  ok({"encode", pagePng(2), book(), "--cat"});
-  ok({"encode", pagePng(3), book(), "--cat"});
+  threePageBook(book());
   ok({"encode", pagePng(4), path("single.iff")});
   ok({"encode", pagePng(4), path("one.iff"), "--cat"});
   struct Case {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <stdexcept>
 
 namespace {
@@ -121,4 +122,15 @@ PngPicture rgbPicture(int width, int height, bool manyColours) {
     }
   }
   return p;
+}
+
+void writeNoisePpm(const std::string &path, int width, int height) {
+  File file = openFile(path, "wb");
+  std::fprintf(file.get(), "P6 %d %d 255\n", width, height);
+  std::mt19937 random(7);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+  for (int y = 0; y < height; ++y) {
+    for (uint8_t &sample : row) sample = static_cast<uint8_t>(random());
+    std::fwrite(row.data(), 1, row.size(), file.get());
+  }
 }

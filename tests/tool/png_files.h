@@ -1,4 +1,5 @@
-// Small PNG files written and read with libpng, independently of ilbmtool.
+// Small PNG files written and read with libpng, independently of ilbmtool,
+// and large PPM files of noise.
 #ifndef ILBM_TESTS_TOOL_PNG_FILES_H
 #define ILBM_TESTS_TOOL_PNG_FILES_H
 
@@ -30,5 +31,9 @@ PngPicture grayPicture(int width, int height, int bitDepth);
 // An RGB picture of `width` x `height` with all-different colours when
 // `manyColours`, else with the 5 colours of a small set.
 PngPicture rgbPicture(int width, int height, bool manyColours);
+
+// A binary PPM of random colours: it needs 24 planes and ByteRun1 cannot
+// shrink it, so its ILBM is as large as its pixels.
+void writeNoisePpm(const std::string &path, int width, int height);
 
 #endif

@@ -41,6 +41,20 @@ class ToolTest : public ::testing::Test {
     return path(name + ".iff");
   }
 
+  // Page k of the multi-page tests: a PNG k + 10 pixels wide, so that
+  // widths name the pages.
+  std::string pagePng(int k) {
+    std::string png = path("p" + std::to_string(k) + ".png");
+    writePng(png, palettePicture(10 + k, 3, 4, 2));
+    return png;
+  }
+
+  // A multi-page file of pages 1, 2 and 3 at `file`.
+  std::string threePageBook(const std::string &file) {
+    for (int k = 1; k <= 3; ++k) ok({"encode", pagePng(k), file, "--cat"});
+    return file;
+  }
+
   TempDir dir_;
 };
 

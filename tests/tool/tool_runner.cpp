@@ -2,10 +2,13 @@
 #include "tool_runner.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 
@@ -29,36 +32,73 @@ void redirect(const std::string &path, int flags, int target) {
   close(fd);
 }
 
+// In the child: becomes `user` (and its group of the same number).
+void becomeUser(uid_t user) {
+  if (user == static_cast<uid_t>(-1)) return;
+  if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0)
+    _exit(125);
+}
+
 }  // namespace
+
+struct RunningTool::Capture {
+  TempDir dir;
+  std::string out = dir.file("out"), err = dir.file("err");
+};
+
+RunningTool::RunningTool(const ToolLaunch &launch,
+                         const std::vector<std::string> &args)
+    : capture_(std::make_unique<Capture>()) {
+  std::vector<std::string> words(launch.wrapper);
+  words.push_back(ILBMTOOL_PATH);
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char *> argv;
+  for (std::string &word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment(launch.environment);
+
+  pid_ = fork();
+  if (pid_ == 0) {
+    redirect(launch.stdinPath.empty() ? "/dev/null" : launch.stdinPath,
+             O_RDONLY, 0);
+    redirect(capture_->out, O_WRONLY | O_CREAT | O_TRUNC, 1);
+    redirect(capture_->err, O_WRONLY | O_CREAT | O_TRUNC, 2);
+    for (std::string &variable : environment) putenv(variable.data());
+    becomeUser(launch.user);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+}
+
+RunningTool::~RunningTool() {
+  if (pid_ > 0) wait();
+}
+
+void RunningTool::sendSignal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
+ToolRun RunningTool::wait() {
+  ToolRun run;
+  int status = 0;
+  if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status))
+    run.exitCode = WEXITSTATUS(status);
+  pid_ = -1;
+  run.out = readText(capture_->out);
+  run.err = readText(capture_->err);
+  return run;
+}
 
 bool toolAvailable() { return std::string(ILBMTOOL_PATH).size() > 0; }
 
 ToolRun runTool(const std::vector<std::string> &args,
                 const std::string &stdinPath) {
-  TempDir capture;
-  std::string outPath = capture.file("out"), errPath = capture.file("err");
-  std::vector<char *> argv;
-  std::string program = ILBMTOOL_PATH;
-  argv.push_back(program.data());
-  std::vector<std::string> copies(args);
-  for (std::string &a : copies) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  return runTool(ToolLaunch{stdinPath}, args);
+}
 
-  ToolRun run;
-  pid_t child = fork();
-  if (child == 0) {
-    redirect(stdinPath.empty() ? "/dev/null" : stdinPath, O_RDONLY, 0);
-    redirect(outPath, O_WRONLY | O_CREAT | O_TRUNC, 1);
-    redirect(errPath, O_WRONLY | O_CREAT | O_TRUNC, 2);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-    run.exitCode = WEXITSTATUS(status);
-  run.out = readText(outPath);
-  run.err = readText(errPath);
-  return run;
+ToolRun runTool(const ToolLaunch &launch,
+                const std::vector<std::string> &args) {
+  return RunningTool(launch, args).wait();
 }
 
 std::vector<std::string> filesIn(const std::string &dir) {

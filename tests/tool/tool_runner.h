@@ -2,19 +2,50 @@
 #ifndef ILBM_TESTS_TOOL_TOOL_RUNNER_H
 #define ILBM_TESTS_TOOL_TOOL_RUNNER_H
 
+#include <sys/types.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
 struct ToolRun {
-  int exitCode = -1;
-  std::string out;  // standard output
-  std::string err;  // standard error
+  int exitCode = -1;  // -1 when a signal ended the tool
+  std::string out;    // standard output
+  std::string err;    // standard error
+};
+
+// How the tool is started.
+struct ToolLaunch {
+  std::string stdinPath = {};                 // empty: /dev/null
+  std::vector<std::string> environment = {};  // "NAME=value", for the tool
+  uid_t user = static_cast<uid_t>(-1);        // run as this user (from root)
+  // A program and its arguments that run the tool (strace ...), or empty.
+  std::vector<std::string> wrapper = {};
+};
+
+// A tool started and not yet waited for.
+class RunningTool {
+ public:
+  RunningTool(const ToolLaunch &launch, const std::vector<std::string> &args);
+  ~RunningTool();
+  RunningTool(const RunningTool &) = delete;
+  RunningTool &operator=(const RunningTool &) = delete;
+
+  void sendSignal(int signal);
+  // Waits for the tool to end.
+  ToolRun wait();
+
+ private:
+  struct Capture;
+  std::unique_ptr<Capture> capture_;
+  pid_t pid_ = -1;
 };
 
 // Runs ilbmtool with `args`; standard input comes from `stdinPath` when it
 // is not empty, else from /dev/null.
 ToolRun runTool(const std::vector<std::string> &args,
                 const std::string &stdinPath = "");
+ToolRun runTool(const ToolLaunch &launch, const std::vector<std::string> &args);
 
 // True when the tests were built next to ilbmtool.
 bool toolAvailable();

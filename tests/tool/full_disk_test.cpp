@@ -1,0 +1,84 @@
+// Edits on a really full file system (a small tmpfs; needs the right to
+// mount, as CI's root has): the edit fails with one line, the multi-page
+// file stays byte-identical and no temporary file is left, on a copy or
+// --in-place.
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "tool_fixture.h"
+
+namespace {
+
+class FullDisk : public ToolTest {
+ protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    if (IsSkipped()) return;
+    disk_ = path("disk");
+    std::filesystem::create_directory(disk_);
+    if (mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=64k") != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
+    mounted_ = true;
+  }
+
+  void TearDown() override {
+    if (mounted_) umount2(disk_.c_str(), MNT_DETACH);
+  }
+
+  // Writes a file until the file system is full.
+  void fillDisk() {
+    std::ofstream fill(disk_ + "/fill", std::ios::binary);
+    std::string block(1024, 'x');
+    while (fill.write(block.data(), block.size()) && fill.flush()) {
+    }
+  }
+
+  std::string disk_;
+  bool mounted_ = false;
+};
+
+TEST_F(FullDisk, EditsThatDoNotFitLeaveTheFileAsItWas) {
+  Bytes book = readFileBytes(threePageBook(path("book.iff")));
+  std::string big = path("big.ppm");  // 270 KB of pixels, off the small disk
+  writeNoisePpm(big, 300, 300);
+  std::string target = disk_ + "/book.iff";
+  const std::string kFull =
+      "writing the output file failed (is the disk full?)";
+  const std::string kNoCopy =
+      "cannot copy " + target + ": No space left on device";
+  struct Case {
+    std::vector<std::string> args;
+    bool filled;  // no room left even for the copy
+    std::string message;
+  } cases[] = {
+      {{"encode", big, target, "--cat"}, false, kFull},
+      {{"encode", big, target, "--insert", "1"}, false, kFull},
+      {{"encode", big, target, "--replace", "2"}, false, kFull},
+      // No copy: the filter puts the file back.
+      {{"encode", big, target, "--cat", "--in-place"}, false, kFull},
+      {{"encode", big, target, "--insert", "1", "--in-place"}, false, kFull},
+      {{"encode", big, target, "--replace", "2", "--in-place"}, false, kFull},
+      {{"encode", pagePng(4), target, "--cat"}, true, kNoCopy},
+      {{"delete", target, "--page", "2"}, true, kNoCopy},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args[3] +
+                 (c.args.back() == "--in-place" ? " --in-place" : "") +
+                 (c.filled ? " on a filled disk" : ""));
+    std::filesystem::remove(disk_ + "/fill");
+    writeFileBytes(target, book);
+    if (c.filled) fillDisk();
+    std::vector<std::string> before = filesIn(disk_);
+    ToolRun run = runTool(c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "ilbmtool: " + c.args[1] + ": " + c.message + "\n");
+    EXPECT_EQ(readFileBytes(target), book);
+    EXPECT_EQ(filesIn(disk_), before);
+  }
+}
+
+}  // namespace
