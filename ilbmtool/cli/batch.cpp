@@ -1,0 +1,102 @@
+// A fixed pool of threads pulling inputs from a shared counter.
+#include "ilbmtool/cli/batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <thread>
+
+#include "ilbmtool/base/tool_error.h"
+#include "ilbmtool/cli/progress.h"
+#include "ilbmtool/files/interrupt_cleanup.h"
+#include "ilbmtool/files/safe_output.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The reason `convert` failed, or "" when it succeeded; `written` receives
+// its description.
+std::string attempt(const ConvertOne &convert, size_t index,
+                    std::string &written) {
+  try {
+    written = convert(index);
+    return "";
+  } catch (const std::bad_alloc &) {
+    return "out of memory";
+  } catch (const std::exception &e) {
+    return e.what();
+  }
+}
+
+}  // namespace
+
+int runBatch(const std::vector<std::string> &inputs,
+             const BatchSettings &settings, const ConvertOne &convert) {
+  Progress progress(static_cast<int>(inputs.size()), stderrIsTerminal(),
+                    settings.quiet, settings.verb);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < inputs.size();) {
+      std::string written;
+      std::string reason = attempt(convert, i, written);
+      if (interrupted()) return;  // its files were removed under it
+      if (reason.empty())
+        progress.succeeded(inputs[i], written);
+      else
+        progress.failed(inputs[i], reason);
+    }
+  };
+  size_t threads = std::clamp<size_t>(static_cast<size_t>(settings.jobs), 1,
+                                      std::max<size_t>(inputs.size(), 1));
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread &t : pool) t.join();
+  progress.summary();
+  return progress.failures();
+}
+
+int jobsOrCores(int jobs) {
+  if (jobs > 0) return jobs;
+  unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+bool runOne(const std::string &input, const ConvertOne &convert) {
+  std::string written;
+  std::string reason = attempt(convert, 0, written);
+  if (!reason.empty() && !interrupted()) reportProblem(input, reason);
+  return reason.empty();
+}
+
+BatchOutputs::BatchOutputs(const std::vector<std::string> &inputs,
+                           const std::string &dir,
+                           const std::string &extension) {
+  std::map<std::string, size_t> owner;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    fs::path name = fs::path(inputs[i]).stem();
+    name += "." + extension;
+    std::string output = (fs::path(dir) / name).string();
+    auto [it, fresh] = owner.emplace(output, i);
+    outputs_.push_back(output);
+    clashes_.push_back(fresh ? "" : inputs[it->second]);
+  }
+}
+
+const std::string &BatchOutputs::outputFor(size_t index) const {
+  if (!clashes_[index].empty())
+    throw ToolError("its output " + outputs_[index] + " is already that of " +
+                    clashes_[index]);
+  return outputs_[index];
+}
+
+std::string numberedPath(const std::string &path, int32_t n) {
+  fs::path p(path);
+  fs::path name = p.stem();
+  name += "-" + std::to_string(n);
+  name += p.extension();
+  return (p.parent_path() / name).string();
+}

@@ -1,0 +1,58 @@
+// The subcommands: their options and the functions that run them.
+// Each returns an exit code (exit_codes.h).
+#ifndef ILBMTOOL_CLI_COMMANDS_H
+#define ILBMTOOL_CLI_COMMANDS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct InfoOptions {
+  std::vector<std::string> files;
+  int32_t page = 0;  // 0: every page
+  bool json = false;
+};
+
+struct DecodeOptions {
+  std::vector<std::string> files;  // IN OUT, or the inputs with outputDir
+  std::string outputDir;
+  int32_t page = 0;  // 0: page 1
+  bool allPages = false;
+  std::string format;  // png, ppm, pgm, pam, pnm; empty: by the name
+  int jobs = 0;        // 0: one per core
+  bool quiet = false;
+};
+
+struct EncodeOptions {
+  std::vector<std::string> files;
+  std::string outputDir;
+  int32_t depth = 0;  // 0: the smallest that holds the colours
+  bool raw = false;
+  bool dither = false;
+  bool cat = false;
+  bool append = false;  // implies cat
+  int32_t insertPage = 0;
+  int32_t replacePage = 0;
+  bool inPlace = false;  // edit the CAT file itself, not a copy
+  int jobs = 0;
+  bool quiet = false;
+};
+
+struct DeleteOptions {
+  std::string file;
+  int32_t page = 0;
+  bool inPlace = false;
+};
+
+struct RepairOptions {
+  std::vector<std::string> files;
+  bool dryRun = false;
+};
+
+int runInfo(const InfoOptions &options);
+int runDecode(const DecodeOptions &options);
+int runEncode(const EncodeOptions &options);
+int runDelete(const DeleteOptions &options);
+int runRepair(const RepairOptions &options);
+
+#endif

@@ -1,0 +1,103 @@
+// ilbmtool decode: ILBM pages to PNG or PNM, one file or a batch.
+#include <filesystem>
+
+#include "ilbmtool/base/tool_error.h"
+#include "ilbmtool/cli/batch.h"
+#include "ilbmtool/cli/commands.h"
+#include "ilbmtool/cli/exit_codes.h"
+#include "ilbmtool/files/output_checks.h"
+#include "ilbmtool/files/safe_output.h"
+#include "ilbmtool/formats/output_format.h"
+#include "ilbmtool/host/ilbm_input.h"
+#include "ilbmtool/host/load_page.h"
+#include "ilbmtool/host/page_info.h"
+
+namespace {
+
+// Decodes one page into `file` (replaceableTarget() of the output): to
+// standard output as it comes, or into a temporary file renamed over `file`
+// once complete.
+void decodePageTo(const std::string &path, const PageInfo &page,
+                  const std::string &file, OutputFormat format) {
+  if (file == "-") {
+    bufferStdout();
+    auto sink = makeSink(format, stdout);
+    loadPage(path, page, *sink);
+    sink->finish();
+    return;
+  }
+  TempFile temp(file);
+  {
+    auto sink = makeSink(format, temp.openStream());
+    loadPage(path, page, *sink);
+    sink->finish();
+  }
+  temp.commitTo(file);
+}
+
+// The pages asked for, checked against the file's page count.
+std::vector<int32_t> chosenPages(const DecodeOptions &options,
+                                 int32_t pageCount) {
+  std::vector<int32_t> pages;
+  if (options.allPages) {
+    for (int32_t p = 1; p <= pageCount; ++p) pages.push_back(p);
+  } else {
+    pages.push_back(options.page == 0 ? 1 : options.page);
+    checkPageExists(pages[0], pageCount);
+  }
+  return pages;
+}
+
+// Decodes the pages asked for from `input` to `output` (numbered outputs
+// with --all-pages); returns what was written. Every output is checked
+// before the first is written.
+std::string decodeFile(const std::string &input, const std::string &output,
+                       OutputFormat format, const DecodeOptions &options) {
+  if (!options.allPages) checkNotInput(input, output);
+  IlbmInput file(input);
+  PageInfo first = describePage(file.path(), 1);
+  std::vector<int32_t> pages = chosenPages(options, first.pageCount);
+  std::vector<std::string> targets, files;
+  for (int32_t p : pages) {
+    targets.push_back(options.allPages ? numberedPath(output, p) : output);
+    checkNotInput(input, targets.back());
+    files.push_back(targets.back() == "-" ? "-"
+                                          : replaceableTarget(targets.back()));
+  }
+  std::string written;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    PageInfo page = pages[i] == 1 ? first : describePage(file.path(), pages[i]);
+    decodePageTo(file.path(), page, files[i], format);
+    written += (written.empty() ? "" : ", ") + targets[i];
+  }
+  return written;
+}
+
+}  // namespace
+
+int runDecode(const DecodeOptions &options) {
+  if (options.outputDir.empty()) {
+    if (options.files.size() != 2)
+      throw UsageError("decode takes IN and OUT, or -o DIR and the inputs");
+    const std::string &in = options.files[0];
+    const std::string &out = options.files[1];
+    if (options.allPages && out == "-")
+      throw UsageError("--all-pages writes numbered files: give OUT a name");
+    OutputFormat format = chooseOutputFormat(out, options.format);
+    bool ok = runOne(
+        in, [&](size_t) { return decodeFile(in, out, format, options); });
+    return ok ? kExitOk : kExitFailed;
+  }
+  for (const std::string &in : options.files)
+    if (in == "-") throw UsageError("a batch reads files, not '-'");
+  OutputFormat format = options.format.empty()
+                            ? OutputFormat::Png
+                            : chooseOutputFormat("", options.format);
+  std::filesystem::create_directories(options.outputDir);
+  BatchOutputs outputs(options.files, options.outputDir, extensionOf(format));
+  BatchSettings settings{jobsOrCores(options.jobs), options.quiet, "decoded"};
+  int failures = runBatch(options.files, settings, [&](size_t i) {
+    return decodeFile(options.files[i], outputs.outputFor(i), format, options);
+  });
+  return failures == 0 ? kExitOk : kExitFailed;
+}

@@ -1,0 +1,49 @@
+// ilbmtool delete: removes one page of a multi-page (CAT) file.
+#include "ilbmfilter/ilbmfilter.h"
+#include "ilbmtool/base/tool_error.h"
+#include "ilbmtool/cli/batch.h"
+#include "ilbmtool/cli/commands.h"
+#include "ilbmtool/cli/exit_codes.h"
+#include "ilbmtool/files/output_checks.h"
+#include "ilbmtool/files/page_edit.h"
+#include "ilbmtool/host/page_info.h"
+#include "ilbmtool/host/status_text.h"
+
+namespace {
+
+// Removes the page and reads the file back: the filter does not check every
+// write, so a full disk shows up here.
+void removePage(const std::string &path, int32_t page, int32_t pageCount) {
+  DeletePageRequest request{};
+  request.fileName = path.c_str();
+  request.pageNumber = page;
+  int32_t status = fltDeletePage(&request);
+  if (status != STATUS_OK) throw ToolError(writeStatusText(status, true));
+  if (describePage(path, 1).pageCount != pageCount - 1)
+    throw ToolError("the edited file does not read back as written");
+}
+
+void deletePage(const std::string &name, int32_t page, bool inPlace) {
+  std::string path = replaceableTarget(name);
+  PageInfo info = describePage(path, 1);
+  if (info.formatCode != FMT_ILBM_PACKED_CAT)
+    throw ToolError(
+        "holds a single picture; only pages of multi-page (CAT) "
+        "files can be deleted");
+  checkPageExists(page, info.pageCount);
+  if (info.pageCount == 1)
+    throw ToolError("cannot delete the only page of a file");
+  editWhole(path, inPlace, [&](const std::string &file) {
+    removePage(file, page, info.pageCount);
+  });
+}
+
+}  // namespace
+
+int runDelete(const DeleteOptions &options) {
+  bool ok = runOne(options.file, [&](size_t) {
+    deletePage(options.file, options.page, options.inPlace);
+    return options.file;
+  });
+  return ok ? kExitOk : kExitFailed;
+}

@@ -1,0 +1,155 @@
+// ilbmtool encode: PNG or PNM pictures to ILBM, as single pictures or as
+// pages of a multi-page (CAT) file.
+#include <filesystem>
+
+#include "ilbmfilter/ilbmfilter.h"
+#include "ilbmtool/base/tool_error.h"
+#include "ilbmtool/cli/batch.h"
+#include "ilbmtool/cli/commands.h"
+#include "ilbmtool/cli/exit_codes.h"
+#include "ilbmtool/files/output_checks.h"
+#include "ilbmtool/files/page_edit.h"
+#include "ilbmtool/files/safe_output.h"
+#include "ilbmtool/formats/encode_plan.h"
+#include "ilbmtool/formats/input_picture.h"
+#include "ilbmtool/host/page_info.h"
+#include "ilbmtool/host/save_picture.h"
+
+namespace {
+
+// The largest picture the filter reads back.
+constexpr int32_t kMaxSide = 64000;
+
+void checkWritableSize(const PictureHeader &header) {
+  if (header.width > kMaxSide || header.height > kMaxSide)
+    throw ToolError("the picture is " + std::to_string(header.width) + " x " +
+                    std::to_string(header.height) +
+                    " pixels; ILBM pictures are at most 64000 x 64000");
+}
+
+// Reads the saved file back: the filter does not check every write, so a
+// full disk shows up here.
+void checkReadsBack(const std::string &path, const EncodePlan &plan,
+                    int32_t page, int32_t pageCount) {
+  PageInfo info;
+  try {
+    info = describePage(path, page);
+  } catch (const ToolError &e) {
+    throw ToolError(std::string("the written file does not read back: ") +
+                    e.what());
+  }
+  const PictureHeader &header = plan.rows->header();
+  if (info.pageCount != pageCount || info.bitsPerPixel != plan.depth ||
+      info.width != header.width || info.height != header.height)
+    throw ToolError("the written file does not read back as written");
+}
+
+// A single picture: written to a temporary file, checked, then renamed over
+// `output` (or copied to standard output).
+std::string writeSinglePicture(const std::string &output, EncodePlan &plan,
+                               bool raw) {
+  std::string file = output == "-" ? "" : replaceableTarget(output);
+  TempFile temp(file);
+  savePicture({temp.path(), raw ? FMT_ILBM_RAW : FMT_ILBM_PACKED}, plan);
+  checkReadsBack(temp.path(), plan, 1, 1);
+  if (output == "-")
+    copyToStdout(temp.path());
+  else
+    temp.commitTo(file);
+  return output;
+}
+
+// The page count of the CAT file at `path`, 0 when there is none yet.
+int32_t existingPageCount(const std::string &path) {
+  if (fileLength(path) <= 0) return 0;
+  PageInfo info;
+  try {
+    info = describePage(path, 1);
+  } catch (const ToolError &e) {
+    throw ToolError("cannot add a page to " + path + ": " + e.what());
+  }
+  if (info.formatCode != FMT_ILBM_PACKED_CAT)
+    throw ToolError("cannot add a page to " + path +
+                    ": it holds a single picture, not a multi-page (CAT) file");
+  return info.pageCount;
+}
+
+SaveTarget pageTarget(const std::string &path, const EncodeOptions &options,
+                      int32_t pages) {
+  SaveTarget target{path, options.raw ? FMT_ILBM_RAW_CAT : FMT_ILBM_PACKED_CAT};
+  if (options.replacePage != 0) {
+    checkPageExists(options.replacePage, pages);
+    target.pageFlags = SAVE_REPLACE_PAGE;
+    target.pageNumber = options.replacePage;
+  } else if (options.insertPage != 0) {
+    if (options.insertPage > pages + 1)
+      throw ToolError("cannot insert as page " +
+                      std::to_string(options.insertPage) + ": the file has " +
+                      std::to_string(pages) + " pages");
+    target.pageFlags = SAVE_INSERT_PAGE;
+    target.pageNumber = options.insertPage;
+  }
+  return target;
+}
+
+// A page of a multi-page file, edited as a whole (page_edit.h).
+std::string writePage(const std::string &output, EncodePlan &plan,
+                      const EncodeOptions &options) {
+  if (output == "-") throw ToolError("a multi-page file cannot be '-'");
+  std::string file = replaceableTarget(output);
+  int32_t pages = existingPageCount(file);
+  SaveTarget target = pageTarget(file, options, pages);
+  int32_t count = options.replacePage != 0 ? pages : pages + 1;
+  int32_t placed = target.pageFlags != 0 ? target.pageNumber : count;
+  editWhole(file, options.inPlace, [&](const std::string &path) {
+    target.path = path;
+    savePicture(target, plan);
+    checkReadsBack(path, plan, placed, count);
+  });
+  return output + " (page " + std::to_string(placed) + " of " +
+         std::to_string(count) + ")";
+}
+
+std::string encodeFile(const std::string &input, const std::string &output,
+                       const EncodeOptions &options) {
+  checkNotInput(input, output);
+  auto source = openInputPicture(input);
+  checkWritableSize(source->header());
+  EncodePlan plan =
+      planEncoding(std::move(source), options.depth, options.dither);
+  if (options.cat) return writePage(output, plan, options);
+  return writeSinglePicture(output, plan, options.raw);
+}
+
+}  // namespace
+
+int runEncode(const EncodeOptions &options) {
+  if (options.depth != 0 && options.depth != 24 &&
+      (options.depth < 1 || options.depth > 8))
+    throw UsageError("--depth must be 1 to 8 or 24");
+  if (options.inPlace && !options.cat)
+    throw UsageError(
+        "--in-place edits a multi-page file: it goes with --cat, "
+        "--append, --insert or --replace");
+  if (options.outputDir.empty()) {
+    if (options.files.size() != 2)
+      throw UsageError("encode takes IN and OUT, or -o DIR and the inputs");
+    const std::string &in = options.files[0];
+    bool ok = runOne(
+        in, [&](size_t) { return encodeFile(in, options.files[1], options); });
+    return ok ? kExitOk : kExitFailed;
+  }
+  if (options.cat)
+    throw UsageError(
+        "a batch writes one file per input: --cat, --insert "
+        "and --replace need IN and OUT");
+  for (const std::string &in : options.files)
+    if (in == "-") throw UsageError("a batch reads files, not '-'");
+  std::filesystem::create_directories(options.outputDir);
+  BatchOutputs outputs(options.files, options.outputDir, "iff");
+  BatchSettings settings{jobsOrCores(options.jobs), options.quiet, "encoded"};
+  int failures = runBatch(options.files, settings, [&](size_t i) {
+    return encodeFile(options.files[i], outputs.outputFor(i), options);
+  });
+  return failures == 0 ? kExitOk : kExitFailed;
+}

@@ -1,0 +1,51 @@
+// A plain read/write loop: the copy lies in the same folder as the file or
+// in the temporary folder, on any file system.
+#include "ilbmtool/files/file_copy.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "ilbmtool/base/tool_error.h"
+#include "ilbmtool/files/descriptor.h"
+
+namespace {
+
+constexpr size_t kPiece = 1 << 20;
+
+bool writeAll(int fd, const char *data, size_t count) {
+  while (count > 0) {
+    ssize_t n = write(fd, data, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+void copyFileStart(const std::string &from, const std::string &to,
+                   uint64_t length) {
+  Descriptor in(from, O_RDONLY);
+  if (in.fd() < 0)
+    throw ToolError("cannot read " + from + ": " + strerror(errno));
+  Descriptor out(to, O_WRONLY | O_TRUNC);
+  if (out.fd() < 0)
+    throw ToolError("cannot copy " + from + ": " + strerror(errno));
+  std::vector<char> buffer(kPiece);
+  for (uint64_t left = length; left > 0;) {
+    ssize_t n = read(in.fd(), buffer.data(),
+                     static_cast<size_t>(std::min<uint64_t>(left, kPiece)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw ToolError("cannot read " + from + ": " + strerror(errno));
+    if (n == 0) break;
+    if (!writeAll(out.fd(), buffer.data(), static_cast<size_t>(n)))
+      throw ToolError("cannot copy " + from + ": " + strerror(errno));
+    left -= static_cast<uint64_t>(n);
+  }
+  if (!out.closeNow())
+    throw ToolError("cannot copy " + from + ": " + strerror(errno));
+}

@@ -1,0 +1,62 @@
+// fsync of files and folders, and the permissions a replacement inherits.
+#include "ilbmtool/files/file_sync.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "ilbmtool/base/tool_error.h"
+#include "ilbmtool/files/descriptor.h"
+
+namespace {
+
+std::string systemMessage() { return strerror(errno); }
+
+// The replaced file's owner is kept where the system allows it (as root,
+// or the same owner); its permission bits always.
+void copyPermissions(int fd, const std::string &model) {
+  struct stat old;
+  if (stat(model.c_str(), &old) != 0) return;
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+    // Not permitted for another user's file: it becomes ours.
+  }
+  if (fchmod(fd, old.st_mode & 07777) != 0)
+    throw ToolError("cannot give the new " + model +
+                    " its permissions: " + systemMessage());
+}
+
+// `shown`: the name the user knows the file by.
+void syncDescriptor(int fd, const std::string &shown) {
+  if (fsync(fd) != 0)
+    throw ToolError("cannot flush " + shown +
+                    " to the disk: " + systemMessage());
+}
+
+}  // namespace
+
+void prepareForRename(int fd, const std::string &model) {
+  copyPermissions(fd, model);
+  syncDescriptor(fd, model);
+}
+
+void syncFile(const std::string &path) {
+  Descriptor file(path, O_RDONLY);
+  if (file.fd() < 0)
+    throw ToolError("cannot open " + path + ": " + systemMessage());
+  syncDescriptor(file.fd(), path);
+}
+
+void syncFolderOf(const std::string &path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  Descriptor dir(folder, O_RDONLY | O_DIRECTORY);
+  if (dir.fd() < 0)
+    throw ToolError("cannot open the folder " + folder + ": " +
+                    systemMessage());
+  // Some file systems cannot flush a folder; their renames are what they are.
+  if (fsync(dir.fd()) != 0 && errno != EINVAL && errno != ENOTSUP)
+    throw ToolError("cannot flush the folder " + folder +
+                    " to the disk: " + systemMessage());
+}

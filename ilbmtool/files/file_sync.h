@@ -1,0 +1,16 @@
+// Making an output durable before and after it is renamed into place.
+#ifndef ILBMTOOL_FILES_FILE_SYNC_H
+#define ILBMTOOL_FILES_FILE_SYNC_H
+
+#include <string>
+
+// Gives the open file `fd` the owner, group and permission bits of the file
+// at `model` when that exists, then flushes it to the disk. Throws ToolError.
+void prepareForRename(int fd, const std::string &model);
+// Flushes the file at `path` to the disk. Throws ToolError.
+void syncFile(const std::string &path);
+// Flushes the folder that holds `path`, so that a rename in it survives a
+// power loss. Throws ToolError.
+void syncFolderOf(const std::string &path);
+
+#endif

@@ -1,0 +1,121 @@
+// A fixed table of temporary paths that the signal handler can walk without
+// locks or allocation: each slot is free, busy (its owner is writing the path
+// and creating the file) or ready (the file may exist and is to be removed).
+//
+// The handler first raises `stopping`, then waits out busy slots and unlinks
+// the ready ones. An owner marks its slot busy before it looks at `stopping`,
+// so a path is either seen by the handler or never created. Owners hold the
+// signals back while busy, so the handler never waits on its own thread; the
+// busy section makes no call that could wait on a lock the handler's thread
+// holds (no allocation, no stdio).
+#include "ilbmtool/files/interrupt_cleanup.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+enum SlotState : int { kFree, kBusy, kReady };
+
+constexpr int kSlots = 512;  // a few per batch job
+
+struct Slot {
+  std::atomic<int> state{kFree};
+  char path[PATH_MAX];
+};
+
+Slot slots[kSlots];
+std::atomic<bool> stopping{false};
+
+constexpr char kMessage[] = "ilbmtool: interrupted\n";
+
+void removeTemporariesAndExit(int) {
+  stopping.store(true);
+  for (Slot &slot : slots) {
+    int state;
+    while ((state = slot.state.load()) == kBusy) {
+    }
+    if (state == kReady) unlink(slot.path);
+  }
+  ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  (void)ignored;
+  _exit(kExitInterrupted);
+}
+
+sigset_t interruptSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  return set;
+}
+
+int claimSlot() {
+  for (int i = 0; i < kSlots; ++i) {
+    int expected = kFree;
+    if (slots[i].state.compare_exchange_strong(expected, kBusy)) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void installInterruptCleanup() {
+  struct sigaction action {};
+  action.sa_handler = removeTemporariesAndExit;
+  action.sa_mask = interruptSignals();  // one handler at a time per thread
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+RemovableFile createRemovedOnInterrupt(const std::string &path, mode_t mode) {
+  RemovableFile file;
+  if (path.size() >= PATH_MAX) {
+    errno = ENAMETOOLONG;
+    return file;
+  }
+  DeferInterrupts defer;
+  int slot = claimSlot();
+  if (slot < 0) {
+    errno = EMFILE;
+    return file;
+  }
+  if (stopping.load()) {
+    // The handler runs on another thread and ends the process: create
+    // nothing, and let it pass this slot.
+    slots[slot].state.store(kFree);
+    for (;;) pause();
+  }
+  std::memcpy(slots[slot].path, path.c_str(), path.size() + 1);
+  file.fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (file.fd < 0) {
+    int error = errno;
+    slots[slot].state.store(kFree);
+    errno = error;
+    return file;
+  }
+  file.slot = slot;
+  slots[slot].state.store(kReady);
+  return file;
+}
+
+void forgetOnInterrupt(int slot) {
+  if (slot >= 0 && slot < kSlots) slots[slot].state.store(kFree);
+}
+
+bool interrupted() { return stopping.load(); }
+
+DeferInterrupts::DeferInterrupts() {
+  sigset_t set = interruptSignals();
+  pthread_sigmask(SIG_BLOCK, &set, &previous_);
+}
+
+DeferInterrupts::~DeferInterrupts() {
+  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}

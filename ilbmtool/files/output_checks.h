@@ -1,0 +1,16 @@
+// Refusals made before anything is written.
+#ifndef ILBMTOOL_FILES_OUTPUT_CHECKS_H
+#define ILBMTOOL_FILES_OUTPUT_CHECKS_H
+
+#include <string>
+
+// The file to write for the output `target`: the target itself, or the file
+// it links to, so that a rename replaces the file and keeps the link.
+// Throws ToolError when the target exists and the tool may not replace it:
+// it is not a regular file, or the user may not write it.
+std::string replaceableTarget(const std::string &target);
+// Throws ToolError when `output` is the file `input` (same device and
+// inode, whatever the names). "-" is neither.
+void checkNotInput(const std::string &input, const std::string &output);
+
+#endif

@@ -1,0 +1,44 @@
+// The copy-edit-rename cycle of multi-page edits, and its in-place variant.
+#include "ilbmtool/files/page_edit.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include "ilbmtool/files/file_copy.h"
+#include "ilbmtool/files/file_sync.h"
+#include "ilbmtool/files/interrupt_cleanup.h"
+#include "ilbmtool/files/safe_output.h"
+
+namespace {
+
+void editCopy(const std::string &target, const FileEdit &edit) {
+  TempFile copy(target);
+  std::error_code missing;
+  if (std::filesystem::exists(target, missing))
+    copyFileStart(target, copy.path(), UINT64_MAX);
+  edit(copy.path());
+  copy.commitTo(target);
+}
+
+void editInPlace(const std::string &target, const FileEdit &edit) {
+  std::error_code ignored;
+  bool existed = std::filesystem::exists(target, ignored);
+  DeferInterrupts defer;
+  try {
+    edit(target);
+  } catch (...) {
+    if (!existed) std::filesystem::remove(target, ignored);
+    throw;
+  }
+  syncFile(target);
+}
+
+}  // namespace
+
+void editWhole(const std::string &target, bool inPlace, const FileEdit &edit) {
+  if (inPlace)
+    editInPlace(target, edit);
+  else
+    editCopy(target, edit);
+}

@@ -1,0 +1,158 @@
+// Temporary files and the few file operations the tool needs beyond the
+// kernel's handles.
+#include "ilbmtool/files/safe_output.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <system_error>
+#include <vector>
+
+#include "ilbmtool/base/tool_error.h"
+#include "ilbmtool/files/file_sync.h"
+#include "ilbmtool/files/interrupt_cleanup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string uniqueSuffix() {
+  static std::atomic<uint32_t> counter{0};
+  static const uint32_t seed = std::random_device{}();
+  return std::to_string(seed) + "-" + std::to_string(counter.fetch_add(1));
+}
+
+std::string systemMessage() { return strerror(errno); }
+
+// "/proc/self/fd/N" when it opens the file of `fd`, else `name`.
+std::string pathOfDescriptor(int fd, const std::string &name) {
+  std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  struct stat viaProc, own;
+  if (stat(proc.c_str(), &viaProc) == 0 && fstat(fd, &own) == 0 &&
+      viaProc.st_dev == own.st_dev && viaProc.st_ino == own.st_ino)
+    return proc;
+  return name;
+}
+
+void copyStream(FILE *from, FILE *to) {
+  std::vector<char> buffer(1 << 16);
+  size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), from)) > 0)
+    if (std::fwrite(buffer.data(), 1, n, to) != n)
+      throw ToolError("cannot write: " + systemMessage());
+  if (std::ferror(from)) throw ToolError("cannot read: " + systemMessage());
+}
+
+}  // namespace
+
+TempFile::TempFile(const std::string &target) {
+  fs::path dir = target.empty() ? fs::temp_directory_path()
+                                : fs::path(target).parent_path();
+  std::string name =
+      target.empty() ? "ilbmtool" : fs::path(target).filename().string();
+  // A new output gets the usual permissions at once; a copy of an existing
+  // file or a temporary input stays private until commitTo().
+  std::error_code ignored;
+  mode_t mode = target.empty() || fs::exists(target, ignored) ? 0600 : 0666;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path candidate = dir / ("." + name + "." + uniqueSuffix() + ".tmp");
+    // O_EXCL: fails when the name exists, so no other file is taken over.
+    RemovableFile file = createRemovedOnInterrupt(candidate.string(), mode);
+    if (file.fd >= 0) {
+      fd_ = file.fd;
+      cleanupSlot_ = file.slot;
+      name_ = candidate.string();
+      path_ = pathOfDescriptor(fd_, name_);
+      return;
+    }
+    if (errno != EEXIST)
+      throw ToolError("cannot create a file in " +
+                      (dir.empty() ? std::string(".") : dir.string()) + ": " +
+                      systemMessage());
+  }
+  throw ToolError("cannot create a temporary file");
+}
+
+TempFile::~TempFile() {
+  closeStream();
+  if (!committed_) unlink(name_.c_str());
+  close(fd_);
+  forgetOnInterrupt(cleanupSlot_);
+}
+
+void TempFile::closeStream() {
+  if (stream_) std::fclose(stream_);
+  stream_ = nullptr;
+}
+
+FILE *TempFile::openStream() {
+  closeStream();
+  int fd = dup(fd_);
+  if (fd < 0 || ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0 ||
+      !(stream_ = fdopen(fd, "wb"))) {
+    if (fd >= 0) close(fd);
+    throw ToolError("cannot write: " + systemMessage());
+  }
+  // Picture rows are often larger than stdio's default buffer: gather them
+  // into fewer, larger writes. (glibc ignores the size without a buffer.)
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kStreamBuffer);
+  std::setvbuf(stream_, buffer_.get(), _IOFBF, kStreamBuffer);
+  return stream_;
+}
+
+void TempFile::commitTo(const std::string &target) {
+  if (stream_) {
+    bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
+    ok = std::fclose(stream_) == 0 && ok;
+    stream_ = nullptr;
+    if (!ok) throw ToolError("cannot write: " + systemMessage());
+  }
+  prepareForRename(fd_, target);
+  if (rename(name_.c_str(), target.c_str()) != 0)
+    throw ToolError("cannot replace " + target + ": " + systemMessage());
+  committed_ = true;
+  syncFolderOf(target);
+}
+
+void copyStdinTo(TempFile &file) {
+  FILE *out = file.openStream();
+  copyStream(stdin, out);
+  if (std::fflush(out) != 0)
+    throw ToolError("cannot write: " + systemMessage());
+}
+
+void bufferStdout() {
+  // Static storage: stdio may still flush it after every destructor ran.
+  static char buffer[1 << 20];
+  static std::once_flag once;
+  std::call_once(once,
+                 [] { std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer); });
+}
+
+void copyToStdout(const std::string &path) {
+  FILE *in = std::fopen(path.c_str(), "rb");
+  if (!in) throw ToolError("cannot read: " + systemMessage());
+  try {
+    copyStream(in, stdout);
+  } catch (...) {
+    std::fclose(in);
+    throw;
+  }
+  std::fclose(in);
+  if (std::fflush(stdout) != 0)
+    throw ToolError("cannot write: " + systemMessage());
+}
+
+int64_t fileLength(const std::string &path) {
+  std::error_code error;
+  auto size = fs::file_size(path, error);
+  return error ? -1 : static_cast<int64_t>(size);
+}
+
+bool stderrIsTerminal() { return isatty(fileno(stderr)) != 0; }

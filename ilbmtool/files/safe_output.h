@@ -1,0 +1,63 @@
+// Outputs that appear whole or not at all, and the temporary files behind
+// standard input and output.
+#ifndef ILBMTOOL_FILES_SAFE_OUTPUT_H
+#define ILBMTOOL_FILES_SAFE_OUTPUT_H
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+// A new, empty, uniquely named file (".NAME.N-N.tmp"), removed when the
+// object goes unless it was renamed by commitTo(), and removed on SIGINT or
+// SIGTERM (interrupt_cleanup.h).
+class TempFile {
+ public:
+  // Created beside `target` (same directory, so a rename is atomic), or in
+  // the system's temporary directory when `target` is empty. Only its owner
+  // may read it until commitTo() gives it its final permissions.
+  explicit TempFile(const std::string &target = "");
+  ~TempFile();
+  TempFile(const TempFile &) = delete;
+  TempFile &operator=(const TempFile &) = delete;
+
+  // The name to open the file by. Where the system has /proc it is
+  // /proc/self/fd/N, which reaches this file even once an interrupt removed
+  // its name, and so never creates that name again (the filter opens its
+  // outputs with O_CREAT).
+  const std::string &path() const { return path_; }
+  // The file, emptied and opened for writing (closed by commitTo() or at
+  // the end).
+  FILE *openStream();
+  // Closes the stream, gives the file the permission bits of the `target`
+  // it replaces, flushes it to the disk, renames it to `target` and flushes
+  // the folder: after a power loss `target` is the old file or this one.
+  void commitTo(const std::string &target);
+
+ private:
+  void closeStream();
+
+  static constexpr size_t kStreamBuffer = 1 << 20;
+  std::string name_;  // its name in the folder
+  std::string path_;
+  int fd_ = -1;
+  int cleanupSlot_ = -1;
+  std::unique_ptr<char[]> buffer_;  // outlives stream_
+  FILE *stream_ = nullptr;
+  bool committed_ = false;
+};
+
+// Copies standard input into `file` (for ILBM input that the filter can
+// only open by name).
+void copyStdinTo(TempFile &file);
+// Gives standard output a large buffer; call before anything is written
+// to it.
+void bufferStdout();
+// Copies the file at `path` to standard output.
+void copyToStdout(const std::string &path);
+// The file's length, or -1 when it does not exist.
+int64_t fileLength(const std::string &path);
+// True when standard error is a terminal.
+bool stderrIsTerminal();
+
+#endif

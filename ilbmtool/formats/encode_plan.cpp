@@ -1,0 +1,68 @@
+// Choosing depth and palette for a picture about to be written.
+#include "ilbmtool/formats/encode_plan.h"
+
+#include "ilbmtool/formats/colour_reduce.h"
+#include "ilbmtool/formats/memory_picture.h"
+
+namespace {
+
+std::vector<Rgb> paddedPalette(std::vector<Rgb> colours, int32_t depth) {
+  colours.resize(size_t{1} << depth);  // unused entries are black
+  return colours;
+}
+
+EncodePlan trueColourPlan(std::unique_ptr<RowSource> rows,
+                          std::vector<std::unique_ptr<RowSource>> keep = {}) {
+  EncodePlan plan;
+  plan.depth = 24;
+  plan.rows = std::move(rows);
+  plan.keep = std::move(keep);
+  return plan;
+}
+
+EncodePlan palettePlan(std::unique_ptr<RowSource> rows, int32_t depth) {
+  EncodePlan plan;
+  plan.depth = depth;
+  plan.palette = paddedPalette(coloursOf(rows->header()), depth);
+  plan.rows = std::move(rows);
+  return plan;
+}
+
+// A truecolour picture held whole, at `requestedDepth` (0: the default).
+EncodePlan reducedPlan(std::unique_ptr<MemoryPicture> rgb,
+                       int32_t requestedDepth, bool dither) {
+  int32_t limit = requestedDepth == 0 ? 256 : 1 << requestedDepth;
+  if (auto exact = exactColours(*rgb, limit)) {
+    int32_t depth = requestedDepth != 0
+                        ? requestedDepth
+                        : depthForColours(colourCountOf(exact->header()));
+    return palettePlan(std::move(exact), depth);
+  }
+  if (requestedDepth == 0) return trueColourPlan(std::move(rgb));
+  return palettePlan(quantizeColours(*rgb, limit, dither), requestedDepth);
+}
+
+}  // namespace
+
+EncodePlan planEncoding(std::unique_ptr<RowSource> input,
+                        int32_t requestedDepth, bool dither) {
+  const PictureHeader &header = input->header();
+  bool hasPalette =
+      header.kind == PixelKind::Indexed || header.kind == PixelKind::Gray;
+  if (requestedDepth == 24) {
+    if (!hasPalette) return trueColourPlan(std::move(input));
+    auto expanded = std::make_unique<ColourExpander>(*input);
+    std::vector<std::unique_ptr<RowSource>> keep;
+    keep.push_back(std::move(input));
+    return trueColourPlan(std::move(expanded), std::move(keep));
+  }
+  if (hasPalette) {
+    int32_t needed = depthForColours(colourCountOf(header));
+    if (requestedDepth == 0 || requestedDepth >= needed)
+      return palettePlan(std::move(input),
+                         requestedDepth == 0 ? needed : requestedDepth);
+    ColourExpander expanded(*input);  // too many colours for the depth
+    return reducedPlan(readWhole(expanded), requestedDepth, dither);
+  }
+  return reducedPlan(readWhole(*input), requestedDepth, dither);
+}

@@ -1,0 +1,14 @@
+// Opening a PNG or PNM picture, from a file or standard input ("-").
+#ifndef ILBMTOOL_FORMATS_INPUT_PICTURE_H
+#define ILBMTOOL_FORMATS_INPUT_PICTURE_H
+
+#include <memory>
+#include <string>
+
+#include "ilbmtool/formats/picture.h"
+
+// The picture at `path`, its kind told by its first bytes. Throws ToolError
+// when it cannot be opened or is neither PNG nor PNM.
+std::unique_ptr<RowSource> openInputPicture(const std::string &path);
+
+#endif

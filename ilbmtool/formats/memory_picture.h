@@ -1,0 +1,45 @@
+// Whole pictures in memory, and row sources that adapt one kind of row to
+// another.
+#ifndef ILBMTOOL_FORMATS_MEMORY_PICTURE_H
+#define ILBMTOOL_FORMATS_MEMORY_PICTURE_H
+
+#include <memory>
+#include <vector>
+
+#include "ilbmtool/formats/picture.h"
+
+// A picture held whole; hands out its rows like any other source.
+class MemoryPicture : public RowSource {
+ public:
+  MemoryPicture(PictureHeader header, std::vector<uint8_t> pixels);
+
+  const PictureHeader &header() const override { return header_; }
+  void readRow(uint8_t *out) override;
+  const std::vector<uint8_t> &pixels() const { return pixels_; }
+
+ private:
+  PictureHeader header_;
+  std::vector<uint8_t> pixels_;
+  size_t nextRow_ = 0;
+};
+
+// Reads every remaining row of `source`; throws ToolError when the picture
+// does not fit in memory.
+std::unique_ptr<MemoryPicture> readWhole(RowSource &source);
+
+// Turns the Indexed or Gray rows of `source` into Rgb8 rows.
+class ColourExpander : public RowSource {
+ public:
+  explicit ColourExpander(RowSource &source);
+
+  const PictureHeader &header() const override { return header_; }
+  void readRow(uint8_t *out) override;
+
+ private:
+  RowSource &source_;
+  PictureHeader header_;
+  std::vector<Rgb> colours_;
+  std::vector<uint8_t> row_;
+};
+
+#endif

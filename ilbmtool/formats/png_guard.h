@@ -1,0 +1,25 @@
+// libpng reports errors by longjmp; these helpers turn that into ToolError
+// without letting a longjmp cross a C++ frame that owns anything.
+#ifndef ILBMTOOL_FORMATS_PNG_GUARD_H
+#define ILBMTOOL_FORMATS_PNG_GUARD_H
+
+#include <png.h>
+
+#include <csetjmp>
+#include <string>
+
+// Error and warning handlers: the error message is kept in a std::string
+// reached through the error pointer, then libpng longjmps back.
+void pngErrorHandler(png_structp png, png_const_charp message);
+void pngWarningHandler(png_structp png, png_const_charp message);
+
+// Runs `step` (a lambda that only calls libpng) under a setjmp. Returns
+// false when libpng reported an error.
+template <class Step>
+bool pngGuarded(png_structp png, Step step) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  step();
+  return true;
+}
+
+#endif

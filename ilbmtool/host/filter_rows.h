@@ -1,0 +1,31 @@
+// Conversions between the filter's pixel rows and the tool's rows.
+//
+// Filter rows: pixels packed `bits` bits each, most significant bit first,
+// the row padded to a multiple of 4 bytes. 24-bit rows hold three bytes per
+// pixel; the filter's deep rows (3 x N bits) hold N bits of blue, then
+// green, then red per pixel, most significant bit first.
+#ifndef ILBMTOOL_HOST_FILTER_ROWS_H
+#define ILBMTOOL_HOST_FILTER_ROWS_H
+
+#include <cstddef>
+#include <cstdint>
+
+// Bytes of one filter row: (width * bits + 31) / 32 * 4.
+size_t filterRowBytes(int32_t width, int32_t bits);
+
+// Packed indexes of `bits` (1 to 8) bits each -> one byte per pixel.
+void unpackIndexes(const uint8_t *packed, int32_t bits, int32_t width,
+                   uint8_t *out);
+// One byte per pixel -> packed indexes. `out` must be zeroed beforehand.
+// Returns false when a value does not fit in `bits` bits.
+bool packIndexes(const uint8_t *in, int32_t bits, int32_t width, uint8_t *out);
+// Three bytes per pixel with the first and last byte of each pixel swapped:
+// red-green-blue <-> blue-green-red.
+void swapRedBlue(const uint8_t *in, int32_t width, uint8_t *out);
+// A deep row of 3 x componentBits bits per pixel -> red, green, blue, as
+// 8-bit samples when `sixteen` is false, else 16-bit big-endian samples.
+// Each component is scaled to the full output range.
+void unpackDeepRgb(const uint8_t *in, int32_t componentBits, int32_t width,
+                   bool sixteen, uint8_t *out);
+
+#endif

@@ -1,0 +1,31 @@
+// Where the IFF structure of a "FORM" or "CAT " file ends, read by the tool
+// itself, independently of the filter: read-only and bounds-checked, with no
+// length from the file trusted.
+#ifndef ILBMTOOL_HOST_IFF_EXTENT_H
+#define ILBMTOOL_HOST_IFF_EXTENT_H
+
+#include <cstdint>
+#include <string>
+
+struct IffExtent {
+  // Empty when the file starts with a whole "FORM" or "CAT " chunk whose
+  // chunks fill its recorded size exactly; otherwise what is wrong.
+  std::string problem;
+  uint64_t pictureBytes = 0;  // that chunk: 8 + its recorded size
+  uint64_t fileBytes = 0;
+
+  bool hasBytesAfter() const {
+    return problem.empty() && fileBytes > pictureBytes;
+  }
+  uint64_t bytesAfter() const { return fileBytes - pictureBytes; }
+};
+
+// Throws ToolError when the file cannot be opened or read.
+IffExtent measureIff(const std::string &path);
+
+// "1 byte", "12 bytes".
+std::string byteCount(uint64_t count);
+// "`ilbmtool repair` removes them" ("it" for one byte).
+std::string repairHint(uint64_t count);
+
+#endif

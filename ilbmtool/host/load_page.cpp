@@ -1,0 +1,164 @@
+// The host side of fltLoad: a bitmap without pixel storage and a row
+// callback that converts each delivered row and passes it on.
+#include "ilbmtool/host/load_page.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "ilbmtool/base/tool_error.h"
+#include "ilbmtool/host/filter_rows.h"
+#include "ilbmtool/host/status_text.h"
+#include "vxkernel/vxkernel.h"
+
+namespace {
+
+// The answer of the row callback when the tool stops a load itself; the
+// filter hands it back unchanged.
+constexpr int32_t kStoppedByTool = 0;
+
+struct BitmapDeleter {
+  void operator()(VxBitmap *bitmap) const { vxBitmapDestroy(bitmap); }
+};
+using BitmapPtr = std::unique_ptr<VxBitmap, BitmapDeleter>;
+
+bool isFullGrayRamp(const std::vector<Rgb> &palette) {
+  for (size_t i = 0; i < palette.size(); ++i) {
+    uint8_t v = grayValue(static_cast<int32_t>(i),
+                          static_cast<int32_t>(palette.size()));
+    if (palette[i] != Rgb{v, v, v}) return false;
+  }
+  return true;
+}
+
+// The header of the rows handed to the sink; the palette is the one the
+// filter gave the bitmap, cut or padded to 2^bits entries.
+PictureHeader headerFor(const PageInfo &page, const VxBitmap &bitmap) {
+  PictureHeader header;
+  header.width = page.width;
+  header.height = page.height;
+  RowLayout layout = rowLayoutOf(page);
+  if (layout == RowLayout::DeepRgb) {
+    header.kind =
+        page.bitsPerPixel / 3 > 8 ? PixelKind::Rgb16 : PixelKind::Rgb8;
+    return header;
+  }
+  if (layout != RowLayout::PackedIndexes) {
+    header.kind = PixelKind::Rgb8;
+    return header;
+  }
+  std::vector<Rgb> palette(size_t{1} << page.bitsPerPixel);
+  int32_t given = std::min<int32_t>(bitmap.paletteCount,
+                                    static_cast<int32_t>(palette.size()));
+  for (int32_t i = 0; i < given; ++i)
+    palette[i] = Rgb{bitmap.palette[i].red, bitmap.palette[i].green,
+                     bitmap.palette[i].blue};
+  if (bitmap.base.colorOrder == COLOR_ORDER_GRAY || isFullGrayRamp(palette)) {
+    header.kind = PixelKind::Gray;
+    header.grayLevels = static_cast<int32_t>(palette.size());
+  } else {
+    header.kind = PixelKind::Indexed;
+    header.palette = std::move(palette);
+  }
+  return header;
+}
+
+struct LoadContext {
+  const PageInfo *page = nullptr;
+  RowSink *sink = nullptr;
+  VxBitmap *bitmap = nullptr;
+  RowLayout layout = RowLayout::Unknown;
+  std::vector<uint8_t> row;  // one row in the sink's layout
+  int32_t rowsDone = 0;
+  std::string error;  // set when the tool stopped the load
+};
+
+// The delivered row in the sink's layout: converted into c.row, or the
+// filter's own row when it already is (8-bit indexes, HAM's RGB).
+const uint8_t *convertRow(LoadContext &c, const uint8_t *pixels) {
+  const PageInfo &page = *c.page;
+  switch (c.layout) {
+    case RowLayout::PackedIndexes:
+      if (page.bitsPerPixel == 8) return pixels;
+      unpackIndexes(pixels, page.bitsPerPixel, page.width, c.row.data());
+      break;
+    case RowLayout::BlueGreenRed:
+      swapRedBlue(pixels, page.width, c.row.data());
+      break;
+    case RowLayout::RedGreenBlue:
+      return pixels;
+    case RowLayout::DeepRgb:
+      unpackDeepRgb(pixels, page.bitsPerPixel / 3, page.width,
+                    page.bitsPerPixel / 3 > 8, c.row.data());
+      break;
+    case RowLayout::Unknown:
+      break;
+  }
+  return c.row.data();
+}
+
+int32_t ILBM_CALL onStrip(void *callbackData, HostBitmap *, uint8_t *pixels,
+                          int32_t, int32_t firstRow, int32_t rowCount, void *) {
+  auto &c = *static_cast<LoadContext *>(callbackData);
+  try {
+    if (firstRow != c.rowsDone) throw ToolError("rows arrived out of order");
+    if (c.rowsDone == 0) {
+      PictureHeader header = headerFor(*c.page, *c.bitmap);
+      c.row.resize(rowBytesOf(header));
+      c.sink->begin(header);
+    }
+    size_t stride = filterRowBytes(c.page->width, c.page->bitsPerPixel);
+    for (int32_t i = 0; i < rowCount && c.rowsDone < c.page->height; ++i) {
+      c.sink->writeRow(convertRow(c, pixels + stride * static_cast<size_t>(i)));
+      ++c.rowsDone;
+    }
+    return STATUS_OK;
+  } catch (const std::exception &e) {  // nothing may unwind into the filter
+    c.error = e.what();
+    return kStoppedByTool;
+  }
+}
+
+}  // namespace
+
+void loadPage(const std::string &path, const PageInfo &page, RowSink &sink) {
+  if (rowLayoutOf(page) == RowLayout::Unknown)
+    throw ToolError("cannot convert a picture of " +
+                    std::to_string(page.bitsPerPixel) +
+                    " bitplanes: only 1 to 8, 24, HAM and 3 x N planes are "
+                    "understood");
+  if (page.width <= 0 || page.height <= 0)
+    throw ToolError("the picture is empty (" + std::to_string(page.width) +
+                    " x " + std::to_string(page.height) + " pixels)");
+  // The bitmap only receives the palette and the colour order; rows go to
+  // the callback, so it gets no pixel storage.
+  BitmapPtr bitmap(vxBitmapCreate(page.width, page.height,
+                                  std::min(page.bitsPerPixel, 64), 0));
+  if (!bitmap) throw ToolError("out of memory");
+
+  LoadContext context;
+  context.page = &page;
+  context.sink = &sink;
+  context.bitmap = bitmap.get();
+  context.layout = rowLayoutOf(page);
+
+  LoadOptions options{};
+  options.pageNumber = page.pageNumber;
+  LoadRequest request{};
+  request.fileName = path.c_str();
+  request.bitmap = &bitmap->base;
+  request.rowCallback = onStrip;
+  request.callbackData = &context;
+  request.options = &options;
+  int32_t status = fltLoad(&request);
+
+  if (!context.error.empty()) throw ToolError(context.error);
+  // The header was read fine by fltInfo, so here it is the body.
+  if (status == STATUS_BAD_FORMAT)
+    throw ToolError("damaged or truncated picture data (" +
+                    std::to_string(context.rowsDone) + " of " +
+                    std::to_string(page.height) + " rows decoded)");
+  if (status != STATUS_OK) throw ToolError(readStatusText(status, path));
+  if (context.rowsDone != page.height)
+    throw ToolError("the filter delivered " + std::to_string(context.rowsDone) +
+                    " of " + std::to_string(page.height) + " rows");
+}

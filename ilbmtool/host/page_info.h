@@ -1,0 +1,40 @@
+// One page of an ILBM file as the filter describes it, and how its rows
+// come out of the filter.
+#ifndef ILBMTOOL_HOST_PAGE_INFO_H
+#define ILBMTOOL_HOST_PAGE_INFO_H
+
+#include <cstdint>
+#include <string>
+
+struct PageInfo {
+  int32_t formatCode = 0;  // 111 one picture, 112 a CAT file
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t bitsPerPixel = 0;
+  int32_t colorOrder = 0;
+  int32_t pageNumber = 0;
+  int32_t pageCount = 0;
+  std::string compression;  // the filter's text, trailing blanks removed
+};
+
+// The layout of the rows the filter delivers for a page.
+enum class RowLayout {
+  PackedIndexes,  // 1 to 8 bits per pixel, palette or gray indexes
+  BlueGreenRed,   // 24 bitplanes: 3 bytes per pixel, blue first
+  RedGreenBlue,   // HAM: 3 bytes per pixel, red first
+  DeepRgb,        // 3 x N bitplanes: N-bit blue, green, red per pixel
+  Unknown         // a plane count the tool cannot interpret
+};
+
+// Describes page `page` (1-based) of the ILBM file at `path`; throws
+// ToolError with a clear message when the filter refuses. The filter maps a
+// page beyond the count to the last page: callers check pageCount.
+PageInfo describePage(const std::string &path, int32_t page);
+// Throws ToolError when `page` is not a page of a file of `pageCount` pages.
+void checkPageExists(int32_t page, int32_t pageCount);
+
+RowLayout rowLayoutOf(const PageInfo &page);
+// "indexed", "gray", "blue-green-red", "red-green-blue (HAM)", ...
+std::string colourOrderText(const PageInfo &page);
+
+#endif

@@ -1,0 +1,138 @@
+// The host side of fltSave: a bitmap without pixel storage, and row
+// functions that pull each row from the plan's source when the filter asks.
+#include "ilbmtool/host/save_picture.h"
+
+#include <cstring>
+#include <memory>
+
+#include "ilbmtool/base/tool_error.h"
+#include "ilbmtool/host/filter_rows.h"
+#include "ilbmtool/host/status_text.h"
+#include "vxkernel/vxkernel.h"
+
+namespace {
+
+constexpr int32_t kStoppedByTool = 0;  // getRows answer: the tool failed
+constexpr size_t kPaletteBlockHead = 8;
+
+struct BitmapDeleter {
+  void operator()(VxBitmap *bitmap) const { vxBitmapDestroy(bitmap); }
+};
+
+struct SaveContext {
+  EncodePlan *plan = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  size_t filterRowBytes = 0;
+  int32_t nextRow = 0;
+  std::vector<uint8_t> sourceRow;
+  std::vector<uint8_t> filterRows;    // the row buffer handed to the filter
+  std::vector<uint8_t> paletteBlock;  // 8 host bytes, then blue, green, red, 0
+  std::string error;
+};
+
+// The palette block: 8 leading bytes the filter skips, then one 4-byte
+// entry per colour.
+std::vector<uint8_t> paletteBlockOf(const std::vector<Rgb> &palette) {
+  std::vector<uint8_t> block(kPaletteBlockHead + 4 * 256);
+  for (size_t i = 0; i < palette.size() && i < 256; ++i) {
+    uint8_t *entry = block.data() + kPaletteBlockHead + 4 * i;
+    entry[0] = palette[i].blue;
+    entry[1] = palette[i].green;
+    entry[2] = palette[i].red;
+  }
+  return block;
+}
+
+int32_t ILBM_CALL beginRows(HostBitmap *, void **rowContext,
+                            int32_t bitsPerPixel, int32_t *,
+                            uint8_t **rowBuffer, int32_t rowsPerStrip,
+                            void *rowParam1, void *, uint8_t **palette) {
+  auto &c = *static_cast<SaveContext *>(rowParam1);
+  try {
+    if (bitsPerPixel != c.plan->depth || rowsPerStrip < 1)
+      throw ToolError("unexpected row request");
+    c.filterRowBytes = filterRowBytes(c.width, bitsPerPixel);
+    c.filterRows.assign(c.filterRowBytes * static_cast<size_t>(rowsPerStrip),
+                        0);
+    c.sourceRow.assign(rowBytesOf(c.plan->rows->header()), 0);
+    c.paletteBlock = paletteBlockOf(c.plan->palette);
+    *rowContext = &c;
+    *rowBuffer = c.filterRows.data();
+    *palette = c.paletteBlock.data();
+    return STATUS_OK;
+  } catch (const std::exception &e) {
+    c.error = e.what();
+    return kStoppedByTool;
+  }
+}
+
+void fillFilterRow(SaveContext &c, uint8_t *out) {
+  c.plan->rows->readRow(c.sourceRow.data());
+  std::memset(out, 0, c.filterRowBytes);  // alignment bytes stay zero
+  if (c.plan->depth == 24) {
+    swapRedBlue(c.sourceRow.data(), c.width, out);
+  } else if (!packIndexes(c.sourceRow.data(), c.plan->depth, c.width, out)) {
+    throw ToolError("a pixel value lies outside the palette in row " +
+                    std::to_string(c.nextRow + 1));
+  }
+}
+
+int32_t ILBM_CALL getRows(HostBitmap *, void *rowContext, uint8_t *rowBuffer,
+                          int32_t firstRow, int32_t rowCount, int32_t, void *,
+                          void *, uint8_t *) {
+  auto &c = *static_cast<SaveContext *>(rowContext);
+  try {
+    if (firstRow != c.nextRow) throw ToolError("rows requested out of order");
+    for (int32_t i = 0; i < rowCount && c.nextRow < c.height; ++i) {
+      fillFilterRow(c, rowBuffer + c.filterRowBytes * static_cast<size_t>(i));
+      ++c.nextRow;
+    }
+    return STATUS_OK;
+  } catch (const std::exception &e) {
+    c.error = e.what();
+    return kStoppedByTool;
+  }
+}
+
+int32_t ILBM_CALL endRows(HostBitmap *, void **, int32_t *, uint8_t **,
+                          uint8_t **) {
+  return STATUS_OK;  // the context owns the buffers
+}
+
+}  // namespace
+
+void savePicture(const SaveTarget &target, EncodePlan &plan) {
+  const PictureHeader &header = plan.rows->header();
+  std::unique_ptr<VxBitmap, BitmapDeleter> bitmap(
+      vxBitmapCreate(header.width, header.height, plan.depth, 0));
+  if (!bitmap) throw ToolError("out of memory");
+
+  SaveContext context;
+  context.plan = &plan;
+  context.width = header.width;
+  context.height = header.height;
+
+  SaveOptions options{};
+  options.flags = target.pageFlags;
+  options.pageNumber = target.pageNumber;
+  SaveRequest request{};
+  request.fileName = target.path.c_str();
+  request.bitmap = &bitmap->base;
+  request.bitsPerPixel = plan.depth;
+  request.formatCode = target.formatCode;
+  request.rowParam1 = &context;
+  request.beginRows = beginRows;
+  request.getRows = getRows;
+  request.endRows = endRows;
+  request.options = &options;
+  int32_t status = fltSave(&request);
+
+  if (!context.error.empty()) throw ToolError(context.error);
+  bool multiPage = target.formatCode == FMT_ILBM_PACKED_CAT ||
+                   target.formatCode == FMT_ILBM_RAW_CAT;
+  if (status != STATUS_OK) throw ToolError(writeStatusText(status, multiPage));
+  if (context.nextRow != context.height)
+    throw ToolError("the filter asked for " + std::to_string(context.nextRow) +
+                    " of " + std::to_string(context.height) + " rows");
+}

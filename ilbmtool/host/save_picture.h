@@ -1,0 +1,20 @@
+// Writing one picture through fltSave, pulling rows on demand.
+#ifndef ILBMTOOL_HOST_SAVE_PICTURE_H
+#define ILBMTOOL_HOST_SAVE_PICTURE_H
+
+#include <cstdint>
+#include <string>
+
+#include "ilbmtool/formats/encode_plan.h"
+
+struct SaveTarget {
+  std::string path;
+  int32_t formatCode = 0;  // FMT_ILBM_*
+  int32_t pageFlags = 0;   // SAVE_INSERT_PAGE or SAVE_REPLACE_PAGE
+  int32_t pageNumber = 1;  // the page to insert at or replace
+};
+
+// Saves the rows of `plan` to `target`; throws ToolError on failure.
+void savePicture(const SaveTarget &target, EncodePlan &plan);
+
+#endif

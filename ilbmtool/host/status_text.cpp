@@ -1,0 +1,113 @@
+// Messages for the filter's status codes.
+#include "ilbmtool/host/status_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ilbmfilter/ilbmfilter.h"
+#include "ilbmtool/host/iff_extent.h"
+
+namespace {
+
+// The first four bytes of a file, or "" when it cannot be read.
+std::string fileMagic(const std::string &path) {
+  char magic[4] = {};
+  FILE *file = std::fopen(path.c_str(), "rb");
+  if (!file) return "";
+  size_t n = std::fread(magic, 1, sizeof magic, file);
+  std::fclose(file);
+  return std::string(magic, n);
+}
+
+// Bytes after a complete picture are the one damage the tool can mend.
+std::string damagedText(const std::string &path) {
+  try {
+    IffExtent extent = measureIff(path);
+    uint64_t extra = extent.hasBytesAfter() ? extent.bytesAfter() : 0;
+    if (extra > 0)
+      return byteCount(extra) + (extra == 1 ? " follows" : " follow") +
+             " the picture; " + repairHint(extra);
+  } catch (const std::exception &) {
+  }
+  return "damaged ILBM file (its chunks do not add up)";
+}
+
+std::string notIlbmText(const std::string &path) {
+  std::string magic = fileMagic(path);
+  if (magic == "LIST") return "LIST files are not supported";
+  if (magic == "\x89PNG") return "not an ILBM picture (it is a PNG file)";
+  if (magic.size() >= 2 && magic[0] == 'P' && magic[1] >= '1' &&
+      magic[1] <= '7')
+    return "not an ILBM picture (it is a PNM file)";
+  if (magic == "FORM" || magic == "CAT ") return damagedText(path);
+  return "not an ILBM picture";
+}
+
+std::string commonText(int32_t status) {
+  switch (status) {
+    case STATUS_NO_MEMORY:
+    case STATUS_NO_SCRATCH:
+      return "out of memory";
+    case STATUS_TOO_LARGE:
+      return "the picture is too large (at most 64000 x 64000 pixels)";
+    default:
+      return "failed with filter status " + std::to_string(status);
+  }
+}
+
+}  // namespace
+
+std::string readStatusText(int32_t status, const std::string &path) {
+  switch (status) {
+    case STATUS_BAD_FORMAT:
+      return notIlbmText(path);
+    case STATUS_UNSUPPORTED:
+      if (fileMagic(path) == "LIST") return "LIST files are not supported";
+      return "unsupported picture (16 bitplanes, or a colour map on a picture "
+             "of more than 8 bitplanes)";
+    case STATUS_READ_FAILED: {
+      std::string magic = fileMagic(path);
+      if (magic != "FORM" && magic != "CAT ") return notIlbmText(path);
+      return "the file is truncated or cannot be read";
+    }
+    case STATUS_SEEK_FAILED:
+      return "the file cannot be read (seek failed)";
+    case STATUS_DATA_ENDED:
+      return "the picture data ends early";
+    case STATUS_CORRUPT_RUN:
+      return "damaged picture data (a ByteRun1 run reaches past the data)";
+    case STATUS_NO_PAGES:
+      return "the CAT file holds no ILBM picture";
+    case STATUS_OPEN_FAILED:
+      return "cannot open the file";
+    default:
+      return commonText(status);
+  }
+}
+
+std::string writeStatusText(int32_t status, bool multiPage) {
+  switch (status) {
+    case STATUS_CREATE_FAILED:
+      return "cannot create or open the output file";
+    case STATUS_WRITE_FAILED:
+    case STATUS_SEEK_FAILED:
+      return "writing the output file failed (is the disk full?)";
+    case STATUS_READ_FAILED:
+      return "the file is truncated or cannot be read";
+    case STATUS_BAD_FORMAT:
+      return multiPage ? "the file is not a multi-page (CAT) ILBM file"
+                       : "the filter refused to write the picture";
+    case STATUS_BAD_BITS:
+      return "this depth cannot be written (use 1 to 8 or 24)";
+    case STATUS_UNSUPPORTED:
+      return "this kind of ILBM file cannot be written";
+    case STATUS_BAD_PAGE:
+      return "no such page";
+    case STATUS_ONLY_PAGE:
+      return "cannot delete the only page of a file";
+    case 0:
+      return "the file holds no ILBM page";
+    default:
+      return commonText(status);
+  }
+}
