@@ -1,11 +1,18 @@
-// The subcommands: their options and the functions that run them.
-// Each returns an exit code (exit_codes.h).
+// The subcommands: their options, the functions that run them and the exit
+// codes they return.
 #ifndef ILBMTOOL_CLI_COMMANDS_H
 #define ILBMTOOL_CLI_COMMANDS_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// Exit codes, as documented in --help.
+constexpr int kExitOk = 0;      // everything asked for was done
+constexpr int kExitFailed = 1;  // a file could not be read, converted or
+                                // written (in a batch: at least one)
+constexpr int kExitUsage = 2;   // the command line is wrong
+// 130, interrupted by SIGINT or SIGTERM: kExitInterrupted, interrupt_cleanup.h
 
 struct InfoOptions {
   std::vector<std::string> files;

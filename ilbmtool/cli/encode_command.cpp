@@ -6,7 +6,6 @@
 #include "ilbmtool/base/tool_error.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
-#include "ilbmtool/cli/exit_codes.h"
 #include "ilbmtool/files/output_checks.h"
 #include "ilbmtool/files/page_edit.h"
 #include "ilbmtool/files/safe_output.h"

@@ -4,12 +4,29 @@
 
 #include "ilbmtool/base/tool_error.h"
 #include "ilbmtool/cli/commands.h"
-#include "ilbmtool/cli/exit_codes.h"
-#include "ilbmtool/cli/json_text.h"
 #include "ilbmtool/host/ilbm_input.h"
 #include "ilbmtool/host/page_info.h"
 
 namespace {
+
+// `text` as a quoted JSON string: quotes, backslashes and control
+// characters escaped.
+std::string jsonString(const std::string &text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
 
 std::string formatText(int32_t formatCode) {
   return formatCode == 112 ? "multi-page (CAT)" : "single picture";

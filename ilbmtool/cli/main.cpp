@@ -5,7 +5,6 @@
 
 #include "ilbmtool/base/tool_error.h"
 #include "ilbmtool/cli/commands.h"
-#include "ilbmtool/cli/exit_codes.h"
 #include "ilbmtool/files/interrupt_cleanup.h"
 
 namespace {

@@ -10,8 +10,12 @@
 
 // Error and warning handlers: the error message is kept in a std::string
 // reached through the error pointer, then libpng longjmps back.
-void pngErrorHandler(png_structp png, png_const_charp message);
-void pngWarningHandler(png_structp png, png_const_charp message);
+inline void pngErrorHandler(png_structp png, png_const_charp message) {
+  auto *text = static_cast<std::string *>(png_get_error_ptr(png));
+  if (text) *text = message ? message : "PNG error";
+  png_longjmp(png, 1);
+}
+inline void pngWarningHandler(png_structp, png_const_charp) {}
 
 // Runs `step` (a lambda that only calls libpng) under a setjmp. Returns
 // false when libpng reported an error.
