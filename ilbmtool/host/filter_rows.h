@@ -1,4 +1,5 @@
-// Conversions between the filter's pixel rows and the tool's rows.
+// The filter's pixel rows on the host side: what the load and save hosts
+// share, and conversions between the filter's rows and the tool's rows.
 //
 // Filter rows: pixels packed `bits` bits each, most significant bit first,
 // the row padded to a multiple of 4 bytes. 24-bit rows hold three bytes per
@@ -9,6 +10,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+#include "vxkernel/vxkernel.h"
+
+// The answer of a row function (the load callback, beginRows, getRows) when
+// the tool stops the filter itself; the filter hands it back unchanged.
+constexpr int32_t kStoppedByTool = 0;
+
+// A kernel bitmap, destroyed when it goes.
+struct BitmapDeleter {
+  void operator()(VxBitmap *bitmap) const { vxBitmapDestroy(bitmap); }
+};
+using BitmapPtr = std::unique_ptr<VxBitmap, BitmapDeleter>;
 
 // Bytes of one filter row: (width * bits + 31) / 32 * 4.
 size_t filterRowBytes(int32_t width, int32_t bits);

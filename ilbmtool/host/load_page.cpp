@@ -3,23 +3,12 @@
 #include "ilbmtool/host/load_page.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "ilbmtool/base/tool_error.h"
 #include "ilbmtool/host/filter_rows.h"
 #include "ilbmtool/host/status_text.h"
-#include "vxkernel/vxkernel.h"
 
 namespace {
-
-// The answer of the row callback when the tool stops a load itself; the
-// filter hands it back unchanged.
-constexpr int32_t kStoppedByTool = 0;
-
-struct BitmapDeleter {
-  void operator()(VxBitmap *bitmap) const { vxBitmapDestroy(bitmap); }
-};
-using BitmapPtr = std::unique_ptr<VxBitmap, BitmapDeleter>;
 
 bool isFullGrayRamp(const std::vector<Rgb> &palette) {
   for (size_t i = 0; i < palette.size(); ++i) {

@@ -3,21 +3,14 @@
 #include "ilbmtool/host/save_picture.h"
 
 #include <cstring>
-#include <memory>
 
 #include "ilbmtool/base/tool_error.h"
 #include "ilbmtool/host/filter_rows.h"
 #include "ilbmtool/host/status_text.h"
-#include "vxkernel/vxkernel.h"
 
 namespace {
 
-constexpr int32_t kStoppedByTool = 0;  // getRows answer: the tool failed
 constexpr size_t kPaletteBlockHead = 8;
-
-struct BitmapDeleter {
-  void operator()(VxBitmap *bitmap) const { vxBitmapDestroy(bitmap); }
-};
 
 struct SaveContext {
   EncodePlan *plan = nullptr;
@@ -104,8 +97,7 @@ int32_t ILBM_CALL endRows(HostBitmap *, void **, int32_t *, uint8_t **,
 
 void savePicture(const SaveTarget &target, EncodePlan &plan) {
   const PictureHeader &header = plan.rows->header();
-  std::unique_ptr<VxBitmap, BitmapDeleter> bitmap(
-      vxBitmapCreate(header.width, header.height, plan.depth, 0));
+  BitmapPtr bitmap(vxBitmapCreate(header.width, header.height, plan.depth, 0));
   if (!bitmap) throw ToolError("out of memory");
 
   SaveContext context;
