@@ -6,21 +6,9 @@
 #include "ilbmtool/files/output_checks.h"
 #include "ilbmtool/files/page_edit.h"
 #include "ilbmtool/host/page_info.h"
-#include "ilbmtool/host/status_text.h"
+#include "ilbmtool/host/save_picture.h"
 
 namespace {
-
-// Removes the page and reads the file back: the filter does not check every
-// write, so a full disk shows up here.
-void removePage(const std::string &path, int32_t page, int32_t pageCount) {
-  DeletePageRequest request{};
-  request.fileName = path.c_str();
-  request.pageNumber = page;
-  int32_t status = fltDeletePage(&request);
-  if (status != STATUS_OK) throw ToolError(writeStatusText(status, true));
-  if (describePage(path, 1).pageCount != pageCount - 1)
-    throw ToolError("the edited file does not read back as written");
-}
 
 void deletePage(const std::string &name, int32_t page, bool inPlace) {
   std::string path = replaceableTarget(name);

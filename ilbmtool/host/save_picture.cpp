@@ -1,11 +1,13 @@
 // The host side of fltSave: a bitmap without pixel storage, and row
-// functions that pull each row from the plan's source when the filter asks.
+// functions that pull each row from the plan's source when the filter asks;
+// and fltDeletePage.
 #include "ilbmtool/host/save_picture.h"
 
 #include <cstring>
 
 #include "ilbmtool/base/tool_error.h"
 #include "ilbmtool/host/filter_rows.h"
+#include "ilbmtool/host/page_info.h"
 #include "ilbmtool/host/status_text.h"
 
 namespace {
@@ -127,4 +129,15 @@ void savePicture(const SaveTarget &target, EncodePlan &plan) {
   if (context.nextRow != context.height)
     throw ToolError("the filter asked for " + std::to_string(context.nextRow) +
                     " of " + std::to_string(context.height) + " rows");
+}
+
+void removePage(const std::string &path, int32_t page, int32_t pageCount) {
+  DeletePageRequest request{};
+  request.fileName = path.c_str();
+  request.pageNumber = page;
+  int32_t status = fltDeletePage(&request);
+  if (status != STATUS_OK) throw ToolError(writeStatusText(status, true));
+  // The filter does not check every write: a full disk shows up here.
+  if (describePage(path, 1).pageCount != pageCount - 1)
+    throw ToolError("the edited file does not read back as written");
 }

@@ -1,4 +1,5 @@
-// Writing one picture through fltSave, pulling rows on demand.
+// Writing through the filter: one picture through fltSave, pulling rows on
+// demand, and a page removed through fltDeletePage.
 #ifndef ILBMTOOL_HOST_SAVE_PICTURE_H
 #define ILBMTOOL_HOST_SAVE_PICTURE_H
 
@@ -16,5 +17,9 @@ struct SaveTarget {
 
 // Saves the rows of `plan` to `target`; throws ToolError on failure.
 void savePicture(const SaveTarget &target, EncodePlan &plan);
+
+// Removes page `page` of the CAT file at `path`, which has `pageCount`
+// pages, and reads the file back; throws ToolError on failure.
+void removePage(const std::string &path, int32_t page, int32_t pageCount);
 
 #endif
