@@ -13,17 +13,19 @@
 #include "ilbmtool/formats/input_picture.h"
 #include "ilbmtool/host/page_info.h"
 #include "ilbmtool/host/save_picture.h"
+#include "ilbmtool/host/status_text.h"
 
 namespace {
 
-// The largest picture the filter reads back.
-constexpr int32_t kMaxSide = 64000;
-
+// Every written file is read back (checkReadsBack), so the filter's read
+// limit is the tool's write limit.
 void checkWritableSize(const PictureHeader &header) {
-  if (header.width > kMaxSide || header.height > kMaxSide)
+  if (header.width > ILBM_READ_MAX_SIDE || header.height > ILBM_READ_MAX_SIDE)
     throw ToolError("the picture is " + std::to_string(header.width) + " x " +
                     std::to_string(header.height) +
-                    " pixels; ILBM pictures are at most 64000 x 64000");
+                    " pixels; the filter reads back at most " +
+                    std::to_string(ILBM_READ_MAX_SIDE) + " x " +
+                    std::to_string(ILBM_READ_MAX_SIDE));
 }
 
 // Reads the saved file back: the filter does not check every write, so a
@@ -123,9 +125,10 @@ std::string encodeFile(const std::string &input, const std::string &output,
 }  // namespace
 
 int runEncode(const EncodeOptions &options) {
-  if (options.depth != 0 && options.depth != 24 &&
-      (options.depth < 1 || options.depth > 8))
-    throw UsageError("--depth must be 1 to 8 or 24");
+  if (options.depth != 0 && options.depth != ILBM_WRITE_TRUECOLOR_BITS &&
+      (options.depth < ILBM_WRITE_MIN_BITS ||
+       options.depth > ILBM_WRITE_MAX_INDEXED_BITS))
+    throw UsageError("--depth must be " + writableDepthsText());
   if (options.inPlace && !options.cat)
     throw UsageError(
         "--in-place edits a multi-page file: it goes with --cat, "

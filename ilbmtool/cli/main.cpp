@@ -3,13 +3,15 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/base/tool_error.h"
 #include "ilbmtool/cli/commands.h"
 #include "ilbmtool/files/interrupt_cleanup.h"
+#include "ilbmtool/host/status_text.h"
 
 namespace {
 
-constexpr const char *kVersion = "ilbmtool 0.1.0";
+constexpr const char *kVersion = "ilbmtool " ILBMFILTER_VERSION;
 
 constexpr const char *kMainFooter = R"(
 Examples:
@@ -196,8 +198,8 @@ CLI::App *addEncode(CLI::App &app, EncodeOptions &o) {
       ->required();
   encode
       ->add_option("--depth", o.depth,
-                   "bits per pixel, 1 to 8 or 24 (default: the smallest "
-                   "that holds the colours)")
+                   "bits per pixel, " + writableDepthsText() +
+                       " (default: the smallest that holds the colours)")
       ->type_name("N");
   encode->add_flag("--raw", o.raw, "write the body uncompressed");
   encode->add_flag("--dither", o.dither,

@@ -1,6 +1,7 @@
 // Choosing depth and palette for a picture about to be written.
 #include "ilbmtool/formats/encode_plan.h"
 
+#include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/formats/colour_reduce.h"
 #include "ilbmtool/formats/memory_picture.h"
 
@@ -14,7 +15,7 @@ std::vector<Rgb> paddedPalette(std::vector<Rgb> colours, int32_t depth) {
 EncodePlan trueColourPlan(std::unique_ptr<RowSource> rows,
                           std::vector<std::unique_ptr<RowSource>> keep = {}) {
   EncodePlan plan;
-  plan.depth = 24;
+  plan.depth = ILBM_WRITE_TRUECOLOR_BITS;
   plan.rows = std::move(rows);
   plan.keep = std::move(keep);
   return plan;
@@ -31,7 +32,8 @@ EncodePlan palettePlan(std::unique_ptr<RowSource> rows, int32_t depth) {
 // A truecolour picture held whole, at `requestedDepth` (0: the default).
 EncodePlan reducedPlan(std::unique_ptr<MemoryPicture> rgb,
                        int32_t requestedDepth, bool dither) {
-  int32_t limit = requestedDepth == 0 ? 256 : 1 << requestedDepth;
+  int32_t limit =
+      1 << (requestedDepth == 0 ? ILBM_WRITE_MAX_INDEXED_BITS : requestedDepth);
   if (auto exact = exactColours(*rgb, limit)) {
     int32_t depth = requestedDepth != 0
                         ? requestedDepth
@@ -49,7 +51,7 @@ EncodePlan planEncoding(std::unique_ptr<RowSource> input,
   const PictureHeader &header = input->header();
   bool hasPalette =
       header.kind == PixelKind::Indexed || header.kind == PixelKind::Gray;
-  if (requestedDepth == 24) {
+  if (requestedDepth == ILBM_WRITE_TRUECOLOR_BITS) {
     if (!hasPalette) return trueColourPlan(std::move(input));
     auto expanded = std::make_unique<ColourExpander>(*input);
     std::vector<std::unique_ptr<RowSource>> keep;

@@ -1,6 +1,8 @@
 // Sizes and colours derived from a picture header.
 #include "ilbmtool/formats/picture.h"
 
+#include "ilbmfilter/ilbmfilter.h"
+
 size_t bytesPerPixel(PixelKind kind) {
   switch (kind) {
     case PixelKind::Indexed:
@@ -27,12 +29,12 @@ int32_t colourCountOf(const PictureHeader &header) {
   if (header.kind == PixelKind::Gray) return header.grayLevels;
   if (header.kind == PixelKind::Indexed)
     return static_cast<int32_t>(header.palette.size());
-  return 1 << 24;
+  return 1 << ILBM_WRITE_TRUECOLOR_BITS;
 }
 
 int32_t depthForColours(int32_t count) {
   int32_t depth = 1;
-  while (depth < 24 && (1 << depth) < count) ++depth;
+  while (depth < ILBM_WRITE_TRUECOLOR_BITS && (1 << depth) < count) ++depth;
   return depth;
 }
 

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -93,7 +94,54 @@ std::string tilingProblem(const BoundedFile &file, uint64_t end,
   return "";
 }
 
+uint16_t bigEndian16(const uint8_t *p) {
+  return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
+
+// The sides in the BMHD among the chunks from `at` to `end`.
+std::optional<BitmapSides> bmhdSides(const BoundedFile &file, uint64_t at,
+                                     uint64_t end) {
+  while (at <= end && end - at >= kChunkHeader + 4) {
+    uint8_t head[kChunkHeader + 4];
+    file.read(at, head, sizeof head);
+    uint32_t size = bigEndian32(head + 4);
+    if (std::memcmp(head, "BMHD", 4) == 0)
+      return BitmapSides{bigEndian16(head + 8), bigEndian16(head + 10)};
+    at += kChunkHeader + size + (size & 1);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<BitmapSides> bitmapSides(const std::string &path, int32_t page) {
+  try {
+    BoundedFile file(path);
+    uint8_t head[kGroupHeader];
+    if (file.size() < sizeof head) return std::nullopt;
+    file.read(0, head, sizeof head);
+    uint64_t end =
+        std::min<uint64_t>(kChunkHeader + bigEndian32(head + 4), file.size());
+    if (std::memcmp(head, "FORM", 4) == 0) return bmhdSides(file, 12, end);
+    if (std::memcmp(head, "CAT ", 4) != 0) return std::nullopt;
+    std::optional<BitmapSides> last;
+    int32_t pages = 0;
+    for (uint64_t at = kGroupHeader; at <= end && end - at >= kGroupHeader;) {
+      file.read(at, head, sizeof head);
+      uint32_t size = bigEndian32(head + 4);
+      uint64_t next = std::min<uint64_t>(at + kChunkHeader + size, end);
+      if (std::memcmp(head, "FORM", 4) == 0 &&
+          std::memcmp(head + 8, "ILBM", 4) == 0) {
+        last = bmhdSides(file, at + kGroupHeader, next);
+        if (++pages == page) break;
+      }
+      at = next + (size & 1);
+    }
+    return last;
+  } catch (const ToolError &) {
+    return std::nullopt;
+  }
+}
 
 IffExtent measureIff(const std::string &path) {
   BoundedFile file(path);

@@ -5,6 +5,7 @@
 #define ILBMTOOL_HOST_IFF_EXTENT_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct IffExtent {
@@ -22,6 +23,16 @@ struct IffExtent {
 
 // Throws ToolError when the file cannot be opened or read.
 IffExtent measureIff(const std::string &path);
+
+struct BitmapSides {
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// The BMHD width and height of page `page` of the file at `path` (a beyond
+// the last is the last, as for the filter), or nothing when the file holds
+// no readable BMHD there.
+std::optional<BitmapSides> bitmapSides(const std::string &path, int32_t page);
 
 // "1 byte", "12 bytes".
 std::string byteCount(uint64_t count);

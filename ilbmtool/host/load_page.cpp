@@ -146,7 +146,8 @@ void loadPage(const std::string &path, const PageInfo &page, RowSink &sink) {
     throw ToolError("damaged or truncated picture data (" +
                     std::to_string(context.rowsDone) + " of " +
                     std::to_string(page.height) + " rows decoded)");
-  if (status != STATUS_OK) throw ToolError(readStatusText(status, path));
+  if (status != STATUS_OK)
+    throw ToolError(readStatusText(status, path, page.pageNumber));
   if (context.rowsDone != page.height)
     throw ToolError("the filter delivered " + std::to_string(context.rowsDone) +
                     " of " + std::to_string(page.height) + " rows");

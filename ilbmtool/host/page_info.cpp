@@ -44,7 +44,7 @@ PageInfo describePage(const std::string &path, int32_t page) {
   request.options = &options;
   int32_t status = fltInfo(&request);
   kernelClose(file);
-  if (status != STATUS_OK) throw ToolError(readStatusText(status, path));
+  if (status != STATUS_OK) throw ToolError(readStatusText(status, path, page));
 
   PageInfo info;
   info.formatCode = record.formatCode;

@@ -65,7 +65,7 @@ int32_t ILBM_CALL beginRows(HostBitmap *, void **rowContext,
 void fillFilterRow(SaveContext &c, uint8_t *out) {
   c.plan->rows->readRow(c.sourceRow.data());
   std::memset(out, 0, c.filterRowBytes);  // alignment bytes stay zero
-  if (c.plan->depth == 24) {
+  if (c.plan->depth == ILBM_WRITE_TRUECOLOR_BITS) {
     swapRedBlue(c.sourceRow.data(), c.width, out);
   } else if (!packIndexes(c.sourceRow.data(), c.plan->depth, c.width, out)) {
     throw ToolError("a pixel value lies outside the palette in row " +

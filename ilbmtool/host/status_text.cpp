@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/host/iff_extent.h"
@@ -43,13 +44,32 @@ std::string notIlbmText(const std::string &path) {
   return "not an ILBM picture";
 }
 
+std::string sidesText(int32_t width, int32_t height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// fltInfo and fltLoad refuse sides beyond ILBM_READ_MAX_SIDE and pictures
+// beyond ILBM_MAX_IMAGE_SIZE bytes; the BMHD's sides tell which.
+std::string tooLargeToReadText(const std::string &path, int32_t page) {
+  std::string sides = sidesText(ILBM_READ_MAX_SIDE, ILBM_READ_MAX_SIDE);
+  std::string bytes = std::to_string(ILBM_MAX_IMAGE_SIZE);
+  std::optional<BitmapSides> found = bitmapSides(path, page);
+  if (!found)
+    return "the picture is too large (at most " + sides + " pixels and " +
+           bytes + " bytes)";
+  std::string its = sidesText(found->width, found->height);
+  if (found->width > ILBM_READ_MAX_SIDE || found->height > ILBM_READ_MAX_SIDE)
+    return "the picture is too large: " + its +
+           " pixels, the filter reads at most " + sides;
+  return "the picture is too large: its " + its + " pixels take more than " +
+         bytes + " bytes, the most the filter reads";
+}
+
 std::string commonText(int32_t status) {
   switch (status) {
     case STATUS_NO_MEMORY:
     case STATUS_NO_SCRATCH:
       return "out of memory";
-    case STATUS_TOO_LARGE:
-      return "the picture is too large (at most 64000 x 64000 pixels)";
     default:
       return "failed with filter status " + std::to_string(status);
   }
@@ -57,8 +77,11 @@ std::string commonText(int32_t status) {
 
 }  // namespace
 
-std::string readStatusText(int32_t status, const std::string &path) {
+std::string readStatusText(int32_t status, const std::string &path,
+                           int32_t page) {
   switch (status) {
+    case STATUS_TOO_LARGE:
+      return tooLargeToReadText(path, page);
     case STATUS_BAD_FORMAT:
       return notIlbmText(path);
     case STATUS_UNSUPPORTED:
@@ -98,7 +121,10 @@ std::string writeStatusText(int32_t status, bool multiPage) {
       return multiPage ? "the file is not a multi-page (CAT) ILBM file"
                        : "the filter refused to write the picture";
     case STATUS_BAD_BITS:
-      return "this depth cannot be written (use 1 to 8 or 24)";
+      return "this depth cannot be written (use " + writableDepthsText() + ")";
+    case STATUS_TOO_LARGE:
+      return "the picture is too large (the filter writes at most " +
+             sidesText(ILBM_WRITE_MAX_SIDE, ILBM_WRITE_MAX_SIDE) + " pixels)";
     case STATUS_UNSUPPORTED:
       return "this kind of ILBM file cannot be written";
     case STATUS_BAD_PAGE:
@@ -110,4 +136,10 @@ std::string writeStatusText(int32_t status, bool multiPage) {
     default:
       return commonText(status);
   }
+}
+
+std::string writableDepthsText() {
+  return std::to_string(ILBM_WRITE_MIN_BITS) + " to " +
+         std::to_string(ILBM_WRITE_MAX_INDEXED_BITS) + " or " +
+         std::to_string(ILBM_WRITE_TRUECOLOR_BITS);
 }

@@ -5,11 +5,16 @@
 #include <cstdint>
 #include <string>
 
-// What went wrong when a file was described or loaded. `path` is peeked at
-// to tell a LIST, PNG or PNM file from a damaged one.
-std::string readStatusText(int32_t status, const std::string &path);
+// What went wrong when page `page` of a file was described or loaded.
+// `path` is peeked at to tell a LIST, PNG or PNM file from a damaged one,
+// and a picture too wide or high from one too large in bytes.
+std::string readStatusText(int32_t status, const std::string &path,
+                           int32_t page);
 // What went wrong when a picture was saved or a page deleted; `multiPage`
 // when the file was a multi-page (CAT) file to edit.
 std::string writeStatusText(int32_t status, bool multiPage);
+
+// The depths the filter writes: "1 to 8 or 24".
+std::string writableDepthsText();
 
 #endif

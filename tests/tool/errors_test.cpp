@@ -80,4 +80,29 @@ TEST_F(Errors, WrongCommandLinesExitWithTwo) {
   }
 }
 
+// The filter refuses a picture for its sides or for its size in bytes;
+// info names the limit that failed. Headers only: info reads no body.
+TEST_F(Errors, TooLargePicturesNameTheLimitThatFailed) {
+  struct Case {
+    BmhdFields fields;
+    std::string message;
+  } cases[] = {
+      // 30000 rows of 90000 bytes: more than an int32 of image bytes.
+      {{30000, 30000, 24},
+       "the picture is too large: its 30000 x 30000 pixels take more than "
+       "2147483647 bytes"},
+      {{64001, 2, 1},
+       "the picture is too large: 64001 x 2 pixels, the filter reads at "
+       "most 64000 x 64000"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.message);
+    writeFileBytes(path("big.iff"), ilbmPicture(c.fields, {}, {}));
+    ToolRun run = runTool({"info", path("big.iff")});
+    EXPECT_EQ(run.exitCode, 1);
+    std::string expected = "ilbmtool: " + path("big.iff") + ": " + c.message;
+    EXPECT_EQ(run.err.substr(0, expected.size()), expected) << run.err;
+  }
+}
+
 }  // namespace
