@@ -32,8 +32,8 @@ expect() {
   got=$(complete_line "$line")
   want=$(printf '%s\n' "$@" | LC_ALL=C sort)
   if [ "$got" != "$want" ]; then
-    echo "'$line<Tab>' gave:" $got
-    echo "    expected:" $want
+    echo "'$line<Tab>' gave: ${got//$'\n'/ }"
+    echo "    expected: ${want//$'\n'/ }"
     failures=$((failures + 1))
   fi
 }
