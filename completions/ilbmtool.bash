@@ -1,0 +1,71 @@
+# Bash completion for ilbmtool(1): the commands, each command's options, the
+# values of --format and --depth, folders after -o, file names elsewhere.
+# Installed as share/bash-completion/completions/ilbmtool; without the
+# bash-completion package, "source" this file from ~/.bashrc.
+
+# The options of each command, as "ilbmtool COMMAND --help" lists them.
+_ilbmtool_options() {
+  case $1 in
+    info) echo "-h --help --page --json" ;;
+    decode) echo "-h --help --page --all-pages --format -o --output-dir -j --jobs -q --quiet" ;;
+    encode) echo "-h --help --depth --raw --dither --cat --append --insert --replace --in-place -o --output-dir -j --jobs -q --quiet" ;;
+    delete) echo "-h --help --page --in-place" ;;
+    repair) echo "-h --help --dry-run" ;;
+  esac
+}
+
+# COMPREPLY from a list of words, or from compgen's other actions.
+_ilbmtool_reply() {
+  mapfile -t COMPREPLY < <(compgen "$@")
+}
+
+_ilbmtool() {
+  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+  local command="" i
+  # --format=png: bash splits the word at "=", so the option is two back.
+  if [ "$cur" = "=" ]; then
+    prev=${COMP_WORDS[COMP_CWORD - 1]}
+    cur=""
+  elif [ "$prev" = "=" ] && [ "$COMP_CWORD" -ge 2 ]; then
+    prev=${COMP_WORDS[COMP_CWORD - 2]}
+  fi
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    case ${COMP_WORDS[i]} in
+      info | decode | encode | delete | repair)
+        command=${COMP_WORDS[i]}
+        break
+        ;;
+    esac
+  done
+  if [ -z "$command" ]; then
+    _ilbmtool_reply -W "info decode encode delete repair -h --help --version" -- "$cur"
+    return
+  fi
+  case $prev in
+    --format)
+      _ilbmtool_reply -W "png ppm pgm pam pnm" -- "$cur"
+      return
+      ;;
+    --depth)
+      _ilbmtool_reply -W "1 2 3 4 5 6 7 8 24" -- "$cur"
+      return
+      ;;
+    -o | --output-dir)
+      compopt -o filenames 2>/dev/null
+      _ilbmtool_reply -d -- "$cur"
+      return
+      ;;
+    --page | --insert | --replace | -j | --jobs)
+      COMPREPLY=() # a number
+      return
+      ;;
+  esac
+  if [[ $cur == -* ]]; then
+    _ilbmtool_reply -W "$(_ilbmtool_options "$command")" -- "$cur"
+    return
+  fi
+  compopt -o filenames 2>/dev/null
+  _ilbmtool_reply -f -- "$cur"
+}
+
+complete -F _ilbmtool ilbmtool
