@@ -18,6 +18,7 @@ struct InfoOptions {
   std::vector<std::string> files;
   int32_t page = 0;  // 0: every page
   bool json = false;
+  bool chunks = false;  // list the chunks of each page
 };
 
 struct DecodeOptions {

@@ -53,7 +53,13 @@ constexpr const char *kInfoFooter = R"(
 Prints one line per page: size, bits per pixel, colour order (indexed,
 gray, blue-green-red for 24-plane pictures, red-green-blue for HAM), the
 compression, page n of m and the filter's format code (111: a single
-picture, 112: a multi-page CAT file).
+picture, 112: a multi-page CAT file), then what the page's own header
+chunks say: the mode (HAM6, HAM8, EHB, 24-bit, deep or plain), the masking
+(no mask, a mask plane, which is not decoded, a transparent colour N, or a
+lasso), the pixel aspect (x:y), the page size, the CAMG value and the number
+of colour-cycling ranges (CRNG chunks). --chunks adds one line per chunk of
+the page: its id and recorded size, in file order. --json gives the same as
+named values (the README lists every key).
 
 A file with bytes after its picture is read without them, with a warning:
 "ilbmtool: FILE: N bytes after the picture were ignored; `ilbmtool repair`
@@ -61,7 +67,8 @@ removes them".
 
 Examples:
   ilbmtool info a.iff b.iff
-  ilbmtool info book.iff --page 2 --json)";
+  ilbmtool info book.iff --page 2 --json
+  ilbmtool info picture.iff --chunks)";
 
 constexpr const char *kDecodeFooter = R"(
 OUT is written as PNG unless its extension is .ppm, .pgm, .pam or .pnm, or
@@ -169,6 +176,8 @@ CLI::App *addInfo(CLI::App &app, InfoOptions &o) {
       ->required();
   addPageOption(info, "--page", o.page, "describe only page N");
   info->add_flag("--json", o.json, "print a JSON array of pages instead");
+  info->add_flag("--chunks", o.chunks,
+                 "list the id and size of every chunk of each page");
   info->footer(kInfoFooter);
   return info;
 }
