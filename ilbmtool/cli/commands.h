@@ -26,8 +26,9 @@ struct DecodeOptions {
   std::string outputDir;
   int32_t page = 0;  // 0: page 1
   bool allPages = false;
-  std::string format;  // png, ppm, pgm, pam, pnm; empty: by the name
-  int jobs = 0;        // 0: one per core
+  std::string format;   // png, ppm, pgm, pam, pnm; empty: by the name
+  bool opaque = false;  // no transparent colour in the output
+  int jobs = 0;         // 0: one per core
   bool quiet = false;
 };
 

@@ -76,7 +76,11 @@ OUT is written as PNG unless its extension is .ppm, .pgm, .pam or .pnm, or
 PNG output is indexed with the picture's palette for palette pictures, gray
 for pictures whose palette is a gray ramp (as for pictures without a colour
 map), and RGB for 24-plane, HAM and other 3 x N-plane pictures (16 bits per
-sample beyond 24 planes). Rows are written as they are decoded, so memory
+sample beyond 24 planes). A picture with a transparent colour (BMHD masking
+2) marks it transparent in an indexed or gray PNG (tRNS) unless --opaque is
+given; PNM output has no transparency. Pixels that are not square (BMHD
+aspect x:y, both set and different) give the PNG a pHYs chunk of that
+ratio, unit unknown. A mask plane is not decoded. Rows are written as they are decoded, so memory
 stays small even for huge pictures. The output appears only when complete:
 nothing is left behind on failure. A file with bytes after its picture is
 decoded without them, with a warning (see "ilbmtool info --help").
@@ -195,6 +199,8 @@ CLI::App *addDecode(CLI::App &app, DecodeOptions &o) {
                    "output format: png, ppm, pgm, pam or pnm (PGM for gray "
                    "pictures, PPM otherwise)")
       ->type_name("FORMAT");
+  decode->add_flag("--opaque", o.opaque,
+                   "PNG: keep the transparent colour of the picture opaque");
   addBatchOptions(decode, o.outputDir, o.jobs, o.quiet);
   decode->footer(kDecodeFooter);
   return decode;

@@ -46,8 +46,8 @@ PageHeader formHeader(const BoundedFile &file, uint64_t at, uint64_t end) {
     file.read(at, head, sizeof head);
     uint32_t size = bigEndian32(head + 4);
     if (size > end - at - kChunkHeader) break;
-    header.chunks.push_back({std::string(reinterpret_cast<char *>(head), 4),
-                             size});
+    header.chunks.push_back(
+        {std::string(reinterpret_cast<char *>(head), 4), size});
     const std::string &id = header.chunks.back().id;
     uint8_t data[kBmhdBytes];
     if (id == "BMHD" && size >= kBmhdBytes && !header.hasBmhd) {

@@ -33,15 +33,14 @@ struct PageHeader {
   uint16_t pageWidth = 0;
   uint16_t pageHeight = 0;
   std::optional<uint32_t> camg;
-  int32_t colourRanges = 0;       // CRNG chunks
+  int32_t colourRanges = 0;        // CRNG chunks
   std::vector<ChunkEntry> chunks;  // every chunk inside the page's FORM
 };
 
 // The header of page `page` (1-based; beyond the last is the last, as for
 // the filter) of the ILBM file at `path`, or nothing when the file holds no
 // such page. Stops at a chunk that reaches past its FORM.
-std::optional<PageHeader> readPageHeader(const std::string &path,
-                                         int32_t page);
+std::optional<PageHeader> readPageHeader(const std::string &path, int32_t page);
 
 // "HAM6", "HAM8", "EHB", "24-bit", "deep" (3 x N planes beyond 24) or
 // "plain".

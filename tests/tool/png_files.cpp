@@ -80,6 +80,16 @@ PngPicture readPng(const std::string &path) {
     for (int i = 0; i < count; ++i)
       p.palette.insert(p.palette.end(),
                        {colours[i].red, colours[i].green, colours[i].blue});
+  png_bytep alphas = nullptr;
+  int alphaCount = 0;
+  png_color_16p gray = nullptr;
+  if (png_get_tRNS(png, info, &alphas, &alphaCount, &gray)) {
+    if (p.colourType == PNG_COLOR_TYPE_PALETTE)
+      p.paletteAlphas.assign(alphas, alphas + alphaCount);
+    else if (p.colourType == PNG_COLOR_TYPE_GRAY)
+      p.transparentGray = gray->gray;
+  }
+  png_get_pHYs(png, info, &p.pixelsPerUnitX, &p.pixelsPerUnitY, &p.physUnit);
   if (p.bitDepth < 8) png_set_packing(png);
   p.samples.resize(rowBytes(p) * p.height);
   for (int y = 0; y < p.height; ++y)
