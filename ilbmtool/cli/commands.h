@@ -42,7 +42,8 @@ struct EncodeOptions {
   bool append = false;  // implies cat
   int32_t insertPage = 0;
   int32_t replacePage = 0;
-  bool inPlace = false;  // edit the CAT file itself, not a copy
+  bool inPlace = false;    // edit the CAT file itself, not a copy
+  std::string background;  // --background as given; empty: black
   int jobs = 0;
   bool quiet = false;
 };

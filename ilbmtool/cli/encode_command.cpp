@@ -9,6 +9,7 @@
 #include "ilbmtool/files/output_checks.h"
 #include "ilbmtool/files/page_edit.h"
 #include "ilbmtool/files/safe_output.h"
+#include "ilbmtool/formats/alpha.h"
 #include "ilbmtool/formats/encode_plan.h"
 #include "ilbmtool/formats/input_picture.h"
 #include "ilbmtool/host/page_info.h"
@@ -114,8 +115,14 @@ std::string writePage(const std::string &output, EncodePlan &plan,
 std::string encodeFile(const std::string &input, const std::string &output,
                        const EncodeOptions &options) {
   checkNotInput(input, output);
-  auto source = openInputPicture(input);
+  std::string colour =
+      options.background.empty() ? "black" : options.background;
+  auto source = openInputPicture(input, parseBackground(colour));
   checkWritableSize(source->header());
+  if (source->header().alphaFlattened)
+    reportProblem(
+        input, "transparency flattened onto " + colour +
+                   (options.background.empty() ? " (use --background)" : ""));
   EncodePlan plan =
       planEncoding(std::move(source), options.depth, options.dither);
   if (options.cat) return writePage(output, plan, options);
@@ -125,6 +132,7 @@ std::string encodeFile(const std::string &input, const std::string &output,
 }  // namespace
 
 int runEncode(const EncodeOptions &options) {
+  if (!options.background.empty()) parseBackground(options.background);
   if (options.depth != 0 && options.depth != ILBM_WRITE_TRUECOLOR_BITS &&
       (options.depth < ILBM_WRITE_MIN_BITS ||
        options.depth > ILBM_WRITE_MAX_INDEXED_BITS))

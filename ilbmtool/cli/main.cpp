@@ -92,8 +92,11 @@ Examples:
   ilbmtool decode -o out/ *.iff --format ppm -j 4)";
 
 constexpr const char *kEncodeFooter = R"(
-IN is a PNG (any colour type and bit depth; alpha is dropped) or a PBM,
-PGM, PPM or PAM picture. A palette PNG keeps its palette, a gray picture
+IN is a PNG (any colour type and bit depth) or a PBM, PGM, PPM or PAM
+picture. ILBM has no alpha: the pixels of a PNG with an alpha channel or
+of a PAM with alpha are flattened onto --background (black unless given),
+with a note "ilbmtool: IN: transparency flattened onto COLOR" on standard
+error; a PNG's tRNS chunk is ignored. A palette PNG keeps its palette, a gray picture
 gets a gray palette, and a truecolour picture uses its exact colours when
 they fit the depth, otherwise it is quantized (libimagequant). The default
 depth is the smallest that holds the picture's colours; truecolour pictures
@@ -229,6 +232,12 @@ CLI::App *addEncode(CLI::App &app, EncodeOptions &o) {
                                 "with --cat: replace page N (implies --cat)");
   append->excludes(insert)->excludes(replace);
   insert->excludes(replace);
+  encode
+      ->add_option("--background", o.background,
+                   "the colour transparent pixels are flattened onto: "
+                   "#rrggbb, black (the default), white, gray, red, green "
+                   "or blue")
+      ->type_name("COLOR");
   encode->add_flag("--in-place", o.inPlace,
                    "with --cat: edit OUT itself, not a copy (see below)");
   addBatchOptions(encode, o.outputDir, o.jobs, o.quiet);

@@ -35,6 +35,8 @@ struct PictureHeader {
   // The pixel's width and height ratio, xAspect:yAspect; 0 when unknown.
   uint8_t xAspect = 0;
   uint8_t yAspect = 0;
+  // Read: the input's alpha was flattened onto the background colour.
+  bool alphaFlattened = false;
 };
 
 size_t bytesPerPixel(PixelKind kind);

@@ -172,4 +172,114 @@ TEST_F(Details, DecodeCarriesTransparencyAndPixelAspectIntoPng) {
   }
 }
 
+// The last `count` RGB pixels of a PPM.
+std::vector<uint8_t> lastPixels(const std::string &ppm, size_t count) {
+  if (ppm.size() < 3 * count) return {};
+  return std::vector<uint8_t>(ppm.end() - static_cast<long>(3 * count),
+                              ppm.end());
+}
+
+TEST_F(Details, EncodeFlattensAlphaOntoTheBackgroundAndSaysSo) {
+  // Opaque red, transparent blue, green at alpha 128.
+  PngPicture rgba{3, 1,  PNG_COLOR_TYPE_RGB_ALPHA,
+                  8, {}, {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 128}};
+  // Opaque gray 200, transparent, gray 100 at alpha 128.
+  PngPicture grayAlpha{3, 1,  PNG_COLOR_TYPE_GRAY_ALPHA,
+                       8, {}, {200, 255, 50, 0, 100, 128}};
+  std::string rgbaPam =
+      "P7\nWIDTH 3\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\n"
+      "ENDHDR\n";
+  rgbaPam += std::string("\xff\0\0\xff\0\0\xff\0\0\xff\0\x80", 12);
+  std::string grayPam =
+      "P7\nWIDTH 3\nHEIGHT 1\nDEPTH 2\nMAXVAL 255\n"
+      "TUPLTYPE GRAYSCALE_ALPHA\nENDHDR\n";
+  grayPam += std::string("\xc8\xff\x32\0\x64\x80", 6);
+  struct Case {
+    const char *name;
+    const PngPicture *png;  // or the PAM below
+    std::string pam;
+    std::vector<std::string> options;
+    std::string note;
+    std::vector<uint8_t> pixels;
+  } cases[] = {
+      {"RGBA onto black",
+       &rgba,
+       "",
+       {},
+       "transparency flattened onto black (use --background)",
+       {255, 0, 0, 0, 0, 0, 0, 128, 0}},
+      {"RGBA onto white",
+       &rgba,
+       "",
+       {"--background", "white"},
+       "transparency flattened onto white\n",
+       {255, 0, 0, 255, 255, 255, 127, 255, 127}},
+      {"RGBA onto #102030",
+       &rgba,
+       "",
+       {"--background", "#102030"},
+       "transparency flattened onto #102030\n",
+       {255, 0, 0, 16, 32, 48, 8, 144, 24}},
+      {"gray and alpha onto white",
+       &grayAlpha,
+       "",
+       {"--background", "white"},
+       "transparency flattened onto white",
+       {200, 200, 200, 255, 255, 255, 177, 177, 177}},
+      {"gray and alpha onto red",
+       &grayAlpha,
+       "",
+       {"--background", "red"},
+       "transparency flattened onto red",
+       {200, 200, 200, 255, 0, 0, 177, 50, 50}},
+      {"PAM RGB_ALPHA",
+       nullptr,
+       rgbaPam,
+       {},
+       "transparency flattened onto black",
+       {255, 0, 0, 0, 0, 0, 0, 128, 0}},
+      {"PAM GRAYSCALE_ALPHA onto blue",
+       nullptr,
+       grayPam,
+       {"--background", "blue"},
+       "transparency flattened onto blue",
+       {200, 200, 200, 0, 0, 255, 50, 50, 177}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string in = path(c.png ? "in.png" : "in.pam");
+    if (c.png)
+      writePng(in, *c.png);
+    else
+      writeFileBytes(in, Bytes(c.pam.begin(), c.pam.end()));
+    std::vector<std::string> args{"encode", in, path("out.iff")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ToolRun run = runTool(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(contains(run.err, "ilbmtool: " + in + ": " + c.note))
+        << run.err;
+    std::string ppm = ok({"decode", path("out.iff"), "-", "--format", "ppm"});
+    EXPECT_EQ(lastPixels(ppm, 3), c.pixels);
+  }
+}
+
+TEST_F(Details, OpaquePicturesEncodeWithoutANote) {
+  writePng(path("in.png"), rgbPicture(4, 2, false));
+  ToolRun run = runTool({"encode", path("in.png"), path("out.iff")});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(Details, AnUnknownBackgroundIsAWrongCommandLine) {
+  writePng(path("in.png"), rgbPicture(4, 2, false));
+  for (const char *colour : {"mauve", "#12345", "#12345g"}) {
+    SCOPED_TRACE(colour);
+    ToolRun run = runTool(
+        {"encode", path("in.png"), path("out.iff"), "--background", colour});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(contains(run.err, "unknown colour")) << run.err;
+    EXPECT_FALSE(fileExists(path("out.iff")));
+  }
+}
+
 }  // namespace

@@ -22,7 +22,16 @@ File openFile(const std::string &path, const char *mode) {
 }
 
 size_t samplesPerPixel(int colourType) {
-  return colourType == PNG_COLOR_TYPE_RGB ? 3 : 1;
+  switch (colourType) {
+    case PNG_COLOR_TYPE_RGB:
+      return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      return 4;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      return 2;
+    default:
+      return 1;
+  }
 }
 
 size_t rowBytes(const PngPicture &p) {
