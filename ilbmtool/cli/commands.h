@@ -43,6 +43,7 @@ struct EncodeOptions {
   int32_t insertPage = 0;
   int32_t replacePage = 0;
   bool inPlace = false;    // edit the CAT file itself, not a copy
+  bool force = false;      // write OUT even when named like a PNG or PNM
   std::string background;  // --background as given; empty: black
   int jobs = 0;
   bool quiet = false;

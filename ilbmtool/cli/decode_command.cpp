@@ -75,7 +75,8 @@ std::string decodeFile(const std::string &input, const std::string &output,
   std::vector<int32_t> pages = chosenPages(options, first.pageCount);
   std::vector<std::string> targets, files;
   for (int32_t p : pages) {
-    targets.push_back(options.allPages ? numberedPath(output, p) : output);
+    targets.push_back(
+        options.allPages ? numberedPath(output, p, first.pageCount) : output);
     checkNotInput(input, targets.back());
     files.push_back(targets.back() == "-" ? "-"
                                           : replaceableTarget(targets.back()));
@@ -92,6 +93,8 @@ std::string decodeFile(const std::string &input, const std::string &output,
 }  // namespace
 
 int runDecode(const DecodeOptions &options) {
+  if (options.allPages && options.page != 0)
+    throw UsageError("--page and --all-pages exclude each other");
   if (options.outputDir.empty()) {
     if (options.files.size() != 2)
       throw UsageError("decode takes IN and OUT, or -o DIR and the inputs");

@@ -12,6 +12,7 @@
 #include "ilbmtool/formats/alpha.h"
 #include "ilbmtool/formats/encode_plan.h"
 #include "ilbmtool/formats/input_picture.h"
+#include "ilbmtool/formats/output_format.h"
 #include "ilbmtool/host/page_info.h"
 #include "ilbmtool/host/save_picture.h"
 #include "ilbmtool/host/status_text.h"
@@ -145,6 +146,10 @@ int runEncode(const EncodeOptions &options) {
     if (options.files.size() != 2)
       throw UsageError("encode takes IN and OUT, or -o DIR and the inputs");
     const std::string &in = options.files[0];
+    if (hasPictureExtension(options.files[1]) && !options.force)
+      throw UsageError("encode writes ILBM, but '" + options.files[1] +
+                       "' is named like a PNG or PNM picture: use decode "
+                       "for that, or --force to write ILBM there");
     bool ok = runOne(
         in, [&](size_t) { return encodeFile(in, options.files[1], options); });
     return ok ? kExitOk : kExitFailed;

@@ -71,8 +71,10 @@ Examples:
   ilbmtool info picture.iff --chunks)";
 
 constexpr const char *kDecodeFooter = R"(
-OUT is written as PNG unless its extension is .ppm, .pgm, .pam or .pnm, or
---format says otherwise (pnm: PGM for gray pictures, PPM for the rest).
+OUT's extension names its format: .png, .ppm, .pgm, .pam or .pnm (PGM for
+gray pictures, PPM for the rest); another name is refused unless --format
+says which. With --all-pages, page N goes to OUT-N, N zero-padded to the
+digits of the page count so that the names sort (p-01.png ... p-12.png).
 PNG output is indexed with the picture's palette for palette pictures, gray
 for pictures whose palette is a gray ramp (as for pictures without a colour
 map), and RGB for 24-plane, HAM and other 3 x N-plane pictures (16 bits per
@@ -88,6 +90,7 @@ decoded without them, with a warning (see "ilbmtool info --help").
 Examples:
   ilbmtool decode picture.iff picture.png
   ilbmtool decode book.iff page.png --all-pages     # page-1.png, page-2.png
+  ilbmtool decode picture.iff picture.out --format png
   ilbmtool decode book.iff - --page 2 | pamscale 2 > big.ppm
   ilbmtool decode -o out/ *.iff --format ppm -j 4)";
 
@@ -100,12 +103,16 @@ error; a PNG's tRNS chunk is ignored. A palette PNG keeps its palette, a gray pi
 gets a gray palette, and a truecolour picture uses its exact colours when
 they fit the depth, otherwise it is quantized (libimagequant). The default
 depth is the smallest that holds the picture's colours; truecolour pictures
-of more than 256 colours are written with 24 planes. Bodies are ByteRun1
+of more than 256 colours are written with 24 planes; --depth 0 means the
+same. Bodies are ByteRun1
 compressed unless --raw is given.
 
-A single picture is written to a temporary file and renamed over OUT when
-complete. With --cat, OUT is a multi-page (CAT) file, created when missing:
-the picture is appended, inserted as page N or replaces page N. The edit is
+OUT is always written as ILBM: an OUT named .png, .ppm, .pgm, .pam or .pnm
+is refused (exit code 2) unless --force is given. A single picture is
+written to a temporary file and renamed over OUT when complete. With
+--cat, OUT is a multi-page (CAT) file, created when missing: the picture
+is appended (--append, which implies --cat, says so explicitly), inserted
+as page N or replaces page N. The edit is
 made on a copy of OUT beside it, which replaces OUT once complete and
 flushed to the disk: OUT is at every moment the old file or the new one.
 
@@ -196,7 +203,8 @@ CLI::App *addDecode(CLI::App &app, DecodeOptions &o) {
       ->required();
   addPageOption(decode, "--page", o.page, "the page to decode (default 1)");
   decode->add_flag("--all-pages", o.allPages,
-                   "decode every page to OUT-1.png, OUT-2.png, ...");
+                   "decode every page to OUT-1.png, OUT-2.png, ... (numbers "
+                   "zero-padded to the page count's digits); not with --page");
   decode
       ->add_option("--format", o.format,
                    "output format: png, ppm, pgm, pam or pnm (PGM for gray "
@@ -217,15 +225,20 @@ CLI::App *addEncode(CLI::App &app, EncodeOptions &o) {
   encode
       ->add_option("--depth", o.depth,
                    "bits per pixel, " + writableDepthsText() +
-                       " (default: the smallest that holds the colours)")
+                       " (default, or 0: the smallest that holds the colours)")
       ->type_name("N");
   encode->add_flag("--raw", o.raw, "write the body uncompressed");
+  encode->add_flag("--force", o.force,
+                   "write ILBM even to an OUT named .png, .ppm, .pgm, .pam "
+                   "or .pnm");
   encode->add_flag("--dither", o.dither,
                    "dither when colours must be reduced to fit the depth");
   encode->add_flag("--cat", o.cat,
                    "add the picture to the multi-page file OUT");
   auto *append = encode->add_flag(
-      "--append", o.append, "with --cat: add as the last page (the default)");
+      "--append", o.append,
+      "add as the last page of a multi-page file (implies --cat; the "
+      "default with --cat)");
   auto *insert = addPageOption(encode, "--insert", o.insertPage,
                                "with --cat: insert as page N (implies --cat)");
   auto *replace = addPageOption(encode, "--replace", o.replacePage,
