@@ -56,10 +56,10 @@ compression, page n of m and the filter's format code (111: a single
 picture, 112: a multi-page CAT file), then what the page's own header
 chunks say: the mode (HAM6, HAM8, EHB, 24-bit, deep or plain), the masking
 (no mask, a mask plane, which is not decoded, a transparent colour N, or a
-lasso), the pixel aspect (x:y), the page size, the CAMG value and the number
-of colour-cycling ranges (CRNG chunks). --chunks adds one line per chunk of
-the page: its id and recorded size, in file order. --json gives the same as
-named values (the README lists every key).
+lasso), the pixel aspect (x:y), the page size, the CAMG value and the
+number of colour-cycling ranges (CRNG chunks). --chunks adds one line per
+chunk of the page: its id and recorded size, in file order. --json gives
+the same as named values (the README lists every key).
 
 A file with bytes after its picture is read without them, with a warning:
 "ilbmtool: FILE: N bytes after the picture were ignored; `ilbmtool repair`
@@ -82,10 +82,11 @@ sample beyond 24 planes). A picture with a transparent colour (BMHD masking
 2) marks it transparent in an indexed or gray PNG (tRNS) unless --opaque is
 given; PNM output has no transparency. Pixels that are not square (BMHD
 aspect x:y, both set and different) give the PNG a pHYs chunk of that
-ratio, unit unknown. A mask plane is not decoded. Rows are written as they are decoded, so memory
-stays small even for huge pictures. The output appears only when complete:
-nothing is left behind on failure. A file with bytes after its picture is
-decoded without them, with a warning (see "ilbmtool info --help").
+ratio, unit unknown. A mask plane is not decoded. Rows are written as they
+are decoded, so memory stays small even for huge pictures. The output
+appears only when complete: nothing is left behind on failure. A file with
+bytes after its picture is decoded without them, with a warning (see
+"ilbmtool info --help").
 
 Examples:
   ilbmtool decode picture.iff picture.png
@@ -96,25 +97,25 @@ Examples:
 
 constexpr const char *kEncodeFooter = R"(
 IN is a PNG (any colour type and bit depth) or a PBM, PGM, PPM or PAM
-picture. ILBM has no alpha: the pixels of a PNG with an alpha channel or
-of a PAM with alpha are flattened onto --background (black unless given),
-with a note "ilbmtool: IN: transparency flattened onto COLOR" on standard
-error; a PNG's tRNS chunk is ignored. A palette PNG keeps its palette, a gray picture
-gets a gray palette, and a truecolour picture uses its exact colours when
-they fit the depth, otherwise it is quantized (libimagequant). The default
-depth is the smallest that holds the picture's colours; truecolour pictures
-of more than 256 colours are written with 24 planes; --depth 0 means the
-same. Bodies are ByteRun1
-compressed unless --raw is given.
+picture. ILBM has no alpha: the pixels of a PNG with an alpha channel or of
+a PAM with alpha are flattened onto --background (black unless given), with
+a note "ilbmtool: IN: transparency flattened onto COLOR" on standard error;
+a PNG's tRNS chunk is ignored. A palette PNG keeps its palette, a gray
+picture gets a gray palette, and a truecolour picture uses its exact
+colours when they fit the depth, otherwise it is quantized (libimagequant).
+The default depth is the smallest that holds the picture's colours;
+truecolour pictures of more than 256 colours are written with 24 planes;
+--depth 0 means the same. Bodies are ByteRun1 compressed unless --raw is
+given.
 
 OUT is always written as ILBM: an OUT named .png, .ppm, .pgm, .pam or .pnm
 is refused (exit code 2) unless --force is given. A single picture is
-written to a temporary file and renamed over OUT when complete. With
---cat, OUT is a multi-page (CAT) file, created when missing: the picture
-is appended (--append, which implies --cat, says so explicitly), inserted
-as page N or replaces page N. The edit is
-made on a copy of OUT beside it, which replaces OUT once complete and
-flushed to the disk: OUT is at every moment the old file or the new one.
+written to a temporary file and renamed over OUT when complete. With --cat,
+OUT is a multi-page (CAT) file, created when missing: the picture is
+appended (--append, which implies --cat, says so explicitly), inserted as
+page N or replaces page N. The edit is made on a copy of OUT beside it,
+which replaces OUT once complete and flushed to the disk: OUT is at every
+moment the old file or the new one.
 
 The copy needs room for the whole file; --in-place edits OUT itself. Then a
 failed edit is put back as it was, except a failure while the gap of a
