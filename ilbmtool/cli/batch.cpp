@@ -93,10 +93,13 @@ const std::string &BatchOutputs::outputFor(size_t index) const {
   return outputs_[index];
 }
 
-std::string numberedPath(const std::string &path, int32_t n) {
+std::string numberedPath(const std::string &path, int32_t n, int32_t count) {
+  std::string digits = std::to_string(n);
+  size_t width = std::to_string(count).size();
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
   fs::path p(path);
   fs::path name = p.stem();
-  name += "-" + std::to_string(n);
+  name += "-" + digits;
   name += p.extension();
   return (p.parent_path() / name).string();
 }

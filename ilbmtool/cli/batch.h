@@ -46,7 +46,8 @@ class BatchOutputs {
   std::vector<std::string> clashes_;  // the earlier input, or empty
 };
 
-// `path` with "-N" before its extension: ("x.png", 2) -> "x-2.png".
-std::string numberedPath(const std::string &path, int32_t n);
+// `path` with "-N" before its extension, N zero-padded to as many digits
+// as `count` has, so that the names sort: ("x.png", 2, 12) -> "x-02.png".
+std::string numberedPath(const std::string &path, int32_t n, int32_t count);
 
 #endif

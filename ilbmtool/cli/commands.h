@@ -18,6 +18,7 @@ struct InfoOptions {
   std::vector<std::string> files;
   int32_t page = 0;  // 0: every page
   bool json = false;
+  bool chunks = false;  // list the chunks of each page
 };
 
 struct DecodeOptions {
@@ -25,8 +26,9 @@ struct DecodeOptions {
   std::string outputDir;
   int32_t page = 0;  // 0: page 1
   bool allPages = false;
-  std::string format;  // png, ppm, pgm, pam, pnm; empty: by the name
-  int jobs = 0;        // 0: one per core
+  std::string format;   // png, ppm, pgm, pam, pnm; empty: by the name
+  bool opaque = false;  // no transparent colour in the output
+  int jobs = 0;         // 0: one per core
   bool quiet = false;
 };
 
@@ -40,7 +42,9 @@ struct EncodeOptions {
   bool append = false;  // implies cat
   int32_t insertPage = 0;
   int32_t replacePage = 0;
-  bool inPlace = false;  // edit the CAT file itself, not a copy
+  bool inPlace = false;    // edit the CAT file itself, not a copy
+  bool force = false;      // write OUT even when named like a PNG or PNM
+  std::string background;  // --background as given; empty: black
   int jobs = 0;
   bool quiet = false;
 };

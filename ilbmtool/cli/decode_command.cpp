@@ -9,26 +9,43 @@
 #include "ilbmtool/formats/output_format.h"
 #include "ilbmtool/host/ilbm_input.h"
 #include "ilbmtool/host/load_page.h"
+#include "ilbmtool/host/page_header.h"
 #include "ilbmtool/host/page_info.h"
 
 namespace {
+
+// The transparent colour (BMHD masking 2, unless --opaque) and the pixel
+// aspect of page `page`.
+PageExtras extrasOf(const std::string &path, int32_t page, bool opaque) {
+  PageExtras extras;
+  std::optional<PageHeader> header = readPageHeader(path, page);
+  if (!header || !header->hasBmhd) return extras;
+  if (!opaque && header->masking == kMaskTransparentColour)
+    extras.transparentIndex = header->transparentColour;
+  if (hasNonSquarePixels(*header)) {
+    extras.xAspect = header->xAspect;
+    extras.yAspect = header->yAspect;
+  }
+  return extras;
+}
 
 // Decodes one page into `file` (replaceableTarget() of the output): to
 // standard output as it comes, or into a temporary file renamed over `file`
 // once complete.
 void decodePageTo(const std::string &path, const PageInfo &page,
-                  const std::string &file, OutputFormat format) {
+                  const std::string &file, OutputFormat format, bool opaque) {
+  PageExtras extras = extrasOf(path, page.pageNumber, opaque);
   if (file == "-") {
     bufferStdout();
     auto sink = makeSink(format, stdout);
-    loadPage(path, page, *sink);
+    loadPage(path, page, *sink, extras);
     sink->finish();
     return;
   }
   TempFile temp(file);
   {
     auto sink = makeSink(format, temp.openStream());
-    loadPage(path, page, *sink);
+    loadPage(path, page, *sink, extras);
     sink->finish();
   }
   temp.commitTo(file);
@@ -58,7 +75,8 @@ std::string decodeFile(const std::string &input, const std::string &output,
   std::vector<int32_t> pages = chosenPages(options, first.pageCount);
   std::vector<std::string> targets, files;
   for (int32_t p : pages) {
-    targets.push_back(options.allPages ? numberedPath(output, p) : output);
+    targets.push_back(
+        options.allPages ? numberedPath(output, p, first.pageCount) : output);
     checkNotInput(input, targets.back());
     files.push_back(targets.back() == "-" ? "-"
                                           : replaceableTarget(targets.back()));
@@ -66,7 +84,7 @@ std::string decodeFile(const std::string &input, const std::string &output,
   std::string written;
   for (size_t i = 0; i < pages.size(); ++i) {
     PageInfo page = pages[i] == 1 ? first : describePage(file.path(), pages[i]);
-    decodePageTo(file.path(), page, files[i], format);
+    decodePageTo(file.path(), page, files[i], format, options.opaque);
     written += (written.empty() ? "" : ", ") + targets[i];
   }
   return written;
@@ -75,6 +93,8 @@ std::string decodeFile(const std::string &input, const std::string &output,
 }  // namespace
 
 int runDecode(const DecodeOptions &options) {
+  if (options.allPages && options.page != 0)
+    throw UsageError("--page and --all-pages exclude each other");
   if (options.outputDir.empty()) {
     if (options.files.size() != 2)
       throw UsageError("decode takes IN and OUT, or -o DIR and the inputs");

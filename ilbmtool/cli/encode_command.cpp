@@ -9,8 +9,10 @@
 #include "ilbmtool/files/output_checks.h"
 #include "ilbmtool/files/page_edit.h"
 #include "ilbmtool/files/safe_output.h"
+#include "ilbmtool/formats/alpha.h"
 #include "ilbmtool/formats/encode_plan.h"
 #include "ilbmtool/formats/input_picture.h"
+#include "ilbmtool/formats/output_format.h"
 #include "ilbmtool/host/page_info.h"
 #include "ilbmtool/host/save_picture.h"
 #include "ilbmtool/host/status_text.h"
@@ -114,8 +116,14 @@ std::string writePage(const std::string &output, EncodePlan &plan,
 std::string encodeFile(const std::string &input, const std::string &output,
                        const EncodeOptions &options) {
   checkNotInput(input, output);
-  auto source = openInputPicture(input);
+  std::string colour =
+      options.background.empty() ? "black" : options.background;
+  auto source = openInputPicture(input, parseBackground(colour));
   checkWritableSize(source->header());
+  if (source->header().alphaFlattened)
+    reportProblem(
+        input, "transparency flattened onto " + colour +
+                   (options.background.empty() ? " (use --background)" : ""));
   EncodePlan plan =
       planEncoding(std::move(source), options.depth, options.dither);
   if (options.cat) return writePage(output, plan, options);
@@ -125,6 +133,7 @@ std::string encodeFile(const std::string &input, const std::string &output,
 }  // namespace
 
 int runEncode(const EncodeOptions &options) {
+  if (!options.background.empty()) parseBackground(options.background);
   if (options.depth != 0 && options.depth != ILBM_WRITE_TRUECOLOR_BITS &&
       (options.depth < ILBM_WRITE_MIN_BITS ||
        options.depth > ILBM_WRITE_MAX_INDEXED_BITS))
@@ -137,6 +146,10 @@ int runEncode(const EncodeOptions &options) {
     if (options.files.size() != 2)
       throw UsageError("encode takes IN and OUT, or -o DIR and the inputs");
     const std::string &in = options.files[0];
+    if (hasPictureExtension(options.files[1]) && !options.force)
+      throw UsageError("encode writes ILBM, but '" + options.files[1] +
+                       "' is named like a PNG or PNM picture: use decode "
+                       "for that, or --force to write ILBM there");
     bool ok = runOne(
         in, [&](size_t) { return encodeFile(in, options.files[1], options); });
     return ok ? kExitOk : kExitFailed;

@@ -53,7 +53,13 @@ constexpr const char *kInfoFooter = R"(
 Prints one line per page: size, bits per pixel, colour order (indexed,
 gray, blue-green-red for 24-plane pictures, red-green-blue for HAM), the
 compression, page n of m and the filter's format code (111: a single
-picture, 112: a multi-page CAT file).
+picture, 112: a multi-page CAT file), then what the page's own header
+chunks say: the mode (HAM6, HAM8, EHB, 24-bit, deep or plain), the masking
+(no mask, a mask plane, which is not decoded, a transparent colour N, or a
+lasso), the pixel aspect (x:y), the page size, the CAMG value and the
+number of colour-cycling ranges (CRNG chunks). --chunks adds one line per
+chunk of the page: its id and recorded size, in file order. --json gives
+the same as named values (the README lists every key).
 
 A file with bytes after its picture is read without them, with a warning:
 "ilbmtool: FILE: N bytes after the picture were ignored; `ilbmtool repair`
@@ -61,39 +67,55 @@ removes them".
 
 Examples:
   ilbmtool info a.iff b.iff
-  ilbmtool info book.iff --page 2 --json)";
+  ilbmtool info book.iff --page 2 --json
+  ilbmtool info picture.iff --chunks)";
 
 constexpr const char *kDecodeFooter = R"(
-OUT is written as PNG unless its extension is .ppm, .pgm, .pam or .pnm, or
---format says otherwise (pnm: PGM for gray pictures, PPM for the rest).
+OUT's extension names its format: .png, .ppm, .pgm, .pam or .pnm (PGM for
+gray pictures, PPM for the rest); another name is refused unless --format
+says which. With --all-pages, page N goes to OUT-N, N zero-padded to the
+digits of the page count so that the names sort (p-01.png ... p-12.png).
 PNG output is indexed with the picture's palette for palette pictures, gray
 for pictures whose palette is a gray ramp (as for pictures without a colour
 map), and RGB for 24-plane, HAM and other 3 x N-plane pictures (16 bits per
-sample beyond 24 planes). Rows are written as they are decoded, so memory
-stays small even for huge pictures. The output appears only when complete:
-nothing is left behind on failure. A file with bytes after its picture is
-decoded without them, with a warning (see "ilbmtool info --help").
+sample beyond 24 planes). A picture with a transparent colour (BMHD masking
+2) marks it transparent in an indexed or gray PNG (tRNS) unless --opaque is
+given; PNM output has no transparency. Pixels that are not square (BMHD
+aspect x:y, both set and different) give the PNG a pHYs chunk of that
+ratio, unit unknown. A mask plane is not decoded. Rows are written as they
+are decoded, so memory stays small even for huge pictures. The output
+appears only when complete: nothing is left behind on failure. A file with
+bytes after its picture is decoded without them, with a warning (see
+"ilbmtool info --help").
 
 Examples:
   ilbmtool decode picture.iff picture.png
   ilbmtool decode book.iff page.png --all-pages     # page-1.png, page-2.png
+  ilbmtool decode picture.iff picture.out --format png
   ilbmtool decode book.iff - --page 2 | pamscale 2 > big.ppm
   ilbmtool decode -o out/ *.iff --format ppm -j 4)";
 
 constexpr const char *kEncodeFooter = R"(
-IN is a PNG (any colour type and bit depth; alpha is dropped) or a PBM,
-PGM, PPM or PAM picture. A palette PNG keeps its palette, a gray picture
-gets a gray palette, and a truecolour picture uses its exact colours when
-they fit the depth, otherwise it is quantized (libimagequant). The default
-depth is the smallest that holds the picture's colours; truecolour pictures
-of more than 256 colours are written with 24 planes. Bodies are ByteRun1
-compressed unless --raw is given.
+IN is a PNG (any colour type and bit depth) or a PBM, PGM, PPM or PAM
+picture. ILBM has no alpha: the pixels of a PNG with an alpha channel or of
+a PAM with alpha are flattened onto --background (black unless given), with
+a note "ilbmtool: IN: transparency flattened onto COLOR" on standard error;
+a PNG's tRNS chunk is ignored. A palette PNG keeps its palette, a gray
+picture gets a gray palette, and a truecolour picture uses its exact
+colours when they fit the depth, otherwise it is quantized (libimagequant).
+The default depth is the smallest that holds the picture's colours;
+truecolour pictures of more than 256 colours are written with 24 planes;
+--depth 0 means the same. Bodies are ByteRun1 compressed unless --raw is
+given.
 
-A single picture is written to a temporary file and renamed over OUT when
-complete. With --cat, OUT is a multi-page (CAT) file, created when missing:
-the picture is appended, inserted as page N or replaces page N. The edit is
-made on a copy of OUT beside it, which replaces OUT once complete and
-flushed to the disk: OUT is at every moment the old file or the new one.
+OUT is always written as ILBM: an OUT named .png, .ppm, .pgm, .pam or .pnm
+is refused (exit code 2) unless --force is given. A single picture is
+written to a temporary file and renamed over OUT when complete. With --cat,
+OUT is a multi-page (CAT) file, created when missing: the picture is
+appended (--append, which implies --cat, says so explicitly), inserted as
+page N or replaces page N. The edit is made on a copy of OUT beside it,
+which replaces OUT once complete and flushed to the disk: OUT is at every
+moment the old file or the new one.
 
 The copy needs room for the whole file; --in-place edits OUT itself. Then a
 failed edit is put back as it was, except a failure while the gap of a
@@ -169,6 +191,8 @@ CLI::App *addInfo(CLI::App &app, InfoOptions &o) {
       ->required();
   addPageOption(info, "--page", o.page, "describe only page N");
   info->add_flag("--json", o.json, "print a JSON array of pages instead");
+  info->add_flag("--chunks", o.chunks,
+                 "list the id and size of every chunk of each page");
   info->footer(kInfoFooter);
   return info;
 }
@@ -180,12 +204,15 @@ CLI::App *addDecode(CLI::App &app, DecodeOptions &o) {
       ->required();
   addPageOption(decode, "--page", o.page, "the page to decode (default 1)");
   decode->add_flag("--all-pages", o.allPages,
-                   "decode every page to OUT-1.png, OUT-2.png, ...");
+                   "decode every page to OUT-1.png, OUT-2.png, ... (numbers "
+                   "zero-padded to the page count's digits); not with --page");
   decode
       ->add_option("--format", o.format,
                    "output format: png, ppm, pgm, pam or pnm (PGM for gray "
                    "pictures, PPM otherwise)")
       ->type_name("FORMAT");
+  decode->add_flag("--opaque", o.opaque,
+                   "PNG: keep the transparent colour of the picture opaque");
   addBatchOptions(decode, o.outputDir, o.jobs, o.quiet);
   decode->footer(kDecodeFooter);
   return decode;
@@ -199,21 +226,32 @@ CLI::App *addEncode(CLI::App &app, EncodeOptions &o) {
   encode
       ->add_option("--depth", o.depth,
                    "bits per pixel, " + writableDepthsText() +
-                       " (default: the smallest that holds the colours)")
+                       " (default, or 0: the smallest that holds the colours)")
       ->type_name("N");
   encode->add_flag("--raw", o.raw, "write the body uncompressed");
+  encode->add_flag("--force", o.force,
+                   "write ILBM even to an OUT named .png, .ppm, .pgm, .pam "
+                   "or .pnm");
   encode->add_flag("--dither", o.dither,
                    "dither when colours must be reduced to fit the depth");
   encode->add_flag("--cat", o.cat,
                    "add the picture to the multi-page file OUT");
   auto *append = encode->add_flag(
-      "--append", o.append, "with --cat: add as the last page (the default)");
+      "--append", o.append,
+      "add as the last page of a multi-page file (implies --cat; the "
+      "default with --cat)");
   auto *insert = addPageOption(encode, "--insert", o.insertPage,
                                "with --cat: insert as page N (implies --cat)");
   auto *replace = addPageOption(encode, "--replace", o.replacePage,
                                 "with --cat: replace page N (implies --cat)");
   append->excludes(insert)->excludes(replace);
   insert->excludes(replace);
+  encode
+      ->add_option("--background", o.background,
+                   "the colour transparent pixels are flattened onto: "
+                   "#rrggbb, black (the default), white, gray, red, green "
+                   "or blue")
+      ->type_name("COLOR");
   encode->add_flag("--in-place", o.inPlace,
                    "with --cat: edit OUT itself, not a copy (see below)");
   addBatchOptions(encode, o.outputDir, o.jobs, o.quiet);

@@ -34,18 +34,19 @@ class FileSource : public RowSource {
   std::unique_ptr<RowSource> reader_;
 };
 
-std::unique_ptr<RowSource> readerFor(FILE *file) {
+std::unique_ptr<RowSource> readerFor(FILE *file, const Rgb &background) {
   unsigned char magic[8] = {};
   size_t n = std::fread(magic, 1, 2, file);
   if (n == 2 && magic[0] == 0x89 && magic[1] == 'P') {
     static const unsigned char kPngRest[6] = {'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (std::fread(magic + 2, 1, 6, file) == 6 &&
         std::memcmp(magic + 2, kPngRest, 6) == 0)
-      return std::make_unique<PngReader>(file, 8);
+      return std::make_unique<PngReader>(file, 8, background);
     throw ToolError("bad PNG signature");
   }
   if (n == 2 && magic[0] == 'P' && magic[1] >= '1' && magic[1] <= '7')
-    return std::make_unique<PnmReader>(file, static_cast<char>(magic[1]));
+    return std::make_unique<PnmReader>(file, static_cast<char>(magic[1]),
+                                       background);
   if (n == 2 && ((magic[0] == 'F' && magic[1] == 'O') ||
                  (magic[0] == 'C' && magic[1] == 'A')))
     throw ToolError(
@@ -56,11 +57,12 @@ std::unique_ptr<RowSource> readerFor(FILE *file) {
 
 }  // namespace
 
-std::unique_ptr<RowSource> openInputPicture(const std::string &path) {
+std::unique_ptr<RowSource> openInputPicture(const std::string &path,
+                                            const Rgb &background) {
   bool fromStdin = path == "-";
   FILE *file = fromStdin ? stdin : std::fopen(path.c_str(), "rb");
   if (!file) throw ToolError(std::string("cannot open: ") + strerror(errno));
   auto source = std::make_unique<FileSource>(file, !fromStdin);
-  source->setReader(readerFor(file));
+  source->setReader(readerFor(file, background));
   return source;
 }

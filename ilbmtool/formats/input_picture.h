@@ -8,7 +8,9 @@
 #include "ilbmtool/formats/picture.h"
 
 // The picture at `path`, its kind told by its first bytes. Throws ToolError
-// when it cannot be opened or is neither PNG nor PNM.
-std::unique_ptr<RowSource> openInputPicture(const std::string &path);
+// when it cannot be opened or is neither PNG nor PNM. Alpha is flattened
+// onto `background` (the header's alphaFlattened says when).
+std::unique_ptr<RowSource> openInputPicture(const std::string &path,
+                                            const Rgb &background);
 
 #endif

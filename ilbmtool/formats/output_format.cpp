@@ -31,6 +31,11 @@ bool formatNamed(std::string name, OutputFormat &format) {
   return false;
 }
 
+bool formatOfName(const std::string &name, OutputFormat &format) {
+  std::string extension = std::filesystem::path(name).extension().string();
+  return extension.size() > 1 && formatNamed(extension.substr(1), format);
+}
+
 }  // namespace
 
 OutputFormat chooseOutputFormat(const std::string &target,
@@ -43,10 +48,15 @@ OutputFormat chooseOutputFormat(const std::string &target,
     return format;
   }
   if (target == "-") return OutputFormat::Pnm;
-  std::string extension = std::filesystem::path(target).extension().string();
-  if (extension.size() > 1 && formatNamed(extension.substr(1), format))
-    return format;
-  return OutputFormat::Png;
+  if (formatOfName(target, format)) return format;
+  throw UsageError("cannot tell the output format from the name '" + target +
+                   "': name it .png, .ppm, .pgm, .pam or .pnm, or give "
+                   "--format");
+}
+
+bool hasPictureExtension(const std::string &name) {
+  OutputFormat format;
+  return formatOfName(name, format);
 }
 
 std::string extensionOf(OutputFormat format) {

@@ -10,13 +10,16 @@
 
 enum class OutputFormat { Png, Ppm, Pgm, Pam, Pnm };
 
-// `forced` (from --format) when given; else PNM for standard output ("-"),
-// the PNM kind a target named .ppm, .pgm, .pam or .pnm asks for, and PNG
-// for every other name. Throws UsageError for an unknown `forced` name.
+// `forced` (from --format) when given; else PNM for standard output ("-")
+// and the kind the target's extension names (.png, .ppm, .pgm, .pam,
+// .pnm, in any case). Throws UsageError for an unknown `forced` name and
+// for a target whose extension names no kind.
 OutputFormat chooseOutputFormat(const std::string &target,
                                 const std::string &forced);
 // The usual extension, without the dot: "png", "ppm", ...
 std::string extensionOf(OutputFormat format);
+// True when `name` ends in the extension of one of the picture formats.
+bool hasPictureExtension(const std::string &name);
 std::unique_ptr<RowSink> makeSink(OutputFormat format, FILE *out);
 
 #endif

@@ -30,6 +30,13 @@ struct PictureHeader {
   int32_t grayLevels = 0;
   // Indexed: the colours, at most 256.
   std::vector<Rgb> palette;
+  // Indexed, Gray: the pixel value shown transparent, or -1 for none.
+  int32_t transparentIndex = -1;
+  // The pixel's width and height ratio, xAspect:yAspect; 0 when unknown.
+  uint8_t xAspect = 0;
+  uint8_t yAspect = 0;
+  // Read: the input's alpha was flattened onto the background colour.
+  bool alphaFlattened = false;
 };
 
 size_t bytesPerPixel(PixelKind kind);

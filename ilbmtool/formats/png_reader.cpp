@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "ilbmtool/base/tool_error.h"
+#include "ilbmtool/formats/alpha.h"
 #include "ilbmtool/formats/png_guard.h"
 
-PngReader::PngReader(FILE *in, int signatureBytes) : in_(in) {
+PngReader::PngReader(FILE *in, int signatureBytes, const Rgb &background)
+    : in_(in), background_(background) {
   png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error_, pngErrorHandler,
                                 pngWarningHandler);
   if (png_) info_ = png_create_info_struct(png_);
@@ -24,6 +26,8 @@ void PngReader::check(bool ok) {
 void PngReader::readHeader(int signatureBytes) {
   png_uint_32 width = 0, height = 0;
   int depth = 0, colourType = 0, interlace = 0;
+  bool grayBackground = background_.red == background_.green &&
+                        background_.green == background_.blue;
   check(pngGuarded(png_, [&] {
     png_init_io(png_, in_);
     png_set_sig_bytes(png_, signatureBytes);
@@ -32,10 +36,18 @@ void PngReader::readHeader(int signatureBytes) {
                  nullptr, nullptr);
     if (depth == 16) png_set_scale_16(png_);
     if (depth < 8) png_set_packing(png_);  // one byte per pixel, unscaled
-    if (colourType & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png_);
+    if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA && !grayBackground) {
+      png_set_gray_to_rgb(png_);
+      colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    }
     if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png_);
     png_read_update_info(png_, info_);
+    fileRowBytes_ = png_get_rowbytes(png_, info_);
   }));
+  if (colourType & PNG_COLOR_MASK_ALPHA) {
+    alphaAfter_ = colourType & PNG_COLOR_MASK_COLOR ? 3 : 1;
+    header_.alphaFlattened = true;
+  }
   if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
     throw ToolError("bad PNG: empty or oversized picture");
   header_.width = static_cast<int32_t>(width);
@@ -56,8 +68,9 @@ void PngReader::readHeader(int signatureBytes) {
     header_.kind = PixelKind::Rgb8;
   }
   interlaced_ = interlace != PNG_INTERLACE_NONE;
+  if (alphaAfter_ != 0 && !interlaced_) scratch_.resize(fileRowBytes_);
   if (interlaced_) {
-    size_t rowBytes = rowBytesOf(header_);
+    size_t rowBytes = fileRowBytes_;
     if (rowBytes > SIZE_MAX / height)
       throw ToolError("the picture is too large to hold in memory");
     whole_.resize(rowBytes * height);
@@ -68,13 +81,19 @@ void PngReader::readHeader(int signatureBytes) {
 }
 
 void PngReader::readRow(uint8_t *out) {
-  size_t rowBytes = rowBytesOf(header_);
   if (nextRow_ >= static_cast<size_t>(header_.height))
     throw ToolError("read past the last row");
+  const uint8_t *row = nullptr;
   if (interlaced_) {
-    std::memcpy(out, &whole_[rowBytes * nextRow_], rowBytes);
+    row = &whole_[fileRowBytes_ * nextRow_];
   } else {
-    check(pngGuarded(png_, [&] { png_read_row(png_, out, nullptr); }));
+    uint8_t *into = alphaAfter_ != 0 ? scratch_.data() : out;
+    check(pngGuarded(png_, [&] { png_read_row(png_, into, nullptr); }));
+    row = into;
   }
   ++nextRow_;
+  if (alphaAfter_ != 0)
+    flattenRow(row, header_.width, alphaAfter_, background_, out);
+  else if (row != out)
+    std::memcpy(out, row, rowBytesOf(header_));
 }

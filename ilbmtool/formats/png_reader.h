@@ -12,14 +12,16 @@
 
 // Reads any PNG libpng reads. Palette PNGs give Indexed rows, gray PNGs
 // Gray rows (their own levels for 1, 2, 4 and 8 bits; 16 bits are scaled to
-// 8), everything else Rgb8; alpha and transparency are dropped. Rows of a
+// 8), everything else Rgb8. An alpha channel is flattened onto `background`
+// (a gray picture becomes Rgb8 unless the background is gray); a tRNS
+// chunk is ignored. Rows of a
 // non-interlaced PNG are decoded as they are asked for; an interlaced PNG
 // is decoded whole when opened.
 class PngReader : public RowSource {
  public:
   // `in` is positioned after the `signatureBytes` signature bytes already
   // read and checked by the caller.
-  PngReader(FILE *in, int signatureBytes);
+  PngReader(FILE *in, int signatureBytes, const Rgb &background);
   ~PngReader() override;
   PngReader(const PngReader &) = delete;
   PngReader &operator=(const PngReader &) = delete;
@@ -36,8 +38,12 @@ class PngReader : public RowSource {
   png_infop info_ = nullptr;
   std::string error_;
   PictureHeader header_;
+  Rgb background_;
   bool interlaced_ = false;
-  std::vector<uint8_t> whole_;  // interlaced pictures only
+  int alphaAfter_ = 0;            // colour samples before alpha; 0: no alpha
+  size_t fileRowBytes_ = 0;       // a row as libpng hands it out
+  std::vector<uint8_t> whole_;    // interlaced pictures only
+  std::vector<uint8_t> scratch_;  // a row with alpha
   size_t nextRow_ = 0;
 };
 

@@ -36,6 +36,35 @@ int bitDepthForLevels(int32_t levels) {
   }
 }
 
+// tRNS: a palette entry, or a gray value at the PNG's own depth. Called
+// under pngGuarded, so it holds nothing that needs destroying.
+void setTransparency(png_structp png, png_infop info,
+                     const PictureHeader &header, bool throughRamp) {
+  int32_t index = header.transparentIndex;
+  if (index < 0 || index > 255) return;
+  if (header.kind == PixelKind::Indexed) {
+    png_byte alphas[256];
+    std::memset(alphas, 255, sizeof alphas);
+    alphas[index] = 0;
+    png_set_tRNS(png, info, alphas, index + 1, nullptr);
+    return;
+  }
+  png_color_16 gray{};
+  gray.gray = throughRamp ? grayValue(index, header.grayLevels)
+                          : static_cast<png_uint_16>(index);
+  png_set_tRNS(png, info, nullptr, 0, &gray);
+}
+
+// pHYs holds pixels per unit: a pixel x:y wide has y:x of them.
+void setPixelAspect(png_structp png, png_infop info,
+                    const PictureHeader &header) {
+  if (header.xAspect == 0 || header.yAspect == 0 ||
+      header.xAspect == header.yAspect)
+    return;
+  png_set_pHYs(png, info, header.yAspect, header.xAspect,
+               PNG_RESOLUTION_UNKNOWN);
+}
+
 }  // namespace
 
 PngWriter::PngWriter(FILE *out) : out_(out) {
@@ -78,6 +107,8 @@ void PngWriter::begin(const PictureHeader &header) {
     if (!palette.empty())
       png_set_PLTE(png_, info_, palette.data(),
                    static_cast<int>(palette.size()));
+    setTransparency(png_, info_, header, grayThroughRamp_);
+    setPixelAspect(png_, info_, header);
     // Filters rarely pay off for palette and low-depth pictures.
     if (colourType == PNG_COLOR_TYPE_PALETTE || packed)
       png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);

@@ -12,7 +12,9 @@
 
 // Indexed pictures become palette PNGs (bit depth 1, 2, 4 or 8), Gray
 // pictures gray PNGs (at the level count's own depth when it is 2, 4, 16 or
-// 256, else 8 bits), Rgb8 and Rgb16 RGB PNGs of 8 and 16 bits.
+// 256, else 8 bits), Rgb8 and Rgb16 RGB PNGs of 8 and 16 bits. The header's
+// transparent index becomes a tRNS chunk, a non-square pixel aspect a pHYs
+// chunk (unit unknown).
 class PngWriter : public RowSink {
  public:
   explicit PngWriter(FILE *out);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ilbmtool/base/tool_error.h"
+#include "ilbmtool/formats/alpha.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ void takeHeaderEnd(FILE *in) {
 
 }  // namespace
 
-PnmReader::PnmReader(FILE *in, char kind) : in_(in), kind_(kind) {
+PnmReader::PnmReader(FILE *in, char kind, const Rgb &background)
+    : in_(in), kind_(kind), background_(background) {
   if (kind_ == '7')
     readPamHeader();
   else
@@ -114,7 +116,16 @@ void PnmReader::setUpHeader() {
   if (maxval_ < 1 || maxval_ > 65535) bad("maxval must be 1 to 65535");
   header_.width = static_cast<int32_t>(width_);
   header_.height = static_cast<int32_t>(height_);
-  if (kind_ == '1' || kind_ == '4') {
+  alpha_ = depth_ == 2 || depth_ == 4;
+  header_.alphaFlattened = alpha_;
+  bool grayBackground = background_.red == background_.green &&
+                        background_.green == background_.blue;
+  if (alpha_) {
+    // Flattened samples are 0 to 255, in colour unless gray stays gray.
+    header_.kind =
+        depth_ == 2 && grayBackground ? PixelKind::Gray : PixelKind::Rgb8;
+    header_.grayLevels = header_.kind == PixelKind::Gray ? 256 : 0;
+  } else if (kind_ == '1' || kind_ == '4') {
     header_.kind = PixelKind::Indexed;
     header_.palette = {Rgb{255, 255, 255}, Rgb{0, 0, 0}};
   } else if (depth_ <= 2) {
@@ -187,8 +198,21 @@ void PnmReader::readRow(uint8_t *out) {
       out[x] = static_cast<uint8_t>(samples_[x]);
     return;
   }
+  if (alpha_) return flattenSamples(out);
   int32_t keep = header_.kind == PixelKind::Rgb8 ? 3 : 1;
   for (int32_t x = 0; x < header_.width; ++x)
     for (int32_t c = 0; c < keep; ++c)
       out[x * keep + c] = scaled(samples_[static_cast<size_t>(x) * depth_ + c]);
+}
+
+void PnmReader::flattenSamples(uint8_t *out) const {
+  const uint8_t bg[3] = {background_.red, background_.green, background_.blue};
+  int32_t colours = depth_ - 1;
+  int32_t keep = header_.kind == PixelKind::Rgb8 ? 3 : 1;
+  for (int32_t x = 0; x < header_.width; ++x) {
+    const uint16_t *pixel = &samples_[static_cast<size_t>(x) * depth_];
+    uint8_t alpha = scaled(pixel[colours]);
+    for (int32_t c = 0; c < keep; ++c)  // a gray sample serves all three
+      *out++ = over(scaled(pixel[colours == 1 ? 0 : c]), alpha, bg[c]);
+  }
 }

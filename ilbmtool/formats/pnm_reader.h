@@ -17,7 +17,8 @@
 class PnmReader : public RowSource {
  public:
   // `in` is positioned just after the magic "P" and `kind` ('1' to '7').
-  PnmReader(FILE *in, char kind);
+  // A PAM's alpha (depth 2 or 4) is flattened onto `background`.
+  PnmReader(FILE *in, char kind, const Rgb &background);
 
   const PictureHeader &header() const override { return header_; }
   void readRow(uint8_t *out) override;
@@ -29,6 +30,7 @@ class PnmReader : public RowSource {
   void readSamples();
   void readBitmapRow(uint8_t *out);
   uint8_t scaled(uint32_t sample) const;
+  void flattenSamples(uint8_t *out) const;
 
   FILE *in_;
   char kind_;
@@ -38,6 +40,8 @@ class PnmReader : public RowSource {
   uint32_t maxval_ = 1;
   bool ascii_ = false;
   bool keepLevels_ = false;  // gray with maxval up to 255: values kept
+  bool alpha_ = false;       // a PAM of depth 2 or 4: the last is alpha
+  Rgb background_;
   PictureHeader header_;
   std::vector<uint8_t> raw_;
   std::vector<uint16_t> samples_;

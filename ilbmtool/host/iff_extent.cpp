@@ -4,60 +4,17 @@
 // size near 2^32 reaches past the end instead of back into the file.
 #include "ilbmtool/host/iff_extent.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "ilbmtool/base/tool_error.h"
-#include "ilbmtool/files/descriptor.h"
+#include "ilbmtool/host/bounded_file.h"
+#include "ilbmtool/host/page_header.h"
 
 namespace {
 
 constexpr uint64_t kGroupHeader = 12;  // id, size, type
 constexpr uint64_t kChunkHeader = 8;   // id, size
-
-class BoundedFile {
- public:
-  explicit BoundedFile(const std::string &path) : file_(path, O_RDONLY) {
-    struct stat info;
-    if (file_.fd() < 0 || fstat(file_.fd(), &info) != 0)
-      throw ToolError(std::string("cannot open: ") + strerror(errno));
-    regular_ = S_ISREG(info.st_mode);
-    size_ = regular_ ? static_cast<uint64_t>(info.st_size) : 0;
-  }
-
-  bool regular() const { return regular_; }
-  uint64_t size() const { return size_; }
-
-  // The `count` bytes at `offset`, which must lie inside the file.
-  void read(uint64_t offset, uint8_t *out, size_t count) const {
-    if (offset > size_ || count > size_ - offset)
-      throw ToolError("cannot read: the file changed while it was read");
-    size_t done = 0;
-    while (done < count) {
-      ssize_t n = pread(file_.fd(), out + done, count - done,
-                        static_cast<off_t>(offset + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0)
-        throw ToolError(std::string("cannot read: ") + strerror(errno));
-      if (n == 0)
-        throw ToolError("cannot read: the file changed while it was read");
-      done += static_cast<size_t>(n);
-    }
-  }
-
- private:
-  Descriptor file_;
-  bool regular_ = false;
-  uint64_t size_ = 0;
-};
-
-uint32_t bigEndian32(const uint8_t *p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 |
-         uint32_t{p[3]};
-}
 
 bool isChunkId(const uint8_t *id) {
   for (int i = 0; i < 4; ++i)
@@ -94,53 +51,12 @@ std::string tilingProblem(const BoundedFile &file, uint64_t end,
   return "";
 }
 
-uint16_t bigEndian16(const uint8_t *p) {
-  return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
-
-// The sides in the BMHD among the chunks from `at` to `end`.
-std::optional<BitmapSides> bmhdSides(const BoundedFile &file, uint64_t at,
-                                     uint64_t end) {
-  while (at <= end && end - at >= kChunkHeader + 4) {
-    uint8_t head[kChunkHeader + 4];
-    file.read(at, head, sizeof head);
-    uint32_t size = bigEndian32(head + 4);
-    if (std::memcmp(head, "BMHD", 4) == 0)
-      return BitmapSides{bigEndian16(head + 8), bigEndian16(head + 10)};
-    at += kChunkHeader + size + (size & 1);
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<BitmapSides> bitmapSides(const std::string &path, int32_t page) {
-  try {
-    BoundedFile file(path);
-    uint8_t head[kGroupHeader];
-    if (file.size() < sizeof head) return std::nullopt;
-    file.read(0, head, sizeof head);
-    uint64_t end =
-        std::min<uint64_t>(kChunkHeader + bigEndian32(head + 4), file.size());
-    if (std::memcmp(head, "FORM", 4) == 0) return bmhdSides(file, 12, end);
-    if (std::memcmp(head, "CAT ", 4) != 0) return std::nullopt;
-    std::optional<BitmapSides> last;
-    int32_t pages = 0;
-    for (uint64_t at = kGroupHeader; at <= end && end - at >= kGroupHeader;) {
-      file.read(at, head, sizeof head);
-      uint32_t size = bigEndian32(head + 4);
-      uint64_t next = std::min<uint64_t>(at + kChunkHeader + size, end);
-      if (std::memcmp(head, "FORM", 4) == 0 &&
-          std::memcmp(head + 8, "ILBM", 4) == 0) {
-        last = bmhdSides(file, at + kGroupHeader, next);
-        if (++pages == page) break;
-      }
-      at = next + (size & 1);
-    }
-    return last;
-  } catch (const ToolError &) {
-    return std::nullopt;
-  }
+  std::optional<PageHeader> header = readPageHeader(path, page);
+  if (!header || !header->hasBmhd) return std::nullopt;
+  return BitmapSides{header->width, header->height};
 }
 
 IffExtent measureIff(const std::string &path) {

@@ -21,7 +21,7 @@ bool isFullGrayRamp(const std::vector<Rgb> &palette) {
 
 // The header of the rows handed to the sink; the palette is the one the
 // filter gave the bitmap, cut or padded to 2^bits entries.
-PictureHeader headerFor(const PageInfo &page, const VxBitmap &bitmap) {
+PictureHeader rowsHeaderFor(const PageInfo &page, const VxBitmap &bitmap) {
   PictureHeader header;
   header.width = page.width;
   header.height = page.height;
@@ -51,8 +51,22 @@ PictureHeader headerFor(const PageInfo &page, const VxBitmap &bitmap) {
   return header;
 }
 
+PictureHeader headerFor(const PageInfo &page, const VxBitmap &bitmap,
+                        const PageExtras &extras) {
+  PictureHeader header = rowsHeaderFor(page, bitmap);
+  header.xAspect = extras.xAspect;
+  header.yAspect = extras.yAspect;
+  bool indexes =
+      header.kind == PixelKind::Indexed || header.kind == PixelKind::Gray;
+  if (indexes && extras.transparentIndex >= 0 &&
+      extras.transparentIndex < colourCountOf(header))
+    header.transparentIndex = extras.transparentIndex;
+  return header;
+}
+
 struct LoadContext {
   const PageInfo *page = nullptr;
+  const PageExtras *extras = nullptr;
   RowSink *sink = nullptr;
   VxBitmap *bitmap = nullptr;
   RowLayout layout = RowLayout::Unknown;
@@ -91,7 +105,7 @@ int32_t ILBM_CALL onStrip(void *callbackData, HostBitmap *, uint8_t *pixels,
   try {
     if (firstRow != c.rowsDone) throw ToolError("rows arrived out of order");
     if (c.rowsDone == 0) {
-      PictureHeader header = headerFor(*c.page, *c.bitmap);
+      PictureHeader header = headerFor(*c.page, *c.bitmap, *c.extras);
       c.row.resize(rowBytesOf(header));
       c.sink->begin(header);
     }
@@ -109,7 +123,8 @@ int32_t ILBM_CALL onStrip(void *callbackData, HostBitmap *, uint8_t *pixels,
 
 }  // namespace
 
-void loadPage(const std::string &path, const PageInfo &page, RowSink &sink) {
+void loadPage(const std::string &path, const PageInfo &page, RowSink &sink,
+              const PageExtras &extras) {
   if (rowLayoutOf(page) == RowLayout::Unknown)
     throw ToolError("cannot convert a picture of " +
                     std::to_string(page.bitsPerPixel) +
@@ -126,6 +141,7 @@ void loadPage(const std::string &path, const PageInfo &page, RowSink &sink) {
 
   LoadContext context;
   context.page = &page;
+  context.extras = &extras;
   context.sink = &sink;
   context.bitmap = bitmap.get();
   context.layout = rowLayoutOf(page);

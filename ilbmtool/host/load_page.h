@@ -7,6 +7,14 @@
 #include "ilbmtool/formats/picture.h"
 #include "ilbmtool/host/page_info.h"
 
+// What the page's header says beyond the filter's description, for the
+// writers: a transparent pixel value and the pixel aspect.
+struct PageExtras {
+  int32_t transparentIndex = -1;  // -1: every pixel opaque
+  uint8_t xAspect = 0;            // 0: square or unknown
+  uint8_t yAspect = 0;
+};
+
 // Loads page `page.pageNumber` of `path` and hands each row to `sink` as the
 // filter delivers it (sink.begin() comes with the first row; the caller
 // calls finish()). Memory stays in proportion to the width. Throws
@@ -15,7 +23,9 @@
 // Palette pictures become Indexed, pictures whose palette is a full gray
 // ramp (as the filter hands out for pictures without a colour map) Gray,
 // 24-plane and HAM pictures Rgb8, deep pictures of 3 x N planes Rgb8 (N up
-// to 8) or Rgb16.
-void loadPage(const std::string &path, const PageInfo &page, RowSink &sink);
+// to 8) or Rgb16. `extras` go into the header; a transparent index only for
+// Indexed and Gray rows, and only when it is one of their values.
+void loadPage(const std::string &path, const PageInfo &page, RowSink &sink,
+              const PageExtras &extras = {});
 
 #endif

@@ -43,10 +43,10 @@ Bytes bmhdData(const BmhdFields &f) {
                be16(0),
                be16(0),
                {f.planes, f.masking, f.compression, 0},
-               be16(0),
+               be16(f.transparentColour),
                {f.xAspect, f.yAspect},
-               be16(f.width),
-               be16(f.height)});
+               be16(f.pageWidth ? f.pageWidth : f.width),
+               be16(f.pageHeight ? f.pageHeight : f.height)});
 }
 
 Bytes bmhd(const BmhdFields &fields) { return chunk("BMHD", bmhdData(fields)); }

@@ -30,6 +30,9 @@ struct BmhdFields {
   uint8_t compression = 0;
   uint8_t xAspect = 1;
   uint8_t yAspect = 1;
+  uint16_t transparentColour = 0;
+  uint16_t pageWidth = 0;   // 0: the width
+  uint16_t pageHeight = 0;  // 0: the height
 };
 // The 20 data bytes of a "BMHD" chunk.
 Bytes bmhdData(const BmhdFields &fields);

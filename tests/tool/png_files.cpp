@@ -22,7 +22,16 @@ File openFile(const std::string &path, const char *mode) {
 }
 
 size_t samplesPerPixel(int colourType) {
-  return colourType == PNG_COLOR_TYPE_RGB ? 3 : 1;
+  switch (colourType) {
+    case PNG_COLOR_TYPE_RGB:
+      return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      return 4;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      return 2;
+    default:
+      return 1;
+  }
 }
 
 size_t rowBytes(const PngPicture &p) {
@@ -80,6 +89,16 @@ PngPicture readPng(const std::string &path) {
     for (int i = 0; i < count; ++i)
       p.palette.insert(p.palette.end(),
                        {colours[i].red, colours[i].green, colours[i].blue});
+  png_bytep alphas = nullptr;
+  int alphaCount = 0;
+  png_color_16p gray = nullptr;
+  if (png_get_tRNS(png, info, &alphas, &alphaCount, &gray)) {
+    if (p.colourType == PNG_COLOR_TYPE_PALETTE)
+      p.paletteAlphas.assign(alphas, alphas + alphaCount);
+    else if (p.colourType == PNG_COLOR_TYPE_GRAY)
+      p.transparentGray = gray->gray;
+  }
+  png_get_pHYs(png, info, &p.pixelsPerUnitX, &p.pixelsPerUnitY, &p.physUnit);
   if (p.bitDepth < 8) png_set_packing(png);
   p.samples.resize(rowBytes(p) * p.height);
   for (int y = 0; y < p.height; ++y)

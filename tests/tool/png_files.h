@@ -17,6 +17,13 @@ struct PngPicture {
   int bitDepth = 8;
   std::vector<uint8_t> palette;  // red, green, blue triples
   std::vector<uint8_t> samples;
+  // Read back only: the tRNS alphas of palette entries, or the tRNS gray
+  // value (-1: none), and pHYs (0 when absent).
+  std::vector<uint8_t> paletteAlphas = {};
+  int transparentGray = -1;
+  uint32_t pixelsPerUnitX = 0;
+  uint32_t pixelsPerUnitY = 0;
+  int physUnit = -1;
 };
 
 void writePng(const std::string &path, const PngPicture &picture);

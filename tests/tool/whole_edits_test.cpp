@@ -117,9 +117,10 @@ TEST_F(WholeEdits, AnOutputThatIsTheInputIsRefused) {
     std::vector<std::string> args;
     std::string output;
   } cases[] = {
-      {{"decode", pic, pic}, pic},
-      {{"encode", png, png}, png},
-      {{"encode", png, path("same.png")}, path("same.png")},
+      // --format and --force: past the refusals of surprising names.
+      {{"decode", pic, pic, "--format", "png"}, pic},
+      {{"encode", png, png, "--force"}, png},
+      {{"encode", png, path("same.png"), "--force"}, path("same.png")},
       {{"encode", book, book, "--cat"}, book},
       {{"encode", book, book, "--insert", "1", "--in-place"}, book},
       {{"decode", path("pages-2.png"), path("pages.png"), "--all-pages"},

@@ -1,0 +1,133 @@
+// The chunks of a FORM ILBM walked with every header read checked against
+// the end of the FORM and of the file; offsets are 64-bit, so no recorded
+// size can wrap back into the file.
+#include "ilbmtool/host/page_header.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ilbmtool/base/tool_error.h"
+#include "ilbmtool/host/bounded_file.h"
+
+namespace {
+
+constexpr uint64_t kGroupHeader = 12;  // id, size, type
+constexpr uint64_t kChunkHeader = 8;   // id, size
+constexpr uint32_t kCamgHam = 0x800;
+constexpr uint32_t kCamgExtraHalfbrite = 0x80;
+
+// BMHD, 20 bytes, big-endian:
+//   0 width u16     2 height u16    4 x i16        6 y i16
+//   8 planes u8     9 masking u8   10 compression u8 11 pad u8
+//  12 transparentColour u16        14 xAspect u8  15 yAspect u8
+//  16 pageWidth i16                18 pageHeight i16
+constexpr size_t kBmhdBytes = 20;
+
+void takeBmhd(const uint8_t *d, PageHeader &header) {
+  header.hasBmhd = true;
+  header.width = bigEndian16(d);
+  header.height = bigEndian16(d + 2);
+  header.planes = d[8];
+  header.masking = d[9];
+  header.compression = d[10];
+  header.transparentColour = bigEndian16(d + 12);
+  header.xAspect = d[14];
+  header.yAspect = d[15];
+  header.pageWidth = bigEndian16(d + 16);
+  header.pageHeight = bigEndian16(d + 18);
+}
+
+// The chunks of the FORM whose chunks run from `at` to `end`:
+//   id[4] size u32 data[size] (pad byte when size is odd) ...
+PageHeader formHeader(const BoundedFile &file, uint64_t at, uint64_t end) {
+  PageHeader header;
+  while (at <= end && end - at >= kChunkHeader) {
+    uint8_t head[kChunkHeader];
+    file.read(at, head, sizeof head);
+    uint32_t size = bigEndian32(head + 4);
+    if (size > end - at - kChunkHeader) break;
+    header.chunks.push_back(
+        {std::string(reinterpret_cast<char *>(head), 4), size});
+    const std::string &id = header.chunks.back().id;
+    uint8_t data[kBmhdBytes];
+    if (id == "BMHD" && size >= kBmhdBytes && !header.hasBmhd) {
+      file.read(at + kChunkHeader, data, kBmhdBytes);
+      takeBmhd(data, header);
+    } else if (id == "CAMG" && size >= 4 && !header.camg) {
+      file.read(at + kChunkHeader, data, 4);
+      header.camg = bigEndian32(data);
+    } else if (id == "CRNG") {
+      ++header.colourRanges;
+    }
+    at += kChunkHeader + size + (size & 1);
+  }
+  return header;
+}
+
+bool isIlbmForm(const uint8_t *head) {
+  return std::memcmp(head, "FORM", 4) == 0 &&
+         std::memcmp(head + 8, "ILBM", 4) == 0;
+}
+
+}  // namespace
+
+// A FORM ILBM, or a CAT of them:
+//   "CAT " size u32 type[4] ("FORM" size u32 "ILBM" chunks...)...
+std::optional<PageHeader> readPageHeader(const std::string &path,
+                                         int32_t page) {
+  try {
+    BoundedFile file(path);
+    uint8_t head[kGroupHeader];
+    if (file.size() < sizeof head) return std::nullopt;
+    file.read(0, head, sizeof head);
+    uint64_t end =
+        std::min<uint64_t>(kChunkHeader + bigEndian32(head + 4), file.size());
+    if (isIlbmForm(head)) return formHeader(file, kGroupHeader, end);
+    if (std::memcmp(head, "CAT ", 4) != 0) return std::nullopt;
+    std::optional<PageHeader> last;
+    int32_t pages = 0;
+    for (uint64_t at = kGroupHeader; at <= end && end - at >= kGroupHeader;) {
+      file.read(at, head, sizeof head);
+      uint32_t size = bigEndian32(head + 4);
+      uint64_t next = std::min<uint64_t>(at + kChunkHeader + size, end);
+      if (isIlbmForm(head)) {
+        last = formHeader(file, at + kGroupHeader, next);
+        if (++pages == page) break;
+      }
+      at = next + (size & 1);
+    }
+    return last;
+  } catch (const ToolError &) {
+    return std::nullopt;
+  }
+}
+
+std::string modeName(const PageHeader &header) {
+  uint32_t camg = header.camg.value_or(0);
+  if (camg & kCamgHam)
+    return header.planes == 8 ? "HAM8" : header.planes == 6 ? "HAM6" : "HAM";
+  if (camg & kCamgExtraHalfbrite) return "EHB";
+  if (header.planes == 24) return "24-bit";
+  if (header.planes > 24 && header.planes % 3 == 0) return "deep";
+  return "plain";
+}
+
+std::string maskingName(const PageHeader &header) {
+  switch (header.masking) {
+    case kMaskNone:
+      return "none";
+    case kMaskPlane:
+      return "maskPlane";
+    case kMaskTransparentColour:
+      return "transparentColor";
+    case kMaskLasso:
+      return "lasso";
+    default:
+      return "unknown";
+  }
+}
+
+bool hasNonSquarePixels(const PageHeader &header) {
+  return header.xAspect != 0 && header.yAspect != 0 &&
+         header.xAspect != header.yAspect;
+}

@@ -1,0 +1,53 @@
+// The header chunks of one ILBM page, read by the tool itself (the filter
+// decodes; this is what `info` shows beside it and what decode needs for
+// transparency and pixel aspect). Read-only and bounds-checked.
+#ifndef ILBMTOOL_HOST_PAGE_HEADER_H
+#define ILBMTOOL_HOST_PAGE_HEADER_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ChunkEntry {
+  std::string id;
+  uint32_t size = 0;  // as recorded, without header and pad byte
+};
+
+// BMHD masking values.
+constexpr uint8_t kMaskNone = 0;
+constexpr uint8_t kMaskPlane = 1;
+constexpr uint8_t kMaskTransparentColour = 2;
+constexpr uint8_t kMaskLasso = 3;
+
+struct PageHeader {
+  bool hasBmhd = false;  // the fields below are BMHD's only when true
+  uint16_t width = 0;
+  uint16_t height = 0;
+  uint8_t planes = 0;
+  uint8_t masking = 0;
+  uint8_t compression = 0;
+  uint16_t transparentColour = 0;
+  uint8_t xAspect = 0;
+  uint8_t yAspect = 0;
+  uint16_t pageWidth = 0;
+  uint16_t pageHeight = 0;
+  std::optional<uint32_t> camg;
+  int32_t colourRanges = 0;        // CRNG chunks
+  std::vector<ChunkEntry> chunks;  // every chunk inside the page's FORM
+};
+
+// The header of page `page` (1-based; beyond the last is the last, as for
+// the filter) of the ILBM file at `path`, or nothing when the file holds no
+// such page. Stops at a chunk that reaches past its FORM.
+std::optional<PageHeader> readPageHeader(const std::string &path, int32_t page);
+
+// "HAM6", "HAM8", "EHB", "24-bit", "deep" (3 x N planes beyond 24) or
+// "plain".
+std::string modeName(const PageHeader &header);
+// "none", "maskPlane", "transparentColor", "lasso" or "unknown".
+std::string maskingName(const PageHeader &header);
+// True when the pixels are not square: both aspects set and different.
+bool hasNonSquarePixels(const PageHeader &header);
+
+#endif

@@ -1,0 +1,88 @@
+// Outputs that would surprise: encode to a picture name, decode to a name
+// of no known kind, page names that do not sort, and options that clash.
+#include <filesystem>
+
+#include "tool_fixture.h"
+
+namespace {
+
+using Outputs = ToolTest;
+
+// A multi-page file of `count` pages of 1 x 1 pixel, built as bytes.
+Bytes catOfPages(int count) {
+  Bytes forms = text("ILBM");
+  for (int i = 0; i < count; ++i) {
+    Bytes page =
+        ilbmPicture(BmhdFields{}, cmap({0, 0, 0, 255, 255, 255}), Bytes(2, 0));
+    forms.insert(forms.end(), page.begin(), page.end());
+  }
+  return chunk("CAT ", forms);
+}
+
+TEST_F(Outputs, SurprisingCommandLinesAreRefusedBeforeAnythingIsWritten) {
+  std::string png = path("in.png"), iff = path("in.iff");
+  writePng(png, palettePicture(4, 2, 4, 2));
+  ok({"encode", png, iff});
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;  // must not appear
+    std::string reason;
+  } cases[] = {
+      {{"encode", png, path("out.png")}, "out.png", "encode writes ILBM"},
+      {{"encode", png, path("out.PPM")}, "out.PPM", "named like a PNG or PNM"},
+      {{"encode", png, path("out.pam"), "--cat"}, "out.pam", "--force"},
+      {{"decode", iff, path("out.bmp")}, "out.bmp", ".png, .ppm, .pgm"},
+      {{"decode", iff, path("out")}, "out", "--format"},
+      {{"decode", iff, path("p.png"), "--all-pages", "--page", "1"},
+       "p-1.png",
+       "--page and --all-pages"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.output);
+    ToolRun run = runTool(c.args);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    EXPECT_FALSE(fileExists(path(c.output)));
+  }
+}
+
+TEST_F(Outputs, ForceAndFormatSayWhatTheNameDoesNot) {
+  std::string png = path("in.png");
+  writePng(png, palettePicture(4, 2, 4, 2));
+  ok({"encode", png, path("ilbm.png"), "--force"});
+  EXPECT_NE(ok({"info", path("ilbm.png")}).find("format 111"),
+            std::string::npos);
+  ok({"decode", path("ilbm.png"), path("picture.out"), "--format", "png"});
+  EXPECT_EQ(readPng(path("picture.out")).samples, readPng(png).samples);
+}
+
+TEST_F(Outputs, DepthZeroIsTheSmallestThatHoldsTheColours) {
+  std::string png = path("in.png");
+  writePng(png, palettePicture(4, 2, 5, 4));
+  ok({"encode", png, path("zero.iff"), "--depth", "0"});
+  EXPECT_NE(ok({"info", path("zero.iff")}).find(depthText(3)),
+            std::string::npos);
+}
+
+TEST_F(Outputs, AllPagesAreNumberedSoThatTheySort) {
+  struct Case {
+    int pages;
+    const char *first;
+    const char *last;
+  } cases[] = {{9, "p-1.png", "p-9.png"},
+               {12, "p-01.png", "p-12.png"},
+               {100, "p-001.png", "p-100.png"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.pages);
+    std::string out = path(std::to_string(c.pages));
+    std::filesystem::create_directory(out);
+    writeFileBytes(path("book.iff"), catOfPages(c.pages));
+    ok({"decode", path("book.iff"), out + "/p.png", "--all-pages"});
+    std::vector<std::string> names = filesIn(out);
+    ASSERT_EQ(names.size(), static_cast<size_t>(c.pages));
+    EXPECT_EQ(names.front(), c.first);
+    EXPECT_EQ(names.back(), c.last);
+  }
+}
+
+}  // namespace
