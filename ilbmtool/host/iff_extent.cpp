@@ -98,15 +98,21 @@ uint16_t bigEndian16(const uint8_t *p) {
   return static_cast<uint16_t>(p[0] << 8 | p[1]);
 }
 
-// The sides in the BMHD among the chunks from `at` to `end`.
-std::optional<BitmapSides> bmhdSides(const BoundedFile &file, uint64_t at,
+constexpr uint64_t kCompressionAt = 10;  // in the BMHD's data
+
+// The BMHD among the chunks from `at` to `end`.
+std::optional<BitmapHeader> findBmhd(const BoundedFile &file, uint64_t at,
                                      uint64_t end) {
   while (at <= end && end - at >= kChunkHeader + 4) {
-    uint8_t head[kChunkHeader + 4];
-    file.read(at, head, sizeof head);
+    uint8_t head[kChunkHeader + kCompressionAt + 1] = {};
+    uint64_t data = end - at - kChunkHeader;
+    file.read(at, head,
+              kChunkHeader + std::min<uint64_t>(data, kCompressionAt + 1));
     uint32_t size = bigEndian32(head + 4);
     if (std::memcmp(head, "BMHD", 4) == 0)
-      return BitmapSides{bigEndian16(head + 8), bigEndian16(head + 10)};
+      return BitmapHeader{
+          bigEndian16(head + 8), bigEndian16(head + 10),
+          size > kCompressionAt ? head[kChunkHeader + kCompressionAt] : 0};
     at += kChunkHeader + size + (size & 1);
   }
   return std::nullopt;
@@ -114,7 +120,8 @@ std::optional<BitmapSides> bmhdSides(const BoundedFile &file, uint64_t at,
 
 }  // namespace
 
-std::optional<BitmapSides> bitmapSides(const std::string &path, int32_t page) {
+std::optional<BitmapHeader> bitmapHeader(const std::string &path,
+                                         int32_t page) {
   try {
     BoundedFile file(path);
     uint8_t head[kGroupHeader];
@@ -122,9 +129,9 @@ std::optional<BitmapSides> bitmapSides(const std::string &path, int32_t page) {
     file.read(0, head, sizeof head);
     uint64_t end =
         std::min<uint64_t>(kChunkHeader + bigEndian32(head + 4), file.size());
-    if (std::memcmp(head, "FORM", 4) == 0) return bmhdSides(file, 12, end);
+    if (std::memcmp(head, "FORM", 4) == 0) return findBmhd(file, 12, end);
     if (std::memcmp(head, "CAT ", 4) != 0) return std::nullopt;
-    std::optional<BitmapSides> last;
+    std::optional<BitmapHeader> last;
     int32_t pages = 0;
     for (uint64_t at = kGroupHeader; at <= end && end - at >= kGroupHeader;) {
       file.read(at, head, sizeof head);
@@ -132,7 +139,7 @@ std::optional<BitmapSides> bitmapSides(const std::string &path, int32_t page) {
       uint64_t next = std::min<uint64_t>(at + kChunkHeader + size, end);
       if (std::memcmp(head, "FORM", 4) == 0 &&
           std::memcmp(head + 8, "ILBM", 4) == 0) {
-        last = bmhdSides(file, at + kGroupHeader, next);
+        last = findBmhd(file, at + kGroupHeader, next);
         if (++pages == page) break;
       }
       at = next + (size & 1);
@@ -141,6 +148,29 @@ std::optional<BitmapSides> bitmapSides(const std::string &path, int32_t page) {
   } catch (const ToolError &) {
     return std::nullopt;
   }
+}
+
+std::string pictureType(const std::string &path) {
+  try {
+    BoundedFile file(path);
+    uint8_t head[kGroupHeader];
+    if (file.size() < sizeof head) return "";
+    file.read(0, head, sizeof head);
+    if (std::memcmp(head, "FORM", 4) == 0)
+      return std::string(reinterpret_cast<const char *>(head + 8), 4);
+    if (std::memcmp(head, "CAT ", 4) != 0) return "";
+    uint64_t end =
+        std::min<uint64_t>(kChunkHeader + bigEndian32(head + 4), file.size());
+    for (uint64_t at = kGroupHeader; at <= end && end - at >= kGroupHeader;) {
+      file.read(at, head, sizeof head);
+      if (std::memcmp(head, "FORM", 4) == 0)
+        return std::string(reinterpret_cast<const char *>(head + 8), 4);
+      uint32_t size = bigEndian32(head + 4);
+      at += kChunkHeader + uint64_t{size} + (size & 1);
+    }
+  } catch (const ToolError &) {
+  }
+  return "";
 }
 
 IffExtent measureIff(const std::string &path) {

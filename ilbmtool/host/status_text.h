@@ -10,6 +10,9 @@
 // and a picture too wide or high from one too large in bytes.
 std::string readStatusText(int32_t status, const std::string &path,
                            int32_t page);
+// "compression type N is not supported ..." when the BMHD of page `page`
+// names a compression the filter does not decode, else "".
+std::string unsupportedCompressionText(const std::string &path, int32_t page);
 // What went wrong when a picture was saved or a page deleted; `multiPage`
 // when the file was a multi-page (CAT) file to edit.
 std::string writeStatusText(int32_t status, bool multiPage);
