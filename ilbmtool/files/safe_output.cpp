@@ -2,6 +2,7 @@
 // kernel's handles.
 #include "ilbmtool/files/safe_output.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +134,35 @@ void bufferStdout() {
   static std::once_flag once;
   std::call_once(once,
                  [] { std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer); });
+}
+
+bool isStreamFile(const std::string &name) {
+  struct stat info;
+  if (stat(name.c_str(), &info) != 0 || S_ISREG(info.st_mode) ||
+      S_ISDIR(info.st_mode))
+    return false;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return true;
+  // A character device may seek or not: only trying tells.
+  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool stream = lseek(fd, 0, SEEK_CUR) < 0;
+  close(fd);
+  return stream;
+}
+
+void copyNamedTo(const std::string &name, TempFile &file) {
+  FILE *in = std::fopen(name.c_str(), "rb");
+  if (!in) throw ToolError("cannot open: " + systemMessage());
+  try {
+    FILE *out = file.openStream();
+    copyStream(in, out);
+    if (std::fflush(out) != 0)
+      throw ToolError("cannot write a temporary file: " + systemMessage());
+  } catch (...) {
+    std::fclose(in);
+    throw;
+  }
+  std::fclose(in);
 }
 
 void copyToStdout(const std::string &path) {
