@@ -331,6 +331,9 @@ int main(int argc, char **argv) {
   } catch (const UsageError &e) {
     std::fprintf(stderr, "ilbmtool: %s (see --help)\n", e.what());
     return kExitUsage;
+  } catch (const ToolError &e) {
+    reportProblem(e.file().empty() ? "error" : e.file(), e.what());
+    return kExitFailed;
   } catch (const std::exception &e) {
     reportProblem("error", e.what());
     return kExitFailed;

@@ -50,6 +50,15 @@ void copyStream(FILE *from, FILE *to) {
   if (std::ferror(from)) throw ToolError("cannot read: " + systemMessage());
 }
 
+// Why no file can be created in `dir`, about `target` when there is one.
+ToolError creationError(const std::string &target, const fs::path &dir) {
+  std::string reason = errno == ENOENT ? "no such folder" : systemReason(errno);
+  std::string where = dir.empty() ? std::string(".") : dir.string();
+  std::string message = "cannot create a file in " + where + ": " + reason;
+  return target.empty() ? ToolError(message)
+                        : ToolError::about(target, message);
+}
+
 }  // namespace
 
 TempFile::TempFile(const std::string &target) {
@@ -72,10 +81,7 @@ TempFile::TempFile(const std::string &target) {
       path_ = pathOfDescriptor(fd_, name_);
       return;
     }
-    if (errno != EEXIST)
-      throw ToolError("cannot create a file in " +
-                      (dir.empty() ? std::string(".") : dir.string()) + ": " +
-                      systemMessage());
+    if (errno != EEXIST) throw creationError(target, dir);
   }
   throw ToolError("cannot create a temporary file");
 }
@@ -112,11 +118,13 @@ void TempFile::commitTo(const std::string &target) {
     bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
     ok = std::fclose(stream_) == 0 && ok;
     stream_ = nullptr;
-    if (!ok) throw ToolError("cannot write: " + systemMessage());
+    if (!ok)
+      throw ToolError::about(target,
+                             "writing it failed: " + systemReason(errno));
   }
   prepareForRename(fd_, target);
   if (rename(name_.c_str(), target.c_str()) != 0)
-    throw ToolError("cannot replace " + target + ": " + systemMessage());
+    throw ToolError::about(target, "cannot replace it: " + systemMessage());
   committed_ = true;
   syncFolderOf(target);
 }

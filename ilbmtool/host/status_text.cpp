@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "ilbmfilter/ilbmfilter.h"
+#include "ilbmtool/base/tool_error.h"
 #include "ilbmtool/host/iff_extent.h"
 
 namespace {
@@ -144,13 +145,15 @@ std::string unsupportedCompressionText(const std::string &path, int32_t page) {
          " is not supported (only 0, none, and 1, ByteRun1)";
 }
 
-std::string writeStatusText(int32_t status, bool multiPage) {
+std::string writeStatusText(int32_t status, bool multiPage, int error) {
   switch (status) {
     case STATUS_CREATE_FAILED:
-      return "cannot create or open the output file";
+      return error != 0 ? "cannot create or open it: " + systemReason(error)
+                        : "cannot create or open the output file";
     case STATUS_WRITE_FAILED:
     case STATUS_SEEK_FAILED:
-      return "writing the output file failed (is the disk full?)";
+      return error != 0 ? "writing it failed: " + systemReason(error)
+                        : "writing the output file failed (is the disk full?)";
     case STATUS_READ_FAILED:
       return "the file is truncated or cannot be read";
     case STATUS_BAD_FORMAT:
@@ -172,6 +175,14 @@ std::string writeStatusText(int32_t status, bool multiPage) {
     default:
       return commonText(status);
   }
+}
+
+std::string pageCountText(int32_t pages) {
+  return "has " + std::to_string(pages) + (pages == 1 ? " page" : " pages");
+}
+
+std::string noSuchPageText(int32_t page, int32_t pages) {
+  return pageCountText(pages) + "; there is no page " + std::to_string(page);
 }
 
 std::string writableDepthsText() {
