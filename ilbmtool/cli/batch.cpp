@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "ilbmtool/base/tool_error.h"
@@ -18,14 +19,17 @@ namespace fs = std::filesystem;
 namespace {
 
 // The reason `convert` failed, or "" when it succeeded; `written` receives
-// its description.
+// its description, `subject` the file at fault when it is not the input.
 std::string attempt(const ConvertOne &convert, size_t index,
-                    std::string &written) {
+                    std::string &written, std::string &subject) {
   try {
     written = convert(index);
     return "";
   } catch (const std::bad_alloc &) {
     return "out of memory";
+  } catch (const ToolError &e) {
+    subject = e.file();
+    return e.what();
   } catch (const std::exception &e) {
     return e.what();
   }
@@ -40,13 +44,13 @@ int runBatch(const std::vector<std::string> &inputs,
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i; (i = next.fetch_add(1)) < inputs.size();) {
-      std::string written;
-      std::string reason = attempt(convert, i, written);
+      std::string written, subject;
+      std::string reason = attempt(convert, i, written, subject);
       if (interrupted()) return;  // its files were removed under it
       if (reason.empty())
         progress.succeeded(inputs[i], written);
       else
-        progress.failed(inputs[i], reason);
+        progress.failed(subject.empty() ? inputs[i] : subject, reason);
     }
   };
   size_t threads = std::clamp<size_t>(static_cast<size_t>(settings.jobs), 1,
@@ -66,15 +70,20 @@ int jobsOrCores(int jobs) {
 }
 
 bool runOne(const std::string &input, const ConvertOne &convert) {
-  std::string written;
-  std::string reason = attempt(convert, 0, written);
-  if (!reason.empty() && !interrupted()) reportProblem(input, reason);
+  std::string written, subject;
+  std::string reason = attempt(convert, 0, written, subject);
+  if (!reason.empty() && !interrupted())
+    reportProblem(subject.empty() ? input : subject, reason);
   return reason.empty();
 }
 
 BatchOutputs::BatchOutputs(const std::vector<std::string> &inputs,
                            const std::string &dir,
                            const std::string &extension) {
+  std::error_code error;
+  fs::create_directories(dir, error);
+  if (error)
+    throw ToolError::about(dir, "cannot create the folder: " + error.message());
   std::map<std::string, size_t> owner;
   for (size_t i = 0; i < inputs.size(); ++i) {
     fs::path name = fs::path(inputs[i]).stem();

@@ -33,7 +33,8 @@ int jobsOrCores(int jobs);
 bool runOne(const std::string &input, const ConvertOne &convert);
 
 // The outputs of a batch: each input's file name, with `extension`, inside
-// `dir`. An output name that an earlier input already has is refused.
+// `dir`, which is created when missing (ToolError about `dir` when it
+// cannot be). An output name that an earlier input already has is refused.
 class BatchOutputs {
  public:
   BatchOutputs(const std::vector<std::string> &inputs, const std::string &dir,

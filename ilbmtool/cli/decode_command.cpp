@@ -1,6 +1,4 @@
 // ilbmtool decode: ILBM pages to PNG or PNM, one file or a batch.
-#include <filesystem>
-
 #include "ilbmtool/base/tool_error.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
@@ -112,7 +110,6 @@ int runDecode(const DecodeOptions &options) {
   OutputFormat format = options.format.empty()
                             ? OutputFormat::Png
                             : chooseOutputFormat("", options.format);
-  std::filesystem::create_directories(options.outputDir);
   BatchOutputs outputs(options.files, options.outputDir, extensionOf(format));
   BatchSettings settings{jobsOrCores(options.jobs), options.quiet, "decoded"};
   int failures = runBatch(options.files, settings, [&](size_t i) {

@@ -7,6 +7,7 @@
 #include "ilbmtool/files/page_edit.h"
 #include "ilbmtool/host/page_info.h"
 #include "ilbmtool/host/save_picture.h"
+#include "ilbmtool/host/status_text.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ void deletePage(const std::string &name, int32_t page, bool inPlace) {
     throw ToolError(
         "holds a single picture; only pages of multi-page (CAT) "
         "files can be deleted");
-  checkPageExists(page, info.pageCount);
+  if (page > info.pageCount)
+    throw ToolError::about(name, noSuchPageText(page, info.pageCount));
   if (info.pageCount == 1)
     throw ToolError("cannot delete the only page of a file");
   editWhole(path, inPlace, [&](const std::string &file) {

@@ -1,7 +1,5 @@
 // ilbmtool encode: PNG or PNM pictures to ILBM, as single pictures or as
 // pages of a multi-page (CAT) file.
-#include <filesystem>
-
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/base/tool_error.h"
 #include "ilbmtool/cli/batch.h"
@@ -53,7 +51,9 @@ std::string writeSinglePicture(const std::string &output, EncodePlan &plan,
                                bool raw) {
   std::string file = output == "-" ? "" : replaceableTarget(output);
   TempFile temp(file);
-  savePicture({temp.path(), raw ? FMT_ILBM_RAW : FMT_ILBM_PACKED}, plan);
+  SaveTarget target{temp.path(), raw ? FMT_ILBM_RAW : FMT_ILBM_PACKED};
+  target.name = file;
+  savePicture(target, plan);
   checkReadsBack(temp.path(), plan, 1, 1);
   if (output == "-")
     copyToStdout(temp.path());
@@ -69,11 +69,12 @@ int32_t existingPageCount(const std::string &path) {
   try {
     info = describePage(path, 1);
   } catch (const ToolError &e) {
-    throw ToolError("cannot add a page to " + path + ": " + e.what());
+    throw ToolError::about(path, std::string("cannot add a page: ") + e.what());
   }
   if (info.formatCode != FMT_ILBM_PACKED_CAT)
-    throw ToolError("cannot add a page to " + path +
-                    ": it holds a single picture, not a multi-page (CAT) file");
+    throw ToolError::about(path,
+                           "cannot add a page: it holds a single picture, not "
+                           "a multi-page (CAT) file");
   return info.pageCount;
 }
 
@@ -81,14 +82,17 @@ SaveTarget pageTarget(const std::string &path, const EncodeOptions &options,
                       int32_t pages) {
   SaveTarget target{path, options.raw ? FMT_ILBM_RAW_CAT : FMT_ILBM_PACKED_CAT};
   if (options.replacePage != 0) {
-    checkPageExists(options.replacePage, pages);
+    if (options.replacePage > pages)
+      throw ToolError::about(path, noSuchPageText(options.replacePage, pages));
     target.pageFlags = SAVE_REPLACE_PAGE;
     target.pageNumber = options.replacePage;
   } else if (options.insertPage != 0) {
     if (options.insertPage > pages + 1)
-      throw ToolError("cannot insert as page " +
-                      std::to_string(options.insertPage) + ": the file has " +
-                      std::to_string(pages) + " pages");
+      throw ToolError::about(path,
+                             pageCountText(pages) +
+                                 "; a page can be inserted as page 1 to " +
+                                 std::to_string(pages + 1) + ", not " +
+                                 std::to_string(options.insertPage));
     target.pageFlags = SAVE_INSERT_PAGE;
     target.pageNumber = options.insertPage;
   }
@@ -102,6 +106,7 @@ std::string writePage(const std::string &output, EncodePlan &plan,
   std::string file = replaceableTarget(output);
   int32_t pages = existingPageCount(file);
   SaveTarget target = pageTarget(file, options, pages);
+  target.name = file;
   int32_t count = options.replacePage != 0 ? pages : pages + 1;
   int32_t placed = target.pageFlags != 0 ? target.pageNumber : count;
   editWhole(file, options.inPlace, [&](const std::string &path) {
@@ -160,7 +165,6 @@ int runEncode(const EncodeOptions &options) {
         "and --replace need IN and OUT");
   for (const std::string &in : options.files)
     if (in == "-") throw UsageError("a batch reads files, not '-'");
-  std::filesystem::create_directories(options.outputDir);
   BatchOutputs outputs(options.files, options.outputDir, "iff");
   BatchSettings settings{jobsOrCores(options.jobs), options.quiet, "encoded"};
   int failures = runBatch(options.files, settings, [&](size_t i) {

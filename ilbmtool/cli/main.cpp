@@ -46,7 +46,8 @@ Exit codes:
   2    the command line is wrong
   130  interrupted by SIGINT or SIGTERM; the outputs finished before stay
 
-Run "ilbmtool COMMAND --help" for the options of each command.
+Run "ilbmtool COMMAND --help" or "ilbmtool help COMMAND" for the options
+of each command.
 ilbmtool is free software under the GNU GPL, version 3 or later.)";
 
 constexpr const char *kInfoFooter = R"(
@@ -160,12 +161,23 @@ Examples:
   ilbmtool repair book.iff --dry-run
   ilbmtool repair *.iff)";
 
+// Accepts whole numbers from 1 up; `refusal` is the message otherwise.
+CLI::Validator fromOne(const std::string &refusal) {
+  return CLI::Validator(
+      [refusal](std::string &value) -> std::string {
+        long long number = 0;
+        bool whole = CLI::detail::lexical_cast(value, number);
+        return whole && number >= 1 ? "" : refusal;
+      },
+      "", "");
+}
+
 // An option naming a page: a positive number N.
 CLI::Option *addPageOption(CLI::App *command, const std::string &name,
                            int32_t &page, const std::string &help) {
   return command->add_option(name, page, help)
       ->type_name("N")
-      ->check(CLI::PositiveNumber);
+      ->check(fromOne("must be a page number from 1 up"));
 }
 
 void addBatchOptions(CLI::App *command, std::string &outputDir, int &jobs,
@@ -179,7 +191,7 @@ void addBatchOptions(CLI::App *command, std::string &outputDir, int &jobs,
       ->add_option("-j,--jobs", jobs,
                    "batch: files converted at once (default: one per core)")
       ->type_name("N")
-      ->check(CLI::PositiveNumber);
+      ->check(fromOne("must be 1 or more"));
   command->add_flag("-q,--quiet", quiet,
                     "batch: no progress and no summary, failures only");
 }
@@ -287,6 +299,37 @@ std::string failureLine(const CLI::App *, const CLI::Error &e) {
   return std::string("ilbmtool: ") + e.what() + " (see --help)\n";
 }
 
+constexpr const char *kCommands = "info, decode, encode, delete, repair";
+
+// `ilbmtool`, `ilbmtool help [COMMAND]` and an unknown command, which
+// CLI11 would all answer with "A subcommand is required"; -1 for the rest.
+int answerWithoutCommand(const CLI::App &app, int argc, char **argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "ilbmtool: no command given; commands: %s\n",
+                 kCommands);
+    return kExitUsage;
+  }
+  std::string word = argv[1];
+  if (word == "help") {
+    if (argc == 2) {
+      std::fputs(app.help().c_str(), stdout);
+      return kExitOk;
+    }
+    word = argv[2];
+  } else if (word.empty() || word[0] == '-') {
+    return -1;
+  }
+  for (const CLI::App *command : app.get_subcommands({}))
+    if (command->get_name() == word) {
+      if (word == argv[1]) return -1;
+      std::fputs(command->help().c_str(), stdout);
+      return kExitOk;
+    }
+  std::fprintf(stderr, "ilbmtool: unknown command '%s'; commands: %s\n",
+               word.c_str(), kCommands);
+  return kExitUsage;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -309,6 +352,8 @@ int main(int argc, char **argv) {
   CLI::App *encodeCommand = addEncode(app, encode);
   CLI::App *deleteCommand = addDelete(app, remove);
   CLI::App *repairCommand = addRepair(app, repair);
+  int answered = answerWithoutCommand(app, argc, argv);
+  if (answered >= 0) return answered;
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError &e) {
@@ -324,6 +369,9 @@ int main(int argc, char **argv) {
   } catch (const UsageError &e) {
     std::fprintf(stderr, "ilbmtool: %s (see --help)\n", e.what());
     return kExitUsage;
+  } catch (const ToolError &e) {
+    reportProblem(e.file().empty() ? "error" : e.file(), e.what());
+    return kExitFailed;
   } catch (const std::exception &e) {
     reportProblem("error", e.what());
     return kExitFailed;

@@ -34,7 +34,7 @@ void copyFileStart(const std::string &from, const std::string &to,
     throw ToolError("cannot read " + from + ": " + strerror(errno));
   Descriptor out(to, O_WRONLY | O_TRUNC);
   if (out.fd() < 0)
-    throw ToolError("cannot copy " + from + ": " + strerror(errno));
+    throw ToolError("cannot copy " + from + ": " + systemReason(errno));
   std::vector<char> buffer(kPiece);
   for (uint64_t left = length; left > 0;) {
     ssize_t n = read(in.fd(), buffer.data(),
@@ -43,9 +43,9 @@ void copyFileStart(const std::string &from, const std::string &to,
     if (n < 0) throw ToolError("cannot read " + from + ": " + strerror(errno));
     if (n == 0) break;
     if (!writeAll(out.fd(), buffer.data(), static_cast<size_t>(n)))
-      throw ToolError("cannot copy " + from + ": " + strerror(errno));
+      throw ToolError("cannot copy " + from + ": " + systemReason(errno));
     left -= static_cast<uint64_t>(n);
   }
   if (!out.closeNow())
-    throw ToolError("cannot copy " + from + ": " + strerror(errno));
+    throw ToolError("cannot copy " + from + ": " + systemReason(errno));
 }

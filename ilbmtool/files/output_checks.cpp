@@ -16,10 +16,10 @@ std::string replaceableTarget(const std::string &target) {
   struct stat info;
   if (stat(target.c_str(), &info) != 0) return target;  // a new file
   if (!S_ISREG(info.st_mode))
-    throw ToolError("cannot replace " + target + ": not a regular file");
+    throw ToolError::about(target, "cannot replace it: not a regular file");
   // The effective ids decide, as they would for open(2).
   if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-    throw ToolError("cannot write " + target + ": " + strerror(errno));
+    throw ToolError::about(target, "cannot write it: " + systemReason(errno));
   struct stat link;
   if (lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
     return target;

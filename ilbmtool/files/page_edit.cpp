@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ilbmtool/base/tool_error.h"
 #include "ilbmtool/files/file_copy.h"
 #include "ilbmtool/files/file_sync.h"
 #include "ilbmtool/files/interrupt_cleanup.h"
@@ -12,11 +13,21 @@
 
 namespace {
 
+void copyForEdit(const std::string &target, const std::string &copy) {
+  try {
+    copyFileStart(target, copy, UINT64_MAX);
+  } catch (const ToolError &e) {
+    throw ToolError::about(target, std::string(e.what()) +
+                                       " (the edit is made on a copy; "
+                                       "--in-place needs none)");
+  }
+}
+
 void editCopy(const std::string &target, const FileEdit &edit) {
   TempFile copy(target);
   std::error_code missing;
   if (std::filesystem::exists(target, missing))
-    copyFileStart(target, copy.path(), UINT64_MAX);
+    copyForEdit(target, copy.path());
   edit(copy.path());
   copy.commitTo(target);
 }

@@ -2,6 +2,7 @@
 // kernel's handles.
 #include "ilbmtool/files/safe_output.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +50,15 @@ void copyStream(FILE *from, FILE *to) {
   if (std::ferror(from)) throw ToolError("cannot read: " + systemMessage());
 }
 
+// Why no file can be created in `dir`, about `target` when there is one.
+ToolError creationError(const std::string &target, const fs::path &dir) {
+  std::string reason = errno == ENOENT ? "no such folder" : systemReason(errno);
+  std::string where = dir.empty() ? std::string(".") : dir.string();
+  std::string message = "cannot create a file in " + where + ": " + reason;
+  return target.empty() ? ToolError(message)
+                        : ToolError::about(target, message);
+}
+
 }  // namespace
 
 TempFile::TempFile(const std::string &target) {
@@ -71,10 +81,7 @@ TempFile::TempFile(const std::string &target) {
       path_ = pathOfDescriptor(fd_, name_);
       return;
     }
-    if (errno != EEXIST)
-      throw ToolError("cannot create a file in " +
-                      (dir.empty() ? std::string(".") : dir.string()) + ": " +
-                      systemMessage());
+    if (errno != EEXIST) throw creationError(target, dir);
   }
   throw ToolError("cannot create a temporary file");
 }
@@ -111,11 +118,13 @@ void TempFile::commitTo(const std::string &target) {
     bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
     ok = std::fclose(stream_) == 0 && ok;
     stream_ = nullptr;
-    if (!ok) throw ToolError("cannot write: " + systemMessage());
+    if (!ok)
+      throw ToolError::about(target,
+                             "writing it failed: " + systemReason(errno));
   }
   prepareForRename(fd_, target);
   if (rename(name_.c_str(), target.c_str()) != 0)
-    throw ToolError("cannot replace " + target + ": " + systemMessage());
+    throw ToolError::about(target, "cannot replace it: " + systemMessage());
   committed_ = true;
   syncFolderOf(target);
 }
@@ -133,6 +142,35 @@ void bufferStdout() {
   static std::once_flag once;
   std::call_once(once,
                  [] { std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer); });
+}
+
+bool isStreamFile(const std::string &name) {
+  struct stat info;
+  if (stat(name.c_str(), &info) != 0 || S_ISREG(info.st_mode) ||
+      S_ISDIR(info.st_mode))
+    return false;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return true;
+  // A character device may seek or not: only trying tells.
+  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool stream = lseek(fd, 0, SEEK_CUR) < 0;
+  close(fd);
+  return stream;
+}
+
+void copyNamedTo(const std::string &name, TempFile &file) {
+  FILE *in = std::fopen(name.c_str(), "rb");
+  if (!in) throw ToolError("cannot open: " + systemMessage());
+  try {
+    FILE *out = file.openStream();
+    copyStream(in, out);
+    if (std::fflush(out) != 0)
+      throw ToolError("cannot write a temporary file: " + systemMessage());
+  } catch (...) {
+    std::fclose(in);
+    throw;
+  }
+  std::fclose(in);
 }
 
 void copyToStdout(const std::string &path) {

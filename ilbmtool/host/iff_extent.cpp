@@ -9,7 +9,6 @@
 
 #include "ilbmtool/base/tool_error.h"
 #include "ilbmtool/host/bounded_file.h"
-#include "ilbmtool/host/page_header.h"
 
 namespace {
 
@@ -53,10 +52,27 @@ std::string tilingProblem(const BoundedFile &file, uint64_t end,
 
 }  // namespace
 
-std::optional<BitmapSides> bitmapSides(const std::string &path, int32_t page) {
-  std::optional<PageHeader> header = readPageHeader(path, page);
-  if (!header || !header->hasBmhd) return std::nullopt;
-  return BitmapSides{header->width, header->height};
+std::string pictureType(const std::string &path) {
+  try {
+    BoundedFile file(path);
+    uint8_t head[kGroupHeader];
+    if (file.size() < sizeof head) return "";
+    file.read(0, head, sizeof head);
+    if (std::memcmp(head, "FORM", 4) == 0)
+      return std::string(reinterpret_cast<const char *>(head + 8), 4);
+    if (std::memcmp(head, "CAT ", 4) != 0) return "";
+    uint64_t end =
+        std::min<uint64_t>(kChunkHeader + bigEndian32(head + 4), file.size());
+    for (uint64_t at = kGroupHeader; at <= end && end - at >= kGroupHeader;) {
+      file.read(at, head, sizeof head);
+      if (std::memcmp(head, "FORM", 4) == 0)
+        return std::string(reinterpret_cast<const char *>(head + 8), 4);
+      uint32_t size = bigEndian32(head + 4);
+      at += kChunkHeader + uint64_t{size} + (size & 1);
+    }
+  } catch (const ToolError &) {
+  }
+  return "";
 }
 
 IffExtent measureIff(const std::string &path) {

@@ -24,15 +24,9 @@ struct IffExtent {
 // Throws ToolError when the file cannot be opened or read.
 IffExtent measureIff(const std::string &path);
 
-struct BitmapSides {
-  int32_t width = 0;
-  int32_t height = 0;
-};
-
-// The BMHD width and height of page `page` of the file at `path` (a beyond
-// the last is the last, as for the filter), or nothing when the file holds
-// no readable BMHD there.
-std::optional<BitmapSides> bitmapSides(const std::string &path, int32_t page);
+// The type of a "FORM" file ("ILBM", "PBM ", ...), or of the first "FORM"
+// inside a "CAT " file; "" when there is none or the file cannot be read.
+std::string pictureType(const std::string &path);
 
 // "1 byte", "12 bytes".
 std::string byteCount(uint64_t count);

@@ -16,6 +16,11 @@ IlbmInput::IlbmInput(const std::string &name) : path_(name) {
     copy_ = std::make_unique<TempFile>();
     copyStdinTo(*copy_);
     path_ = copy_->path();
+  } else if (isStreamFile(name)) {
+    // The filter seeks: a pipe given by name (<(...), a FIFO) is read first.
+    copy_ = std::make_unique<TempFile>();
+    copyNamedTo(name, *copy_);
+    path_ = copy_->path();
   }
   trimBytesAfterPicture(name);
 }

@@ -1,7 +1,8 @@
 // An ILBM file to read, by name or from standard input ("-"). The filter
-// opens files by name, so standard input is first copied to a temporary
-// file. A file with bytes after its picture (iff_extent.h), which the filter
-// refuses, is read through a copy of the picture alone, with a warning.
+// opens files by name and seeks, so standard input, and a pipe or FIFO
+// given by name, is first copied to a temporary file. A file with bytes after
+// its picture (iff_extent.h), which the filter refuses, is read through a copy
+// of the picture alone, with a warning.
 #ifndef ILBMTOOL_HOST_ILBM_INPUT_H
 #define ILBMTOOL_HOST_ILBM_INPUT_H
 

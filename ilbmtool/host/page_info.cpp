@@ -45,6 +45,9 @@ PageInfo describePage(const std::string &path, int32_t page) {
   int32_t status = fltInfo(&request);
   kernelClose(file);
   if (status != STATUS_OK) throw ToolError(readStatusText(status, path, page));
+  // fltInfo names any compression; only fltLoad refuses it.
+  std::string compression = unsupportedCompressionText(path, page);
+  if (!compression.empty()) throw ToolError(compression);
 
   PageInfo info;
   info.formatCode = record.formatCode;

@@ -3,6 +3,7 @@
 // and fltDeletePage.
 #include "ilbmtool/host/save_picture.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "ilbmtool/base/tool_error.h"
@@ -120,12 +121,16 @@ void savePicture(const SaveTarget &target, EncodePlan &plan) {
   request.getRows = getRows;
   request.endRows = endRows;
   request.options = &options;
+  errno = 0;  // the kernel's failed call leaves its reason here
   int32_t status = fltSave(&request);
+  int error = errno;
 
   if (!context.error.empty()) throw ToolError(context.error);
   bool multiPage = target.formatCode == FMT_ILBM_PACKED_CAT ||
                    target.formatCode == FMT_ILBM_RAW_CAT;
-  if (status != STATUS_OK) throw ToolError(writeStatusText(status, multiPage));
+  if (status != STATUS_OK)
+    throw ToolError::about(target.name,
+                           writeStatusText(status, multiPage, error));
   if (context.nextRow != context.height)
     throw ToolError("the filter asked for " + std::to_string(context.nextRow) +
                     " of " + std::to_string(context.height) + " rows");

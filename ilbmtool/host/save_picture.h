@@ -13,6 +13,7 @@ struct SaveTarget {
   int32_t formatCode = 0;  // FMT_ILBM_*
   int32_t pageFlags = 0;   // SAVE_INSERT_PAGE or SAVE_REPLACE_PAGE
   int32_t pageNumber = 1;  // the page to insert at or replace
+  std::string name = {};   // the file as the user named it, for messages
 };
 
 // Saves the rows of `plan` to `target`; throws ToolError on failure.

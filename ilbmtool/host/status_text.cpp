@@ -6,7 +6,9 @@
 #include <optional>
 
 #include "ilbmfilter/ilbmfilter.h"
+#include "ilbmtool/base/tool_error.h"
 #include "ilbmtool/host/iff_extent.h"
+#include "ilbmtool/host/page_header.h"
 
 namespace {
 
@@ -33,6 +35,30 @@ std::string damagedText(const std::string &path) {
   return "damaged ILBM file (its chunks do not add up)";
 }
 
+// What a "FORM" of another type than ILBM holds, or "" for ILBM and types
+// the tool does not know.
+std::string otherFormText(const std::string &path) {
+  struct Kind {
+    const char *type;
+    const char *what;
+  };
+  static const Kind kKinds[] = {
+      {"PBM ", "a PBM picture: chunky pixels, not interleaved bitplanes"},
+      {"ACBM",
+       "an ACBM picture: whole bitplanes one after another, not interleaved"},
+      {"RGBN",
+       "an RGBN picture: run-length coded 12-bit RGB pixels, not bitplanes"},
+      {"RGB8",
+       "an RGB8 picture: run-length coded 24-bit RGB pixels, not bitplanes"},
+      {"DEEP", "a DEEP picture: chunky truecolour pixels, not bitplanes"},
+  };
+  std::string type = pictureType(path);
+  for (const Kind &kind : kKinds)
+    if (type == kind.type)
+      return std::string(kind.what) + "; ilbmtool reads ILBM only";
+  return "";
+}
+
 std::string notIlbmText(const std::string &path) {
   std::string magic = fileMagic(path);
   if (magic == "LIST") return "LIST files are not supported";
@@ -40,7 +66,10 @@ std::string notIlbmText(const std::string &path) {
   if (magic.size() >= 2 && magic[0] == 'P' && magic[1] >= '1' &&
       magic[1] <= '7')
     return "not an ILBM picture (it is a PNM file)";
-  if (magic == "FORM" || magic == "CAT ") return damagedText(path);
+  if (magic == "FORM" || magic == "CAT ") {
+    std::string other = otherFormText(path);
+    return other.empty() ? damagedText(path) : other;
+  }
   return "not an ILBM picture";
 }
 
@@ -53,8 +82,8 @@ std::string sidesText(int32_t width, int32_t height) {
 std::string tooLargeToReadText(const std::string &path, int32_t page) {
   std::string sides = sidesText(ILBM_READ_MAX_SIDE, ILBM_READ_MAX_SIDE);
   std::string bytes = std::to_string(ILBM_MAX_IMAGE_SIZE);
-  std::optional<BitmapSides> found = bitmapSides(path, page);
-  if (!found)
+  std::optional<PageHeader> found = readPageHeader(path, page);
+  if (!found || !found->hasBmhd)
     return "the picture is too large (at most " + sides + " pixels and " +
            bytes + " bytes)";
   std::string its = sidesText(found->width, found->height);
@@ -99,8 +128,10 @@ std::string readStatusText(int32_t status, const std::string &path,
       return "the picture data ends early";
     case STATUS_CORRUPT_RUN:
       return "damaged picture data (a ByteRun1 run reaches past the data)";
-    case STATUS_NO_PAGES:
-      return "the CAT file holds no ILBM picture";
+    case STATUS_NO_PAGES: {
+      std::string other = otherFormText(path);
+      return other.empty() ? "the CAT file holds no ILBM picture" : other;
+    }
     case STATUS_OPEN_FAILED:
       return "cannot open the file";
     default:
@@ -108,13 +139,22 @@ std::string readStatusText(int32_t status, const std::string &path,
   }
 }
 
-std::string writeStatusText(int32_t status, bool multiPage) {
+std::string unsupportedCompressionText(const std::string &path, int32_t page) {
+  std::optional<PageHeader> found = readPageHeader(path, page);
+  if (!found || !found->hasBmhd || found->compression < 2) return "";
+  return "compression type " + std::to_string(found->compression) +
+         " is not supported (only 0, none, and 1, ByteRun1)";
+}
+
+std::string writeStatusText(int32_t status, bool multiPage, int error) {
   switch (status) {
     case STATUS_CREATE_FAILED:
-      return "cannot create or open the output file";
+      return error != 0 ? "cannot create or open it: " + systemReason(error)
+                        : "cannot create or open the output file";
     case STATUS_WRITE_FAILED:
     case STATUS_SEEK_FAILED:
-      return "writing the output file failed (is the disk full?)";
+      return error != 0 ? "writing it failed: " + systemReason(error)
+                        : "writing the output file failed (is the disk full?)";
     case STATUS_READ_FAILED:
       return "the file is truncated or cannot be read";
     case STATUS_BAD_FORMAT:
@@ -136,6 +176,14 @@ std::string writeStatusText(int32_t status, bool multiPage) {
     default:
       return commonText(status);
   }
+}
+
+std::string pageCountText(int32_t pages) {
+  return "has " + std::to_string(pages) + (pages == 1 ? " page" : " pages");
+}
+
+std::string noSuchPageText(int32_t page, int32_t pages) {
+  return pageCountText(pages) + "; there is no page " + std::to_string(page);
 }
 
 std::string writableDepthsText() {

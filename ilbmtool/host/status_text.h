@@ -10,9 +10,18 @@
 // and a picture too wide or high from one too large in bytes.
 std::string readStatusText(int32_t status, const std::string &path,
                            int32_t page);
+// "compression type N is not supported ..." when the BMHD of page `page`
+// names a compression the filter does not decode, else "".
+std::string unsupportedCompressionText(const std::string &path, int32_t page);
 // What went wrong when a picture was saved or a page deleted; `multiPage`
-// when the file was a multi-page (CAT) file to edit.
-std::string writeStatusText(int32_t status, bool multiPage);
+// when the file was a multi-page (CAT) file to edit, `error` the errno the
+// failed call left (0: none).
+std::string writeStatusText(int32_t status, bool multiPage, int error = 0);
+
+// "has 1 page", "has 4 pages".
+std::string pageCountText(int32_t pages);
+// "has 4 pages; there is no page 9".
+std::string noSuchPageText(int32_t page, int32_t pages);
 
 // The depths the filter writes: "1 to 8 or 24".
 std::string writableDepthsText();

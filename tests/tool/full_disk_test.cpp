@@ -1,7 +1,7 @@
 // Edits on a really full file system (a small tmpfs; needs the right to
-// mount, as CI's root has): the edit fails with one line, the multi-page
-// file stays byte-identical and no temporary file is left, on a copy or
-// --in-place.
+// mount, as CI's root has): the edit fails with one line naming the file
+// being written, the multi-page file stays byte-identical and no temporary
+// file is left, on a copy or --in-place.
 #include <sys/mount.h>
 
 #include <cerrno>
@@ -46,10 +46,10 @@ TEST_F(FullDisk, EditsThatDoNotFitLeaveTheFileAsItWas) {
   std::string big = path("big.ppm");  // 270 KB of pixels, off the small disk
   writeNoisePpm(big, 300, 300);
   std::string target = disk_ + "/book.iff";
-  const std::string kFull =
-      "writing the output file failed (is the disk full?)";
-  const std::string kNoCopy =
-      "cannot copy " + target + ": No space left on device";
+  const std::string kFull = "writing it failed: no space left on the device";
+  const std::string kNoCopy = "cannot copy " + target +
+                              ": no space left on the device (the edit is "
+                              "made on a copy; --in-place needs none)";
   struct Case {
     std::vector<std::string> args;
     bool filled;  // no room left even for the copy
@@ -75,7 +75,7 @@ TEST_F(FullDisk, EditsThatDoNotFitLeaveTheFileAsItWas) {
     std::vector<std::string> before = filesIn(disk_);
     ToolRun run = runTool(c.args);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "ilbmtool: " + c.args[1] + ": " + c.message + "\n");
+    EXPECT_EQ(run.err, "ilbmtool: " + target + ": " + c.message + "\n");
     EXPECT_EQ(readFileBytes(target), book);
     EXPECT_EQ(filesIn(disk_), before);
   }

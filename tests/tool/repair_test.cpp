@@ -144,8 +144,7 @@ TEST_F(Repair, EditsOfSuchFilesAreRefusedAndPointAtRepair) {
       "2 bytes follow the picture; `ilbmtool repair` removes them\n";
   ToolRun append = runTool({"encode", path("p.png"), file, "--cat"});
   EXPECT_EQ(append.exitCode, 1);
-  EXPECT_EQ(append.err, "ilbmtool: " + path("p.png") +
-                            ": cannot add a page to " + file + ": " + kHint);
+  EXPECT_EQ(append.err, "ilbmtool: " + file + ": cannot add a page: " + kHint);
   ToolRun remove = runTool({"delete", file, "--page", "1"});
   EXPECT_EQ(remove.exitCode, 1);
   EXPECT_EQ(remove.err, "ilbmtool: " + file + ": " + kHint);

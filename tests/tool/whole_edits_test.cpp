@@ -98,8 +98,8 @@ TEST_F(WholeEdits, TargetsTheUserMayNotWriteAreRefused) {
     std::vector<std::string> names = filesIn(dir_.path());
     ToolRun run = runTool(launch, e.args);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "ilbmtool: " + e.args[1] + ": cannot write " + e.target +
-                           ": Permission denied\n");
+    EXPECT_EQ(run.err, "ilbmtool: " + e.target +
+                           ": cannot write it: Permission denied\n");
     EXPECT_EQ(readFileBytes(e.target), e.before);
     EXPECT_EQ(filesIn(dir_.path()), names);
   }
