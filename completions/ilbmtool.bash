@@ -6,9 +6,9 @@
 # The options of each command, as "ilbmtool COMMAND --help" lists them.
 _ilbmtool_options() {
   case $1 in
-    info) echo "-h --help --page --json" ;;
-    decode) echo "-h --help --page --all-pages --format -o --output-dir -j --jobs -q --quiet" ;;
-    encode) echo "-h --help --depth --raw --dither --cat --append --insert --replace --in-place -o --output-dir -j --jobs -q --quiet" ;;
+    info) echo "-h --help --page --json --chunks" ;;
+    decode) echo "-h --help --page --all-pages --format --opaque -o --output-dir -j --jobs -q --quiet" ;;
+    encode) echo "-h --help --depth --raw --force --dither --background --cat --append --insert --replace --in-place -o --output-dir -j --jobs -q --quiet" ;;
     delete) echo "-h --help --page --in-place" ;;
     repair) echo "-h --help --dry-run" ;;
   esac
