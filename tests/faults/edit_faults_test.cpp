@@ -21,23 +21,9 @@ const TestPicture &newPage() {
   return picture;
 }
 
-std::function<int32_t(const std::string &)> saveCall(
-    int32_t code, int32_t optionFlags, int32_t page,
-    const TestPicture &picture = newPage()) {
-  return [=, &picture](const std::string &path) {
-    SaveTarget target;
-    target.formatCode = code;
-    target.optionFlags = optionFlags;
-    target.pageNumber = page;
-    return saveTestPicture(path, picture, target).status;
-  };
-}
-
-std::function<int32_t(const std::string &)> deleteCall(int32_t page) {
-  return [page](const std::string &path) {
-    DeletePageRequest request{path.c_str(), page};
-    return fltDeletePage(&request);
-  };
+FileEditCall saveCall(int32_t code, int32_t optionFlags, int32_t page,
+                      const TestPicture &picture = newPage()) {
+  return savePictureCall(picture, code, optionFlags, page);
 }
 
 // A CAT written by fltSave: a small page, one of 2.5 kB (three pieces of the
@@ -91,10 +77,10 @@ TEST(EditFaults, SavesAndDeletesBesideTheSaveTestsOwn) {
        {},
        false,
        saveCall(FMT_ILBM_PACKED, 0, 1, deep)},
-      {"delete the last page", cat, true, deleteCall(-1), 0},
-      {"delete 2 before a foreign FORM", cat, true, deleteCall(2),
+      {"delete the last page", cat, true, deletePageCall(-1), 0},
+      {"delete 2 before a foreign FORM", cat, true, deletePageCall(2),
        foreign + page},
-      {"delete 1 before a 2.5 kB page", big, true, deleteCall(1), bigTail},
+      {"delete 1 before a 2.5 kB page", big, true, deletePageCall(1), bigTail},
   };
   FileEditFigures total;
   for (const FileEditSweep &sweep : sweeps)

@@ -14,26 +14,6 @@
 
 namespace {
 
-std::function<int32_t(const std::string &)> saveCall(const TestPicture &picture,
-                                                     int32_t code,
-                                                     int32_t optionFlags,
-                                                     int32_t page) {
-  return [=, &picture](const std::string &path) {
-    SaveTarget target;
-    target.formatCode = code;
-    target.optionFlags = optionFlags;
-    target.pageNumber = page;
-    return saveTestPicture(path, picture, target).status;
-  };
-}
-
-std::function<int32_t(const std::string &)> deleteCall(int32_t page) {
-  return [page](const std::string &path) {
-    DeletePageRequest request{path.c_str(), page};
-    return fltDeletePage(&request);
-  };
-}
-
 struct LargeFiles {
   // Raw 8-bit pictures of 72000-byte bodies, each a little different.
   TestPicture pictures[4] = {
@@ -47,12 +27,12 @@ struct LargeFiles {
     TempDir dir;
     std::string path = dir.file("cat.iff");
     for (int i = 0; i < 3; ++i)
-      saveCall(pictures[i], FMT_ILBM_RAW_CAT, 0, 1)(path);
+      savePictureCall(pictures[i], FMT_ILBM_RAW_CAT, 0, 1)(path);
     cat = readFileBytes(path);
     for (const CatPage &page : walkCatPages(cat).pages)
       pageBytes.push_back(static_cast<int32_t>(page.end - page.start));
     std::string single = dir.file("single.iff");
-    saveCall(fresh, FMT_ILBM_RAW, 0, 1)(single);
+    savePictureCall(fresh, FMT_ILBM_RAW, 0, 1)(single);
     freshBytes = static_cast<int32_t>(readFileBytes(single).size());
   }
 };
@@ -74,9 +54,10 @@ void sweepAll(const char *title, std::vector<FileEditSweep> sweeps) {
 TEST(LargeEditFaults, SavesAddingAPage) {
   const LargeFiles &f = files();
   sweepAll("large saves adding a page",
-           {{"append", f.cat, true, saveCall(f.fresh, FMT_ILBM_RAW_CAT, 0, 1)},
+           {{"append", f.cat, true,
+             savePictureCall(f.fresh, FMT_ILBM_RAW_CAT, 0, 1)},
             {"insert 2", f.cat, true,
-             saveCall(f.fresh, FMT_ILBM_RAW_CAT, SAVE_INSERT_PAGE, 2)}});
+             savePictureCall(f.fresh, FMT_ILBM_RAW_CAT, SAVE_INSERT_PAGE, 2)}});
 }
 
 // The new page goes in before page t + 1, then page t is removed.
@@ -84,24 +65,26 @@ TEST(LargeEditFaults, Replaces) {
   const LargeFiles &f = files();
   ASSERT_EQ(f.pageBytes.size(), 3u);
   const int32_t p2 = f.pageBytes[1], p3 = f.pageBytes[2], neu = f.freshBytes;
-  sweepAll(
-      "large replaces",
-      {{"replace 1", f.cat, true,
-        saveCall(f.fresh, FMT_ILBM_RAW_CAT, SAVE_REPLACE_PAGE, 1),
-        neu + p2 + p3},
-       {"replace 2", f.cat, true,
-        saveCall(f.fresh, FMT_ILBM_RAW_CAT, SAVE_REPLACE_PAGE, 2), neu + p3},
-       {"replace 3", f.cat, true,
-        saveCall(f.fresh, FMT_ILBM_RAW_CAT, SAVE_REPLACE_PAGE, 3), neu}});
+  sweepAll("large replaces",
+           {{"replace 1", f.cat, true,
+             savePictureCall(f.fresh, FMT_ILBM_RAW_CAT, SAVE_REPLACE_PAGE, 1),
+             neu + p2 + p3},
+            {"replace 2", f.cat, true,
+             savePictureCall(f.fresh, FMT_ILBM_RAW_CAT, SAVE_REPLACE_PAGE, 2),
+             neu + p3},
+            {"replace 3", f.cat, true,
+             savePictureCall(f.fresh, FMT_ILBM_RAW_CAT, SAVE_REPLACE_PAGE, 3),
+             neu}});
 }
 
 TEST(LargeEditFaults, Deletes) {
   const LargeFiles &f = files();
   ASSERT_EQ(f.pageBytes.size(), 3u);
   const int32_t p2 = f.pageBytes[1], p3 = f.pageBytes[2];
-  sweepAll("large deletes", {{"delete 1", f.cat, true, deleteCall(1), p2 + p3},
-                             {"delete 2", f.cat, true, deleteCall(2), p3},
-                             {"delete 3", f.cat, true, deleteCall(3), 0}});
+  sweepAll("large deletes",
+           {{"delete 1", f.cat, true, deletePageCall(1), p2 + p3},
+            {"delete 2", f.cat, true, deletePageCall(2), p3},
+            {"delete 3", f.cat, true, deletePageCall(3), 0}});
 }
 
 TEST(LargeEditFaults, SinglePictures) {
@@ -110,9 +93,9 @@ TEST(LargeEditFaults, SinglePictures) {
            {{"single picture, new file",
              {},
              false,
-             saveCall(f.fresh, FMT_ILBM_RAW, 0, 1)},
+             savePictureCall(f.fresh, FMT_ILBM_RAW, 0, 1)},
             {"single picture onto a CAT file", f.cat, true,
-             saveCall(f.fresh, FMT_ILBM_RAW, 0, 1), f.freshBytes}});
+             savePictureCall(f.fresh, FMT_ILBM_RAW, 0, 1), f.freshBytes}});
 }
 
 }  // namespace

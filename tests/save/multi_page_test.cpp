@@ -218,12 +218,6 @@ Deleted deletePage(const Bytes &before, int32_t page, bool fileThere = true) {
 // before the page after the old one, and every old page.
 TEST(ClosingMove, AFailureBeforeItMovedAByteLosesNothing) {
   const Pages &p = pages();
-  auto remove = [](int32_t page) {
-    return [page](const std::string &name) {
-      DeletePageRequest request{name.c_str(), page};
-      return fltDeletePage(&request);
-    };
-  };
   auto replace = [&p](int32_t page) {
     return [&p, page](const std::string &name) {
       PictureSave save(p.fresh, name, FMT_ILBM_PACKED_CAT);
@@ -243,8 +237,8 @@ TEST(ClosingMove, AFailureBeforeItMovedAByteLosesNothing) {
     int32_t pieces;  // of the closing move
     Bytes after;
   } cases[] = {
-      {"delete 1", remove(1), pieces({p.p2, p.p3}), p.three},
-      {"delete 2", remove(2), pieces({p.p3}), p.three},
+      {"delete 1", deletePageCall(1), pieces({p.p2, p.p3}), p.three},
+      {"delete 2", deletePageCall(2), pieces({p.p3}), p.three},
       {"replace 2", replace(2), pieces({p.neu, p.p3}),
        catFile({p.p1, p.p2, p.neu, p.p3})},
       {"replace 3", replace(3), pieces({p.neu}), p.three},

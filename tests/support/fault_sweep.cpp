@@ -250,3 +250,21 @@ void printFigures(const char *title, const FileEditFigures &figures) {
     printOutcomes("service calls", figures.service);
   printOutcomes("OS calls beneath the buffer", figures.os);
 }
+
+FileEditCall savePictureCall(const TestPicture &picture, int32_t code,
+                             int32_t optionFlags, int32_t page) {
+  return [=, &picture](const std::string &path) {
+    SaveTarget target;
+    target.formatCode = code;
+    target.optionFlags = optionFlags;
+    target.pageNumber = page;
+    return saveTestPicture(path, picture, target).status;
+  };
+}
+
+FileEditCall deletePageCall(int32_t page) {
+  return [page](const std::string &path) {
+    DeletePageRequest request{path.c_str(), page};
+    return fltDeletePage(&request);
+  };
+}

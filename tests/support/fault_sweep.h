@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/iff_builder.h"
+#include "support/picture_host.h"
 #include "vxkernel/vxkernel.h"
 
 struct FaultShot {
@@ -98,6 +99,13 @@ struct FileEditFigures {
 
 // Runs both sweeps with gtest expectations; prints and answers the figures.
 FileEditFigures sweepFileEdit(const FileEditSweep &sweep);
+
+// The edits the sweeps make: `picture` saved into the file with a format
+// code, SaveOptions flags and page number; page `page` deleted.
+using FileEditCall = std::function<int32_t(const std::string &path)>;
+FileEditCall savePictureCall(const TestPicture &picture, int32_t code,
+                             int32_t optionFlags, int32_t page);
+FileEditCall deletePageCall(int32_t page);
 
 // Adds up figures, and prints them under a title.
 void addFigures(FileEditFigures &total, const FileEditFigures &more);
