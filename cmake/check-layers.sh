@@ -11,8 +11,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Bottom to top; folders on one line share a level and include nothing of
-# each other. The tests' support sits above the filter and the kernel, and
-# the fuzz targets, benchmarks and ilbmtool above it.
+# each other. hostside/ is the code every host of the filter shares (it
+# drives the filter through its entry points). The tests' support sits
+# above it, and the fuzz targets, benchmarks and ilbmtool above that.
 LAYERS=(
   "include"
   "host"
@@ -22,15 +23,15 @@ LAYERS=(
   "pages"
   "handler"
   "entry"
+  "hostside"
   "tests"
   "fuzz bench ilbmtool"
 )
 
 # ilbmtool's own folders, bottom to top, by the same rule. Its sources
 # live in these folders only and name them from the project root
-# ("ilbmtool/host/load_page.h").
+# ("ilbmtool/host/ilbm_input.h").
 TOOL_LAYERS=(
-  "base"
   "files formats"
   "host"
   "cli sample"

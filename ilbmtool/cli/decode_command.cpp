@@ -1,14 +1,14 @@
 // ilbmtool decode: ILBM pages to PNG or PNM, one file or a batch.
-#include "ilbmtool/base/tool_error.h"
+#include "hostside/load_page.h"
+#include "hostside/page_header.h"
+#include "hostside/page_info.h"
+#include "hostside/tool_error.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
 #include "ilbmtool/files/output_checks.h"
 #include "ilbmtool/files/safe_output.h"
 #include "ilbmtool/formats/output_format.h"
 #include "ilbmtool/host/ilbm_input.h"
-#include "ilbmtool/host/load_page.h"
-#include "ilbmtool/host/page_header.h"
-#include "ilbmtool/host/page_info.h"
 
 namespace {
 

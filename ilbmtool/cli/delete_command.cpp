@@ -1,13 +1,13 @@
 // ilbmtool delete: removes one page of a multi-page (CAT) file.
+#include "hostside/page_info.h"
+#include "hostside/save_picture.h"
+#include "hostside/status_text.h"
+#include "hostside/tool_error.h"
 #include "ilbmfilter/ilbmfilter.h"
-#include "ilbmtool/base/tool_error.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
 #include "ilbmtool/files/output_checks.h"
 #include "ilbmtool/files/page_edit.h"
-#include "ilbmtool/host/page_info.h"
-#include "ilbmtool/host/save_picture.h"
-#include "ilbmtool/host/status_text.h"
 
 namespace {
 

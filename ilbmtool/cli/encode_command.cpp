@@ -1,7 +1,10 @@
 // ilbmtool encode: PNG or PNM pictures to ILBM, as single pictures or as
 // pages of a multi-page (CAT) file.
+#include "hostside/page_info.h"
+#include "hostside/save_picture.h"
+#include "hostside/status_text.h"
+#include "hostside/tool_error.h"
 #include "ilbmfilter/ilbmfilter.h"
-#include "ilbmtool/base/tool_error.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
 #include "ilbmtool/files/output_checks.h"
@@ -11,9 +14,6 @@
 #include "ilbmtool/formats/encode_plan.h"
 #include "ilbmtool/formats/input_picture.h"
 #include "ilbmtool/formats/output_format.h"
-#include "ilbmtool/host/page_info.h"
-#include "ilbmtool/host/save_picture.h"
-#include "ilbmtool/host/status_text.h"
 
 namespace {
 

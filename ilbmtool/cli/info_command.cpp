@@ -3,12 +3,12 @@
 #include <optional>
 #include <vector>
 
+#include "hostside/page_header.h"
+#include "hostside/page_info.h"
+#include "hostside/tool_error.h"
 #include "ilbmfilter/ilbmfilter.h"
-#include "ilbmtool/base/tool_error.h"
 #include "ilbmtool/cli/commands.h"
 #include "ilbmtool/host/ilbm_input.h"
-#include "ilbmtool/host/page_header.h"
-#include "ilbmtool/host/page_info.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "hostside/status_text.h"
+#include "hostside/tool_error.h"
 #include "ilbmfilter/ilbmfilter.h"
-#include "ilbmtool/base/tool_error.h"
 #include "ilbmtool/cli/commands.h"
 #include "ilbmtool/files/interrupt_cleanup.h"
-#include "ilbmtool/host/status_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "ilbmtool/base/tool_error.h"
+#include "hostside/tool_error.h"
 
 namespace {
 constexpr int kBarWidth = 30;

@@ -3,13 +3,13 @@
 // as every edit: a copy of the picture alone replaces the file.
 #include <cstdio>
 
-#include "ilbmtool/base/tool_error.h"
+#include "hostside/iff_extent.h"
+#include "hostside/tool_error.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
 #include "ilbmtool/files/file_copy.h"
 #include "ilbmtool/files/output_checks.h"
 #include "ilbmtool/files/safe_output.h"
-#include "ilbmtool/host/iff_extent.h"
 
 namespace {
 

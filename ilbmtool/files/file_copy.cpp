@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "ilbmtool/base/tool_error.h"
-#include "ilbmtool/files/descriptor.h"
+#include "hostside/descriptor.h"
+#include "hostside/tool_error.h"
 
 namespace {
 

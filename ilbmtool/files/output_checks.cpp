@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "ilbmtool/base/tool_error.h"
+#include "hostside/tool_error.h"
 
 std::string replaceableTarget(const std::string &target) {
   struct stat info;

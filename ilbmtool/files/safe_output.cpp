@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "ilbmtool/base/tool_error.h"
+#include "hostside/tool_error.h"
 #include "ilbmtool/files/file_sync.h"
 #include "ilbmtool/files/interrupt_cleanup.h"
 

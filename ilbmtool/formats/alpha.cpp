@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "ilbmtool/base/tool_error.h"
+#include "hostside/tool_error.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ilbmtool/formats/picture.h"
+#include "hostside/picture.h"
 
 // The colour of --background: "#rrggbb" or one of black, white, gray,
 // red, green, blue. Throws UsageError for anything else.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "ilbmtool/base/tool_error.h"
+#include "hostside/tool_error.h"
 
 namespace {
 

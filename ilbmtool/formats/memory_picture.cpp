@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "ilbmtool/base/tool_error.h"
+#include "hostside/tool_error.h"
 
 MemoryPicture::MemoryPicture(PictureHeader header, std::vector<uint8_t> pixels)
     : header_(std::move(header)), pixels_(std::move(pixels)) {}

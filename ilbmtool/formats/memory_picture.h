@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "ilbmtool/formats/picture.h"
+#include "hostside/picture.h"
 
 // A picture held whole; hands out its rows like any other source.
 class MemoryPicture : public RowSource {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "ilbmtool/base/tool_error.h"
+#include "hostside/tool_error.h"
 #include "ilbmtool/formats/png_writer.h"
 #include "ilbmtool/formats/pnm_writer.h"
 

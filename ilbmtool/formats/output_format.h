@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "ilbmtool/formats/picture.h"
+#include "hostside/picture.h"
 
 enum class OutputFormat { Png, Ppm, Pgm, Pam, Pnm };
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "ilbmtool/base/tool_error.h"
+#include "hostside/tool_error.h"
 #include "ilbmtool/formats/png_guard.h"
 
 namespace {

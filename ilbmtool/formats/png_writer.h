@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ilbmtool/formats/picture.h"
+#include "hostside/picture.h"
 
 // Indexed pictures become palette PNGs (bit depth 1, 2, 4 or 8), Gray
 // pictures gray PNGs (at the level count's own depth when it is 2, 4, 16 or

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "ilbmtool/base/tool_error.h"
+#include "hostside/tool_error.h"
 #include "ilbmtool/formats/alpha.h"
 
 namespace {

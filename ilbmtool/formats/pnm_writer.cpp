@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "ilbmtool/base/tool_error.h"
+#include "hostside/tool_error.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "ilbmtool/formats/picture.h"
+#include "hostside/picture.h"
 
 enum class PnmKind {
   Auto,  // PGM for gray pictures, PPM for the rest

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "ilbmtool/base/tool_error.h"
+#include "hostside/iff_extent.h"
+#include "hostside/tool_error.h"
 #include "ilbmtool/files/file_copy.h"
-#include "ilbmtool/host/iff_extent.h"
 
 IlbmInput::IlbmInput(const std::string &name) : path_(name) {
   if (name == "-") {

@@ -1,5 +1,5 @@
 // Sizes and colours derived from a picture header.
-#include "ilbmtool/formats/picture.h"
+#include "hostside/picture.h"
 
 #include "ilbmfilter/ilbmfilter.h"
 

@@ -1,8 +1,8 @@
 // The header chunks of one ILBM page, read by the tool itself (the filter
 // decodes; this is what `info` shows beside it and what decode needs for
 // transparency and pixel aspect). Read-only and bounds-checked.
-#ifndef ILBMTOOL_HOST_PAGE_HEADER_H
-#define ILBMTOOL_HOST_PAGE_HEADER_H
+#ifndef HOSTSIDE_PAGE_HEADER_H
+#define HOSTSIDE_PAGE_HEADER_H
 
 #include <cstdint>
 #include <optional>

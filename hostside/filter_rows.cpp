@@ -1,6 +1,6 @@
 // Row conversions between the filter's packed layouts and one-sample-per-
 // byte rows. These run once per pixel: no allocation, plain loops.
-#include "ilbmtool/host/filter_rows.h"
+#include "hostside/filter_rows.h"
 
 #include <cstring>
 

@@ -1,13 +1,13 @@
 // The chunks of a FORM ILBM walked with every header read checked against
 // the end of the FORM and of the file; offsets are 64-bit, so no recorded
 // size can wrap back into the file.
-#include "ilbmtool/host/page_header.h"
+#include "hostside/page_header.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "ilbmtool/base/tool_error.h"
-#include "ilbmtool/host/bounded_file.h"
+#include "hostside/bounded_file.h"
+#include "hostside/tool_error.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The one error type of ilbmtool, a message fit to print after the file
 // name, and how such a message is printed.
-#ifndef ILBMTOOL_BASE_TOOL_ERROR_H
-#define ILBMTOOL_BASE_TOOL_ERROR_H
+#ifndef HOSTSIDE_TOOL_ERROR_H
+#define HOSTSIDE_TOOL_ERROR_H
 
 #include <cerrno>
 #include <cstdio>

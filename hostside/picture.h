@@ -5,8 +5,8 @@
 //   Indexed, Gray: one byte per pixel (palette index, or gray level index)
 //   Rgb8:          three bytes per pixel, red, green, blue
 //   Rgb16:         six bytes per pixel, red, green, blue, each big-endian
-#ifndef ILBMTOOL_FORMATS_PICTURE_H
-#define ILBMTOOL_FORMATS_PICTURE_H
+#ifndef HOSTSIDE_PICTURE_H
+#define HOSTSIDE_PICTURE_H
 
 #include <cstddef>
 #include <cstdint>

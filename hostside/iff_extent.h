@@ -1,8 +1,8 @@
 // Where the IFF structure of a "FORM" or "CAT " file ends, read by the tool
 // itself, independently of the filter: read-only and bounds-checked, with no
 // length from the file trusted.
-#ifndef ILBMTOOL_HOST_IFF_EXTENT_H
-#define ILBMTOOL_HOST_IFF_EXTENT_H
+#ifndef HOSTSIDE_IFF_EXTENT_H
+#define HOSTSIDE_IFF_EXTENT_H
 
 #include <cstdint>
 #include <optional>

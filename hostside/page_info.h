@@ -1,7 +1,7 @@
 // One page of an ILBM file as the filter describes it, and how its rows
 // come out of the filter.
-#ifndef ILBMTOOL_HOST_PAGE_INFO_H
-#define ILBMTOOL_HOST_PAGE_INFO_H
+#ifndef HOSTSIDE_PAGE_INFO_H
+#define HOSTSIDE_PAGE_INFO_H
 
 #include <cstdint>
 #include <string>

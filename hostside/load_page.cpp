@@ -1,12 +1,12 @@
 // The host side of fltLoad: a bitmap without pixel storage and a row
 // callback that converts each delivered row and passes it on.
-#include "ilbmtool/host/load_page.h"
+#include "hostside/load_page.h"
 
 #include <algorithm>
 
-#include "ilbmtool/base/tool_error.h"
-#include "ilbmtool/host/filter_rows.h"
-#include "ilbmtool/host/status_text.h"
+#include "hostside/filter_rows.h"
+#include "hostside/status_text.h"
+#include "hostside/tool_error.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // A file read with pread(2) at offsets checked against its length first:
 // the base of the tool's own read-only IFF readers, which trust no length
 // from the file.
-#ifndef ILBMTOOL_HOST_BOUNDED_FILE_H
-#define ILBMTOOL_HOST_BOUNDED_FILE_H
+#ifndef HOSTSIDE_BOUNDED_FILE_H
+#define HOSTSIDE_BOUNDED_FILE_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "ilbmtool/files/descriptor.h"
+#include "hostside/descriptor.h"
 
 class BoundedFile {
  public:

@@ -1,12 +1,12 @@
 // Reads that never reach past the length the file had when it was opened.
-#include "ilbmtool/host/bounded_file.h"
+#include "hostside/bounded_file.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "ilbmtool/base/tool_error.h"
+#include "hostside/tool_error.h"
 
 BoundedFile::BoundedFile(const std::string &path) : file_(path, O_RDONLY) {
   struct stat info;

@@ -2,13 +2,13 @@
 // pread(2) at offsets checked against the file's length first. Offsets are
 // 64-bit: 8 + any 32-bit size plus any offset below 2^32 cannot wrap, so a
 // size near 2^32 reaches past the end instead of back into the file.
-#include "ilbmtool/host/iff_extent.h"
+#include "hostside/iff_extent.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "ilbmtool/base/tool_error.h"
-#include "ilbmtool/host/bounded_file.h"
+#include "hostside/bounded_file.h"
+#include "hostside/tool_error.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The host side of fltSave: a bitmap without pixel storage, and row
 // functions that pull each row from the plan's source when the filter asks;
 // and fltDeletePage.
-#include "ilbmtool/host/save_picture.h"
+#include "hostside/save_picture.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "ilbmtool/base/tool_error.h"
-#include "ilbmtool/host/filter_rows.h"
-#include "ilbmtool/host/page_info.h"
-#include "ilbmtool/host/status_text.h"
+#include "hostside/filter_rows.h"
+#include "hostside/page_info.h"
+#include "hostside/status_text.h"
+#include "hostside/tool_error.h"
 
 namespace {
 

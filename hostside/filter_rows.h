@@ -5,8 +5,8 @@
 // the row padded to a multiple of 4 bytes. 24-bit rows hold three bytes per
 // pixel; the filter's deep rows (3 x N bits) hold N bits of blue, then
 // green, then red per pixel, most significant bit first.
-#ifndef ILBMTOOL_HOST_FILTER_ROWS_H
-#define ILBMTOOL_HOST_FILTER_ROWS_H
+#ifndef HOSTSIDE_FILTER_ROWS_H
+#define HOSTSIDE_FILTER_ROWS_H
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // fltInfo through a kernel handle of the tool's own.
-#include "ilbmtool/host/page_info.h"
+#include "hostside/page_info.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "ilbmtool/base/tool_error.h"
-#include "ilbmtool/host/status_text.h"
+#include "hostside/status_text.h"
+#include "hostside/tool_error.h"
 #include "vxkernel/vxkernel.h"
 
 namespace {

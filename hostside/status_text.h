@@ -1,6 +1,6 @@
 // Filter statuses as messages a person can act on.
-#ifndef ILBMTOOL_HOST_STATUS_TEXT_H
-#define ILBMTOOL_HOST_STATUS_TEXT_H
+#ifndef HOSTSIDE_STATUS_TEXT_H
+#define HOSTSIDE_STATUS_TEXT_H
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // A POSIX file descriptor closed when it goes.
-#ifndef ILBMTOOL_FILES_DESCRIPTOR_H
-#define ILBMTOOL_FILES_DESCRIPTOR_H
+#ifndef HOSTSIDE_DESCRIPTOR_H
+#define HOSTSIDE_DESCRIPTOR_H
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,14 +1,14 @@
 // Messages for the filter's status codes.
-#include "ilbmtool/host/status_text.h"
+#include "hostside/status_text.h"
 
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
+#include "hostside/iff_extent.h"
+#include "hostside/page_header.h"
+#include "hostside/tool_error.h"
 #include "ilbmfilter/ilbmfilter.h"
-#include "ilbmtool/base/tool_error.h"
-#include "ilbmtool/host/iff_extent.h"
-#include "ilbmtool/host/page_header.h"
 
 namespace {
 

@@ -1,12 +1,25 @@
 // Writing through the filter: one picture through fltSave, pulling rows on
 // demand, and a page removed through fltDeletePage.
-#ifndef ILBMTOOL_HOST_SAVE_PICTURE_H
-#define ILBMTOOL_HOST_SAVE_PICTURE_H
+#ifndef HOSTSIDE_SAVE_PICTURE_H
+#define HOSTSIDE_SAVE_PICTURE_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "ilbmtool/formats/encode_plan.h"
+#include "hostside/picture.h"
+
+// What a picture is written as: its depth, palette and the rows to write.
+struct EncodePlan {
+  int32_t depth = 0;         // 1 to 8, or 24
+  std::vector<Rgb> palette;  // depth up to 8: exactly 2^depth colours
+  // depth up to 8: Indexed or Gray rows whose values index `palette`;
+  // depth 24: Rgb8 rows.
+  std::unique_ptr<RowSource> rows;
+  // Sources that `rows` reads from and that must live as long.
+  std::vector<std::unique_ptr<RowSource>> keep;
+};
 
 struct SaveTarget {
   std::string path;

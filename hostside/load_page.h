@@ -1,11 +1,11 @@
 // Decoding one page through fltLoad, row by row into a sink.
-#ifndef ILBMTOOL_HOST_LOAD_PAGE_H
-#define ILBMTOOL_HOST_LOAD_PAGE_H
+#ifndef HOSTSIDE_LOAD_PAGE_H
+#define HOSTSIDE_LOAD_PAGE_H
 
 #include <string>
 
-#include "ilbmtool/formats/picture.h"
-#include "ilbmtool/host/page_info.h"
+#include "hostside/page_info.h"
+#include "hostside/picture.h"
 
 // What the page's header says beyond the filter's description, for the
 // writers: a transparent pixel value and the pixel aspect.
