@@ -14,7 +14,10 @@ const STEP_TIMEOUT_MS = 60000;
 fs.rmSync(work, {recursive: true, force: true});
 fs.mkdirSync(path.join(work, "downloads"), {recursive: true});
 const at = name => path.join(work, name);
-const run = (program, ...args) => execFileSync(program, args, {stdio: ["ignore", "pipe", "pipe"]});
+// Room for the 4096 x 4096 picture's 48 MiB of PPM.
+const OUTPUT_LIMIT = 1 << 28;
+const run = (program, ...args) =>
+  execFileSync(program, args, {stdio: ["ignore", "pipe", "pipe"], maxBuffer: OUTPUT_LIMIT});
 
 // ---- Fixtures ----------------------------------------------------------------
 // A smooth PPM of many colours (every pixel differs in some channel).
@@ -98,7 +101,7 @@ const page = (method, params) => send(method, params, session);
 
 async function evaluate(expression) {
   const {result, exceptionDetails} = await page("Runtime.evaluate",
-    {expression, awaitPromise: true, returnByValue: true});
+    {expression, awaitPromise: true, returnByValue: true, userGesture: true});
   if (exceptionDetails) throw new Error(exceptionDetails.exception?.description || expression);
   return result.value;
 }
@@ -143,14 +146,16 @@ async function clickPage(number) {
   await idle();
 }
 async function download(buttonId) {
-  const before = new Set(fs.readdirSync(at("downloads")));
+  // An earlier download of the same name would be overwritten in place.
+  for (const old of fs.readdirSync(at("downloads"))) fs.rmSync(path.join(at("downloads"), old));
   await evaluate(`document.getElementById("${buttonId}").click()`);
   await idle();
   const started = Date.now();
   for (;;) {
-    const fresh = fs.readdirSync(at("downloads")).filter(n => !before.has(n) && !n.endsWith(".crdownload"));
+    const fresh = fs.readdirSync(at("downloads")).filter(n => !n.endsWith(".crdownload"));
     if (fresh.length) return path.join(at("downloads"), fresh[0]);
-    if (Date.now() - started > STEP_TIMEOUT_MS) throw new Error(`no download from #${buttonId}`);
+    if (Date.now() - started > STEP_TIMEOUT_MS)
+      throw new Error(`no download from #${buttonId} (the page says: ${await message()})`);
     await sleep(50);
   }
 }
