@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "hostside/filter_rows.h"
+#include "hostside/page_header.h"
 #include "hostside/status_text.h"
 #include "hostside/tool_error.h"
 
@@ -122,6 +123,19 @@ int32_t ILBM_CALL onStrip(void *callbackData, HostBitmap *, uint8_t *pixels,
 }
 
 }  // namespace
+
+PageExtras pageExtrasOf(const std::string &path, int32_t page, bool opaque) {
+  PageExtras extras;
+  std::optional<PageHeader> header = readPageHeader(path, page);
+  if (!header || !header->hasBmhd) return extras;
+  if (!opaque && header->masking == kMaskTransparentColour)
+    extras.transparentIndex = header->transparentColour;
+  if (hasNonSquarePixels(*header)) {
+    extras.xAspect = header->xAspect;
+    extras.yAspect = header->yAspect;
+  }
+  return extras;
+}
 
 void loadPage(const std::string &path, const PageInfo &page, RowSink &sink,
               const PageExtras &extras) {

@@ -15,6 +15,10 @@ struct PageExtras {
   uint8_t yAspect = 0;
 };
 
+// The transparent colour (BMHD masking 2, unless `opaque`) and the pixel
+// aspect (when not square) of page `page` of `path`, from its header.
+PageExtras pageExtrasOf(const std::string &path, int32_t page, bool opaque);
+
 // Loads page `page.pageNumber` of `path` and hands each row to `sink` as the
 // filter delivers it (sink.begin() comes with the first row; the caller
 // calls finish()). Memory stays in proportion to the width. Throws
