@@ -15,6 +15,11 @@ struct PageExtras {
   uint8_t yAspect = 0;
 };
 
+// The extras of page `page` of `path` from its BMHD (readPageHeader): the
+// transparent colour of masking 2 (none when `opaque`), and the aspect
+// when the pixels are not square. Empty without a BMHD.
+PageExtras pageExtrasOf(const std::string &path, int32_t page, bool opaque);
+
 // Loads page `page.pageNumber` of `path` and hands each row to `sink` as the
 // filter delivers it (sink.begin() comes with the first row; the caller
 // calls finish()). Memory stays in proportion to the width. Throws

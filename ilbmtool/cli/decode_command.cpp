@@ -1,6 +1,5 @@
 // ilbmtool decode: ILBM pages to PNG or PNM, one file or a batch.
 #include "hostside/load_page.h"
-#include "hostside/page_header.h"
 #include "hostside/page_info.h"
 #include "hostside/tool_error.h"
 #include "ilbmtool/cli/batch.h"
@@ -12,27 +11,12 @@
 
 namespace {
 
-// The transparent colour (BMHD masking 2, unless --opaque) and the pixel
-// aspect of page `page`.
-PageExtras extrasOf(const std::string &path, int32_t page, bool opaque) {
-  PageExtras extras;
-  std::optional<PageHeader> header = readPageHeader(path, page);
-  if (!header || !header->hasBmhd) return extras;
-  if (!opaque && header->masking == kMaskTransparentColour)
-    extras.transparentIndex = header->transparentColour;
-  if (hasNonSquarePixels(*header)) {
-    extras.xAspect = header->xAspect;
-    extras.yAspect = header->yAspect;
-  }
-  return extras;
-}
-
 // Decodes one page into `file` (replaceableTarget() of the output): to
 // standard output as it comes, or into a temporary file renamed over `file`
 // once complete.
 void decodePageTo(const std::string &path, const PageInfo &page,
                   const std::string &file, OutputFormat format, bool opaque) {
-  PageExtras extras = extrasOf(path, page.pageNumber, opaque);
+  PageExtras extras = pageExtrasOf(path, page.pageNumber, opaque);
   if (file == "-") {
     bufferStdout();
     auto sink = makeSink(format, stdout);
