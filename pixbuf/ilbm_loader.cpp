@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "hostside/iff_extent.h"
 #include "hostside/save_picture.h"
 #include "hostside/tool_error.h"
 #include "ilbmfilter/ilbmfilter.h"
@@ -56,9 +57,23 @@ gboolean loadIncrement(gpointer data, const guchar *buffer, guint size,
   }
 }
 
+// Bytes after a complete picture (padding a transfer added) are cut off,
+// as ilbmtool decode cuts them (with a warning there; a loader has no one
+// to tell).
+void cutBytesAfterPicture(MemoryFile &file) {
+  IffExtent extent;
+  try {
+    extent = measureIff(file.path());
+  } catch (const ToolError &) {
+    return;  // the filter says what is wrong
+  }
+  if (extent.hasBytesAfter()) file.truncate(extent.pictureBytes);
+}
+
 gboolean stopLoad(gpointer data, GError **error) {
   std::unique_ptr<LoadContext> context(static_cast<LoadContext *>(data));
   try {
+    cutBytesAfterPicture(context->bytes);
     GdkPixbuf *pixbuf = decodeFirstPage(
         context->bytes.path(),
         {context->sizeFunc, context->preparedFunc, context->userData});

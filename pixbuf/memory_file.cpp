@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -38,6 +39,12 @@ void MemoryFile::append(const uint8_t *bytes, size_t size) {
     size -= static_cast<size_t>(n);
     size_ += static_cast<uint64_t>(n);
   }
+}
+
+void MemoryFile::truncate(uint64_t size) {
+  if (size < size_ && ftruncate(fd_, static_cast<off_t>(size)) != 0)
+    failWith("cannot cut the picture in memory");
+  size_ = std::min(size_, size);
 }
 
 std::vector<uint8_t> MemoryFile::contents() const {

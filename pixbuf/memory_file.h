@@ -23,6 +23,8 @@ class MemoryFile {
 
   // Appends `size` bytes; throws ToolError past kMaxBytes or on failure.
   void append(const uint8_t *bytes, size_t size);
+  // Cuts the file to its first `size` bytes.
+  void truncate(uint64_t size);
   // Every byte in the file now (after the filter wrote it).
   std::vector<uint8_t> contents() const;
   // The name under which the filter opens the file.

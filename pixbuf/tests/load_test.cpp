@@ -34,6 +34,17 @@ Bytes grayPicture() {
       planarRow({0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 2, 1, 0}, 3));
 }
 
+// 3 x N planes: 12 (4 bits per colour, 8-bit samples) and 30 (10 bits,
+// which ilbmtool writes as 16-bit samples and the pixbuf holds as 8).
+Bytes deepPlanes(int planes) {
+  std::vector<uint32_t> pixels;
+  for (uint32_t x = 0; x < 16; ++x) pixels.push_back(x * 0x2f1e3d5u);
+  uint32_t mask = (uint32_t{1} << planes) - 1;
+  for (uint32_t &pixel : pixels) pixel &= mask;
+  return ilbmForm(pictureFields(16, 1, static_cast<uint8_t>(planes), 1), {},
+                  packByteRun1(planarRow(pixels, planes)));
+}
+
 // A CAT whose type is blank, as CAT files of mixed contents have: only its
 // first page says it holds ILBM pictures.
 Bytes blankTypeCat() {
@@ -72,8 +83,12 @@ const Picture kPictures[] = {
     {"cat_blank_type", blankTypeCat, nullptr, 2},
     {"transparent_colour", transparentPicture, nullptr, 1},
     {"gray_without_cmap", grayPicture, nullptr, 1},
+    {"deep_12_planes", [] { return deepPlanes(12); }, nullptr, 1},
+    {"deep_30_planes", [] { return deepPlanes(30); }, nullptr, 1},
     {"ilbmtool_256_colours", nullptr, "\"$2\" encode \"$0\" -", 1},
     {"ilbmtool_gray", nullptr, "\"$2\" encode \"$1\" -", 1},
+    {"padding_after_the_picture", nullptr,
+     "\"$2\" encode \"$0\" - && printf 'padding!'", 1},
     {"ilbmtool_cat_two_pages", nullptr,
      "\"$2\" encode \"$0\" \"$0.iff\" --cat && "
      "\"$2\" encode \"$1\" \"$0.iff\" --cat && cat \"$0.iff\"",
