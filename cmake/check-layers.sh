@@ -13,8 +13,8 @@ cd "$(dirname "$0")/.."
 # Bottom to top; folders on one line share a level and include nothing of
 # each other. hostside/ is the code every host of the filter shares (it
 # drives the filter through its entry points). The tests' support sits
-# above it, and the fuzz targets, benchmarks, ilbmtool and the web page's
-# module (wasm/) above that.
+# above it, and the fuzz targets, benchmarks, ilbmtool, the web page's
+# module (wasm/) and the gdk-pixbuf loader above that.
 LAYERS=(
   "include"
   "host"
@@ -26,7 +26,7 @@ LAYERS=(
   "entry"
   "hostside"
   "tests"
-  "fuzz bench ilbmtool wasm"
+  "fuzz bench ilbmtool wasm pixbuf"
 )
 
 # ilbmtool's own folders, bottom to top, by the same rule. Its sources

@@ -15,8 +15,9 @@ struct PageExtras {
   uint8_t yAspect = 0;
 };
 
-// The transparent colour (BMHD masking 2, unless `opaque`) and the pixel
-// aspect (when not square) of page `page` of `path`, from its header.
+// The extras of page `page` of `path` from its BMHD (readPageHeader): the
+// transparent colour of masking 2 (none when `opaque`), and the aspect
+// when the pixels are not square. Empty without a BMHD.
 PageExtras pageExtrasOf(const std::string &path, int32_t page, bool opaque);
 
 // Loads page `page.pageNumber` of `path` and hands each row to `sink` as the

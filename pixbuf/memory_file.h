@@ -1,0 +1,39 @@
+// Bytes held in memory under a file name the filter can open.
+//
+// The filter opens pictures by name, through the kernel, and seeks in them;
+// gdk-pixbuf hands a loader bytes, a few at a time. A memfd (an anonymous
+// file in memory) takes the bytes as they come and is opened again by the
+// kernel as "/proc/self/fd/N": nothing reaches a disk, nothing is left
+// behind when the process dies, and the kernel needs no change (a named
+// in-memory file in the kernel would touch code other hosts share).
+#ifndef PIXBUF_MEMORY_FILE_H
+#define PIXBUF_MEMORY_FILE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class MemoryFile {
+ public:
+  MemoryFile();  // throws ToolError when the system gives no memfd
+  ~MemoryFile();
+  MemoryFile(const MemoryFile &) = delete;
+  MemoryFile &operator=(const MemoryFile &) = delete;
+
+  // Appends `size` bytes; throws ToolError past kMaxBytes or on failure.
+  void append(const uint8_t *bytes, size_t size);
+  // Cuts the file to its first `size` bytes.
+  void truncate(uint64_t size);
+  // Every byte in the file now (after the filter wrote it).
+  std::vector<uint8_t> contents() const;
+  // The name under which the filter opens the file.
+  const std::string &path() const { return path_; }
+
+ private:
+  int fd_;
+  uint64_t size_ = 0;
+  std::string path_;
+};
+
+#endif

@@ -1,0 +1,230 @@
+// Every picture the project's tests use, through every gdk-pixbuf load
+// path, pixel for pixel as ilbmtool decodes it; the inputs the loader
+// refuses, with ilbmtool's sentence; many threads at once.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "loader_host.h"
+#include "support/ilbm_pictures.h"
+#include "support/small_pictures.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Sides of the pictures the tools draw: not multiples of 16, so rows end in
+// filler bits.
+constexpr int kDrawnWidth = 203;
+constexpr int kDrawnHeight = 61;
+
+Bytes transparentPicture() {
+  BmhdFields fields = pictureFields(16, 2, 2, 1, 2);
+  fields.transparentColour = 2;
+  return ilbmForm(
+      fields, {cmap(colourRamp(4))},
+      join({packByteRun1(
+                planarRow({0, 1, 2, 3, 2, 2, 1, 0, 3, 3, 2, 1, 0, 0, 1, 2}, 2)),
+            packByteRun1(planarRow(std::vector<uint32_t>(16, 2), 2))}));
+}
+
+// Three planes and no CMAP: the filter hands out a gray ramp.
+Bytes grayPicture() {
+  return ilbmForm(
+      pictureFields(16, 1, 3, 0), {},
+      planarRow({0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 2, 1, 0}, 3));
+}
+
+// 3 x N planes: 12 (4 bits per colour, 8-bit samples) and 30 (10 bits,
+// which ilbmtool writes as 16-bit samples and the pixbuf holds as 8).
+Bytes deepPlanes(int planes) {
+  std::vector<uint32_t> pixels;
+  for (uint32_t x = 0; x < 16; ++x) pixels.push_back(x * 0x2f1e3d5u);
+  uint32_t mask = (uint32_t{1} << planes) - 1;
+  for (uint32_t &pixel : pixels) pixel &= mask;
+  return ilbmForm(pictureFields(16, 1, static_cast<uint8_t>(planes), 1), {},
+                  packByteRun1(planarRow(pixels, planes)));
+}
+
+// A CAT whose type is blank, as CAT files of mixed contents have: only its
+// first page says it holds ILBM pictures.
+Bytes blankTypeCat() {
+  return group("CAT ", "    ", {tinyPage(0x11), tinyPage(0x22)});
+}
+
+// A picture built byte by byte, or made by a command: `sh -c SHELL` with
+// $0 the drawn PPM, $1 the drawn PGM and $2 ilbmtool, whose standard
+// output is the picture.
+struct Picture {
+  const char *name;
+  Bytes (*built)();
+  const char *shell;
+  int32_t pageCount;
+};
+
+// Writes `picture` to `path`, drawing the tools' input in `dir`.
+void makePicture(const Picture &picture, const TempDir &dir,
+                 const std::string &path) {
+  if (picture.built) return writeFileBytes(path, picture.built());
+  std::string ppm = dir.file("drawn.ppm"), pgm = dir.file("drawn.pgm");
+  for (const auto &[kind, file] : {std::pair{"ppm", ppm}, {"pgm", pgm}}) {
+    Ran ran = run({ILBM_SAMPLE_PATH, kind, std::to_string(kDrawnWidth),
+                   std::to_string(kDrawnHeight), file});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+  }
+  Ran ran = run({"sh", "-c", picture.shell, ppm, pgm, ILBMTOOL_PATH}, path);
+  ASSERT_EQ(ran.status, 0) << picture.shell << ": " << ran.err;
+}
+
+const Picture kPictures[] = {
+    {"packed", packedPicture, nullptr, 1},
+    {"ham6_tiny", hamPicture, nullptr, 1},
+    {"planes24_tiny", deepPicture, nullptr, 1},
+    {"cat_three_pages", threePageCat, nullptr, 3},
+    {"cat_blank_type", blankTypeCat, nullptr, 2},
+    {"transparent_colour", transparentPicture, nullptr, 1},
+    {"gray_without_cmap", grayPicture, nullptr, 1},
+    {"deep_12_planes", [] { return deepPlanes(12); }, nullptr, 1},
+    {"deep_30_planes", [] { return deepPlanes(30); }, nullptr, 1},
+    {"ilbmtool_256_colours", nullptr, "\"$2\" encode \"$0\" -", 1},
+    {"ilbmtool_gray", nullptr, "\"$2\" encode \"$1\" -", 1},
+    {"padding_after_the_picture", nullptr,
+     "\"$2\" encode \"$0\" - && printf 'padding!'", 1},
+    {"ilbmtool_cat_two_pages", nullptr,
+     "\"$2\" encode \"$0\" \"$0.iff\" --cat && "
+     "\"$2\" encode \"$1\" \"$0.iff\" --cat && cat \"$0.iff\"",
+     2},
+    {"ppmtoilbm_ham6", nullptr, "ppmtoilbm -ham6 \"$0\"", 1},
+    {"ppmtoilbm_ham8", nullptr, "ppmtoilbm -ham8 \"$0\"", 1},
+    {"ppmtoilbm_24force", nullptr, "ppmtoilbm -24force \"$0\"", 1},
+    {"ppmtoilbm_32_colours", nullptr, "pnmquant 32 \"$0\" | ppmtoilbm -mp 5",
+     1},
+};
+
+class EveryPicture
+    : public testing::TestWithParam<std::tuple<Picture, LoadPath>> {};
+
+TEST_P(EveryPicture, GivesIlbmtoolsPixels) {
+  const auto &[picture, path] = GetParam();
+  TempDir dir;
+  std::string file = dir.file("picture");  // no extension: found by its bytes
+  makePicture(picture, dir, file);
+  PixbufPtr expected = decodedByIlbmtool(file, dir.file("expected.png"));
+  ASSERT_TRUE(expected);
+
+  Loaded loaded = loadWith(path, file);
+  ASSERT_TRUE(loaded.pixbuf) << loaded.error;
+  EXPECT_EQ(pixelDifference(loaded.pixbuf.get(), expected.get()), "");
+  const gchar *count = gdk_pixbuf_get_option(loaded.pixbuf.get(), "page-count");
+  EXPECT_STREQ(count, std::to_string(picture.pageCount).c_str());
+  const gchar *multipage =
+      gdk_pixbuf_get_option(loaded.pixbuf.get(), "multipage");
+  EXPECT_STREQ(multipage, picture.pageCount > 1 ? "yes" : nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pixbuf, EveryPicture,
+    testing::Combine(testing::ValuesIn(kPictures),
+                     testing::Values(LoadPath::File, LoadPath::FewBytesAtATime,
+                                     LoadPath::Stream)),
+    [](const auto &info) {
+      return std::string(std::get<0>(info.param).name) + "_" +
+             loadPathName(std::get<1>(info.param));
+    });
+
+// The transparent colour is alpha 0 and every other pixel opaque: what the
+// PNG compare above holds only if ilbmtool's tRNS is right too.
+TEST(PixbufLoad, TransparentColourIsAlpha) {
+  Loaded loaded = loadAsIlbm(transparentPicture());
+  ASSERT_TRUE(loaded.pixbuf) << loaded.error;
+  ASSERT_TRUE(gdk_pixbuf_get_has_alpha(loaded.pixbuf.get()));
+  const guchar *row = gdk_pixbuf_read_pixels(loaded.pixbuf.get());
+  EXPECT_EQ(row[4 * 2 + 3], 0);    // pixel 2 has colour 2
+  EXPECT_EQ(row[4 * 1 + 3], 255);  // pixel 1 has colour 1
+}
+
+struct Refused {
+  const char *name;
+  Bytes bytes;
+  const char *words;  // part of the sentence, so that it is not empty
+};
+
+Bytes withCompression(uint8_t compression) {
+  Bytes bytes = packedPicture();
+  bytes[30] = compression;
+  return bytes;
+}
+
+// The chunks add up, but the BODY holds row 0 of 2 only.
+Bytes truncatedBody() {
+  return group(
+      "FORM", "ILBM",
+      {bmhd({.width = 16, .height = 2, .planes = 2, .compression = 1}),
+       cmap(colourRamp(4)), chunk("BODY", {0x03, 0xa1, 0xb2, 0xc3, 0xd4})});
+}
+
+const Refused kRefused[] = {
+    {"empty", {}, "not an ILBM picture"},
+    {"png",
+     {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 0},
+     "it is a PNG file"},
+    {"list", group("LIST", "ILBM", {packedPicture()}), "LIST files"},
+    {"pbm_form", group("FORM", "PBM ", {bmhd({})}), "a PBM picture"},
+    {"compression_2", withCompression(2), "compression type 2"},
+    {"truncated_body", truncatedBody(), "truncated"},
+    {"too_wide", ilbmForm(pictureFields(64001, 1, 1, 0), {}, Bytes(8002)),
+     "64000"},
+};
+
+class RefusedInput : public testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedInput, FailsWithIlbmtoolsSentence) {
+  const Refused &refused = GetParam();
+  TempDir dir;
+  std::string file = dir.file("input");
+  writeFileBytes(file, refused.bytes);
+  std::string sentence = ilbmtoolProblem(file);
+  EXPECT_NE(sentence.find(refused.words), std::string::npos) << sentence;
+
+  Loaded loaded = loadAsIlbm(refused.bytes);
+  EXPECT_FALSE(loaded.pixbuf);
+  EXPECT_EQ(loaded.error, sentence);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pixbuf, RefusedInput, testing::ValuesIn(kRefused),
+                         [](const auto &info) { return info.param.name; });
+
+// Eight threads each load every picture through every path, again and
+// again; each must get the pixels one thread got alone.
+TEST(PixbufLoad, EightThreadsAtOnce) {
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 3;
+  TempDir dir;
+  std::vector<std::string> files;
+  std::vector<PixbufPtr> expected;
+  for (const Picture &picture : kPictures) {
+    files.push_back(dir.file(picture.name));
+    makePicture(picture, dir, files.back());
+    expected.push_back(
+        std::move(loadWith(LoadPath::File, files.back()).pixbuf));
+    ASSERT_TRUE(expected.back()) << picture.name;
+  }
+  std::vector<std::string> failures(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round)
+        for (size_t i = 0; i < files.size(); ++i) {
+          Loaded loaded =
+              loadWith(static_cast<LoadPath>((t + i) % 3), files[i]);
+          std::string difference =
+              loaded.pixbuf
+                  ? pixelDifference(loaded.pixbuf.get(), expected[i].get())
+                  : loaded.error;
+          if (!difference.empty()) failures[t] = files[i] + ": " + difference;
+        }
+    });
+  for (std::thread &thread : threads) thread.join();
+  for (const std::string &failure : failures) EXPECT_EQ(failure, "");
+}
+
+}  // namespace
