@@ -91,6 +91,8 @@ TEST(Info, FailureLeavesTheRecordAlone) {
   } cases[] = {
       {"LIST", group("LIST", "ILBM", {}), STATUS_UNSUPPORTED},
       {"not IFF", text("GIF89a........"), STATUS_BAD_FORMAT},
+      {"another group id, its size right", group("PROP", "ILBM", {}),
+       STATUS_BAD_FORMAT},
       {"too wide", ilbmForm(pictureFields(64001, 1, 1, 0), {}, {}),
        STATUS_TOO_LARGE},
       {"short", text("FORM"), STATUS_READ_FAILED},
