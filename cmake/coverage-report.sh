@@ -17,13 +17,15 @@ data=$out/coverage.profdata
 "$LLVM_PROFDATA" merge -sparse "$profiles"/*.profraw -o "$data"
 
 # Every program and library of the build that holds the filter or the
-# kernel (not the copies the install tests make); llvm-cov takes the first
-# as it is, the others after -object.
+# kernel; llvm-cov takes the first as it is, the others after -object. Not
+# the copies the install tests make, nor the crash-point kernel: built from
+# the same sources with other code, its functions would not match.
 objects=()
 while IFS= read -r file; do
   [ ${#objects[@]} -gt 0 ] && objects+=(-object)
   objects+=("$file")
-done < <(find "$build" \( -path "$build/googletest" -o -path '*/prefix' \) \
+done < <(find "$build" \( -path "$build/googletest" -o -path '*/prefix' \
+  -o -path "$build/kernel/crashpoints" \) \
   -prune -o -type f \( -name 'test_*' -o -name 'fuzz_*' -o -name clink_test \
   -o -name ilbmtool -o -name 'lib*.so*' \) -perm -u+x -print | sort)
 
