@@ -14,6 +14,7 @@ if command -v ppmtoilbm >/dev/null; then
   pgmramp -lr 17 5 >"$peer/ramp.pgm"
   pbmmake -g 20 4 >"$peer/dots.pbm"
   pbmmake -b 24 10 >"$peer/mask.pbm"
+  ppmpat -poles 32 12 >"$peer/many.ppm"
   n=0
   while read -r input options; do
     n=$((n + 1))
@@ -36,6 +37,14 @@ colours.ppm -rgb8
 ramp.pgm
 ramp.pgm -fixplanes 8 -nocompress
 dots.pbm
+colours.ppm -compress -mp 3
+colours.ppm -cmaponly
+many.ppm -hamforce
+many.ppm -ecs
+many.ppm -aga -nocompress
+many.ppm -ham6 -compress
+many.ppm -dcbits 5 5 5
+many.ppm -24force -nocompress
 LIST
 else
   echo "make_seeds: ppmtoilbm missing, seeds without peer pictures" >&2

@@ -125,6 +125,22 @@ void writeSeeds(Seeds &seeds, const std::vector<Bytes> &singles,
   targets.push_back({});
   for (const Bytes &file : targets)
     for (const Bytes &trailer : trailers) seeds.add("save_into", file, trailer);
+
+  // faults trailers (support/fault_inputs.h): append with a failed read;
+  // insert with a failed close; replace with a failed cut; delete with the
+  // disk full half-way; a single picture with the disk full; a raw 24-bit
+  // single picture with a short write.
+  const Bytes faultTrailers[] = {
+      {0x70, 1, 5, 3, 0x01, 3}, {0x31, 1, 7, 2, 0x84, 0},
+      {0x72, 1, 4, 4, 0x83, 2}, {0x03, 2, 0, 0, 0x80, 1},
+      {0x74, 1, 6, 3, 0x81, 1}, {0x8c, 1, 3, 2, 0x04, 10}};
+  for (const Bytes &file : targets)
+    for (const Bytes &trailer : faultTrailers)
+      seeds.add("faults", file, trailer);
+  for (const Bytes &file : singles) {
+    seeds.add("faults", file, faultTrailers[4]);
+    seeds.add("faults", file, faultTrailers[3]);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,16 @@ bool isIlbmPage(const Chunk &chunk, int32_t got) {
          sameId(chunk.type, "ILBM");
 }
 
+// A FORM of fewer than 4 data bytes takes bytes of the next chunk as its
+// type, so an edit of that chunk could make it a page or stop it being one;
+// a file holding one before its last chunk is not edited. Last, nothing
+// follows it but a page a save appends, whose first bytes are "FORM".
+bool typeFromTheNextChunk(const Chunk &chunk, int32_t length) {
+  return sameId(chunk.id, "FORM") &&
+         chunk.size < kGroupHeaderBytes - kChunkHeaderBytes &&
+         chunkEnd(chunk) < length;
+}
+
 void notePage(PageTable *table, int32_t wanted, const Chunk &chunk) {
   PageRange range{chunk.start, static_cast<int32_t>(chunkEnd(chunk) - 1)};
   ++table->count;
@@ -61,6 +71,7 @@ int32_t walkPages(int32_t file, int32_t length, int32_t wanted, PageWalk mode,
                          : readFillingTheFile(&walk, length, &chunk, &got);
     if (status != STATUS_OK) return status;
     if (done) break;
+    if (typeFromTheNextChunk(chunk, length)) return STATUS_BAD_FORMAT;
     if (isIlbmPage(chunk, got)) notePage(table, wanted, chunk);
     // The last chunk of a filled file ends the walk where it ends.
     if (mode == PageWalk::FILLING_THE_FILE && chunkEnd(chunk) >= length) break;

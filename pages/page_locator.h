@@ -32,7 +32,8 @@ enum class PageWalk {
 // Walks the chunks of the CAT file of `length` bytes once, from position 12
 // to its end, counting the ILBM pages and noting the ranges of pages
 // `wanted` and `wanted` + 1 and of the last page. STATUS_OK or as `mode`
-// says.
+// says; in both modes STATUS_BAD_FORMAT for a "FORM" of fewer than 4 data
+// bytes before the last chunk, whose type would be the next chunk's bytes.
 int32_t walkPages(int32_t file, int32_t length, int32_t wanted, PageWalk mode,
                   PageTable *table);
 

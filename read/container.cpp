@@ -18,6 +18,14 @@ bool isIlbmPage(const Chunk &chunk) {
   return sameId(chunk.id, "FORM") && sameId(chunk.type, "ILBM");
 }
 
+// The last chunk of a CAT may hold fewer than the 4 bytes a group header
+// reads past its size: then the read comes back short, with the whole size
+// read. Such a chunk has no type, so it is no page; it is stepped over.
+bool typelessLastChunk(ChunkRead read, const Chunk &chunk, int32_t got) {
+  return read == CHUNK_PART && got >= kChunkHeaderBytes &&
+         chunk.size < kGroupHeaderBytes - kChunkHeaderBytes;
+}
+
 // Walks the chunks of a "CAT ", counting its ILBM pages and describing the
 // requested one on the way (or the last one when it asks for too many). A
 // step that lands on catSize ends the walk, so that what lies after it is
@@ -32,8 +40,9 @@ int32_t walkCatPages(int32_t file, ImageDescriptor *image, int64_t catSize) {
     ChunkRead read = readChunk(&walk, kGroupHeaderBytes, &chunk, &got);
     if (read == CHUNK_NONE) break;
     if (read == CHUNK_OVERSIZED) return STATUS_BAD_FORMAT;
-    if (read != CHUNK_READ) return STATUS_READ_FAILED;
-    if (isIlbmPage(chunk)) {
+    if (read != CHUNK_READ && !typelessLastChunk(read, chunk, got))
+      return STATUS_READ_FAILED;
+    if (read == CHUNK_READ && isIlbmPage(chunk)) {
       lastPageChunks = chunk.start + kGroupHeaderBytes;
       if (++pages == image->pageNumber) {
         int32_t status = scanIlbmHeader(file, lastPageChunks, image);

@@ -13,12 +13,14 @@
 
 namespace {
 
-Bytes threePageCat() {
+// Three pages, 11, 12 and 13 pixels wide, then the chunks of `after`.
+Bytes threePageCat(const Bytes &after = {}) {
   Bytes contents = text("ILBM");
   for (uint16_t width : {11, 12, 13}) {
     Bytes page = ilbmForm(pictureFields(width, 2, 4, 1), {}, {});
     contents.insert(contents.end(), page.begin(), page.end());
   }
+  contents.insert(contents.end(), after.begin(), after.end());
   return chunk("CAT ", contents);
 }
 
@@ -51,6 +53,13 @@ TEST(Info, DescribesThePage) {
        u"Run Length"},
       {"CAT asked for page 7", threePageCat(), 7, 112, 13, 2, 4, 16, 2, 3, 3,
        u"Run Length"},
+      // A last chunk too small to hold a group's type ends the file before
+      // a 12-byte header: it is no page, and no failed read.
+      {"CAT ending in a 2-byte chunk", threePageCat(chunk("ANNO", text("hi"))),
+       7, 112, 13, 2, 4, 16, 2, 3, 3, u"Run Length"},
+      {"CAT ending in a padded 1-byte FORM",
+       threePageCat(chunk("FORM", text("I"))), 2, 112, 12, 2, 4, 16, 2, 2, 3,
+       u"Run Length"},
       {"width past 32767", ilbmForm(pictureFields(40000, 1, 1, 0), {}, {}), 1,
        111, 40000, 1, 1, 5000, 2, 1, 1, u"No Compression"},
   };
@@ -82,6 +91,8 @@ TEST(Info, FailureLeavesTheRecordAlone) {
   } cases[] = {
       {"LIST", group("LIST", "ILBM", {}), STATUS_UNSUPPORTED},
       {"not IFF", text("GIF89a........"), STATUS_BAD_FORMAT},
+      {"another group id, its size right", group("PROP", "ILBM", {}),
+       STATUS_BAD_FORMAT},
       {"too wide", ilbmForm(pictureFields(64001, 1, 1, 0), {}, {}),
        STATUS_TOO_LARGE},
       {"short", text("FORM"), STATUS_READ_FAILED},

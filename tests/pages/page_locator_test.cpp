@@ -131,6 +131,14 @@ TEST(WalkPages, ChunksFillingTheFile) {
       {"last chunk without its pad byte", oddLast, 1},
       {"a chunk of no data last: no type, no page",
        join({cat, text("FORM"), be32(0)}), 1},
+      // Its type would be the next chunk's first bytes, here "ILBM": an
+      // edit of that chunk would change the page count.
+      {"a FORM of 2 bytes before another chunk",
+       join({cat, text("FORM"), be32(2), text("IL"), bmhd({})}),
+       STATUS_BAD_FORMAT},
+      {"a FORM of no data before another chunk",
+       join({cat, text("FORM"), be32(0), text("ANNO"), be32(0)}),
+       STATUS_BAD_FORMAT},
       {"a chunk past the end", join({cat, text("ANNO"), be32(9), {1}}),
        STATUS_BAD_FORMAT},
       {"bytes no header fits in", join({cat, {0, 0, 0, 0, 0}}),
@@ -142,6 +150,8 @@ TEST(WalkPages, ChunksFillingTheFile) {
   for (const Case &c : cases)
     EXPECT_EQ(locate(c.file, 1, PageWalk::FILLING_THE_FILE).count, c.count)
         << c.name;
+  // A delete refuses such a FORM as well.
+  EXPECT_EQ(locate(cases[3].file, 1).count, STATUS_BAD_FORMAT);
 }
 
 }  // namespace

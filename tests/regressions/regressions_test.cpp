@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "support/fault_inputs.h"
 #include "support/fuzz_inputs.h"
 #include "support/temp_dir.h"
 
@@ -20,7 +21,8 @@ TEST(Regressions, EverySavedInputKeepsTheInvariants) {
   } targets[] = {{"read", replayReadInput},
                  {"delete", replayDeleteInput},
                  {"save_into", replaySaveIntoInput},
-                 {"codec", replayCodecInput}};
+                 {"codec", replayCodecInput},
+                 {"faults", replayFaultsInput}};
   TempDir dir;
   for (const Target &t : targets) {
     std::filesystem::path folder =

@@ -27,7 +27,7 @@ std::string onPage(const std::string &broken, int32_t page) {
 
 std::string replayReadInput(const std::string &path,
                             const std::vector<uint8_t> &input) {
-  if (!writeFilePart(path, input, 1)) return "";
+  if (!writeFilePart(path, input, kReadTrailerBytes)) return "";
   int32_t stopAtRow = int32_t{input.back()} - 1;
   std::vector<int32_t> loaded;  // each page that fltInfo describes loads once
   for (int32_t page : {1, 2, -1}) {
@@ -45,17 +45,17 @@ std::string replayReadInput(const std::string &path,
 
 std::string replayDeleteInput(const std::string &path,
                               const std::vector<uint8_t> &input) {
-  if (!writeFilePart(path, input, 1)) return "";
+  if (!writeFilePart(path, input, kDeleteTrailerBytes)) return "";
   auto page = static_cast<int8_t>(input.back());
   return onPage(checkDelete(path, page).broken, page);
 }
 
 std::string replaySaveIntoInput(const std::string &path,
                                 const std::vector<uint8_t> &input) {
-  if (!writeFilePart(path, input, 4)) return "";
+  if (!writeFilePart(path, input, kSaveIntoTrailerBytes)) return "";
   static const int32_t kDepths[16] = {1,  2, 3, 4, 5,  6, 7,  8,
                                       24, 1, 4, 8, 24, 8, 24, 2};
-  const uint8_t *t = &input[input.size() - 4];
+  const uint8_t *t = &input[input.size() - kSaveIntoTrailerBytes];
   static const int32_t kPlacements[4] = {0, SAVE_INSERT_PAGE, SAVE_REPLACE_PAGE,
                                          SAVE_INSERT_PAGE | SAVE_REPLACE_PAGE};
   SaveIntoCase c;

@@ -6,9 +6,15 @@
 #ifndef ILBM_TESTS_SUPPORT_FUZZ_INPUTS_H
 #define ILBM_TESTS_SUPPORT_FUZZ_INPUTS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The trailer of each target's input, in bytes (described below).
+constexpr size_t kReadTrailerBytes = 1;
+constexpr size_t kDeleteTrailerBytes = 1;
+constexpr size_t kSaveIntoTrailerBytes = 4;
 
 // Trailer: 1 byte, the row at which the callback says stop (0: never, n: row
 // n - 1). Reads pages 1, 2 and -1.

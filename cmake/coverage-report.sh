@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Line and branch coverage of the filter's folders and of the stand-in
+# kernel, from the profiles a coverage build's runs left: one table on
+# standard output (Markdown, to paste as it is), an HTML report beside it.
+# Usage: coverage-report.sh BUILD_DIR PROFILE_DIR OUT_DIR
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$1 profiles=$2 out=$3
+
+# The filter's own folders, bottom to top (cmake/check-layers.sh).
+FILTER_FOLDERS=(include host iff protocol read write pages handler entry)
+LLVM_COV=llvm-cov-14
+LLVM_PROFDATA=llvm-profdata-14
+
+mkdir -p "$out"
+data=$out/coverage.profdata
+"$LLVM_PROFDATA" merge -sparse "$profiles"/*.profraw -o "$data"
+
+# Every program and library of the build that holds the filter or the
+# kernel; llvm-cov takes the first as it is, the others after -object. Not
+# the copies the install tests make, nor the crash-point kernel: built from
+# the same sources with other code, its functions would not match.
+objects=()
+while IFS= read -r file; do
+  [ ${#objects[@]} -gt 0 ] && objects+=(-object)
+  objects+=("$file")
+done < <(find "$build" \( -path "$build/googletest" -o -path '*/prefix' \
+  -o -path "$build/kernel/crashpoints" \) \
+  -prune -o -type f \( -name 'test_*' -o -name 'fuzz_*' -o -name clink_test \
+  -o -name ilbmtool -o -name 'lib*.so*' \) -perm -u+x -print | sort)
+
+report() {
+  # A folder of headers without code has no report: no line.
+  "$LLVM_COV" report -instr-profile "$data" "${objects[@]}" "$@" 2>/dev/null || true
+}
+
+# The TOTAL line of the report over the given folders, as a table row:
+# lines, missed, cover, branches, missed, cover.
+row() {
+  local name=$1 paths=() folder
+  shift
+  for folder in "$@"; do paths+=("$PWD/$folder/"); done
+  report "${paths[@]}" | awk -v name="$name" '
+    /^TOTAL/ { found = 1
+      printf "| %s | %d | %d | %s | %d | %d | %s |\n", name, $8, $9, $10, $11,
+             $12, $13 }
+    END { if (!found) printf "| %s | 0 | 0 | - | 0 | 0 | - |\n", name }'
+}
+
+echo "| Folder | Lines | Missed | Line cover | Branches | Missed | Branch cover |"
+echo "|---|---:|---:|---:|---:|---:|---:|"
+for folder in "${FILTER_FOLDERS[@]}"; do
+  row "$folder/" "$folder"
+done
+row "**filter**" "${FILTER_FOLDERS[@]}"
+row "kernel/" kernel
+
+folders=()
+for folder in "${FILTER_FOLDERS[@]}" kernel; do folders+=("$PWD/$folder/"); done
+"$LLVM_COV" show -format=html -output-dir="$out/html" -show-branches=count \
+  -instr-profile "$data" "${objects[@]}" "${folders[@]}" 2>/dev/null
+echo
+echo "HTML report: $out/html/index.html"
