@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <system_error>
 
 #include "hostside/tool_error.h"
 #include "ilbmtool/formats/png_filters.h"
@@ -134,17 +135,25 @@ PngBands::PngBands(const PngBandSettings &settings, Emit emit)
     inline_ = std::make_unique<BandWorker>(settings_);
     return;
   }
-  for (int i = 0; i < settings_.threads; ++i)
-    workers_.emplace_back([this] { work(); });
+  try {
+    for (int i = 0; i < settings_.threads; ++i)
+      workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error &) {  // no destructor runs: stop here
+    stopWorkers();
+    throw ToolError("cannot start the compressing threads");
+  }
 }
 
-PngBands::~PngBands() {
+PngBands::~PngBands() { stopWorkers(); }
+
+void PngBands::stopWorkers() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
   workReady_.notify_all();
   for (std::thread &t : workers_) t.join();
+  workers_.clear();
 }
 
 void PngBands::addRow(const uint8_t *row) {
@@ -239,7 +248,11 @@ void PngBands::work() {
       band = pending_.front();
       pending_.pop_front();
     }
-    bool ok = worker.run(*band);
+    bool ok = false;
+    try {  // nothing may leave the thread: the writer reports the failure
+      ok = worker.run(*band);
+    } catch (const std::exception &) {
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       band->failed = !ok;

@@ -59,6 +59,7 @@ class PngBands {
   void submit(bool last);
   void emitOldest();
   void work();
+  void stopWorkers();
 
   PngBandSettings settings_;
   Emit emit_;
