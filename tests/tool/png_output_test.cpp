@@ -54,6 +54,14 @@ Bytes hamPicture(uint16_t width, uint16_t height) {
                      join({cmap(palette), camg(0x800)}), body);
 }
 
+// A picture of 48 planes (16-bit RGB) of random bits, stored raw.
+Bytes deepPicture(uint16_t width, uint16_t height) {
+  std::mt19937 random(9);
+  Bytes body(static_cast<size_t>(height) * 48 * (width / 8));
+  for (uint8_t &b : body) b = static_cast<uint8_t>(random());
+  return ilbmPicture(BmhdFields{width, height, 48}, {}, body);
+}
+
 TEST_F(PngOutput, EveryReaderSeesThePixelsOfThePpm) {
   // Pictures above 8 MiB of rows go in bands: the noise one is 64000 pixels
   // wide (the widest the filter reads), one row per band, each primed from
@@ -61,6 +69,9 @@ TEST_F(PngOutput, EveryReaderSeesThePixelsOfThePpm) {
   writeNoisePpm(path("wide.ppm"), 64000, 46);
   ok({"encode", path("wide.ppm"), path("wide.iff")});
   encodedPng("bands", rgbPicture(1500, 2000, true));
+  // 16-bit RGB, 64000 wide: 23 bands of a row each, fewer than the bands
+  // the writer keeps in flight.
+  writeFileBytes(path("deep.iff"), deepPicture(64000, 23));
   encodedPng("one-row", rgbPicture(300, 1, true));
   encodedPng("two", palettePicture(33, 7, 2, 1));
   encodedPng("sixteen", palettePicture(61, 5, 16, 4));
@@ -68,7 +79,7 @@ TEST_F(PngOutput, EveryReaderSeesThePixelsOfThePpm) {
   encodedPng("gray", grayPicture(17, 9, 4));
   writeFileBytes(path("ham.iff"), hamPicture(64, 40));
   bool ffmpeg = installed("ffmpeg"), pngcheck = installed("pngcheck");
-  for (const char *name : {"wide", "bands", "one-row", "two", "sixteen",
+  for (const char *name : {"wide", "bands", "deep", "one-row", "two", "sixteen",
                            "indexed", "gray", "ham"}) {
     std::string iff = path(std::string(name) + ".iff");
     std::string ppm = path(std::string(name) + ".ppm");
@@ -85,8 +96,9 @@ TEST_F(PngOutput, EveryReaderSeesThePixelsOfThePpm) {
       }
       if (!ffmpeg) continue;
       std::string back = path("ffmpeg.ppm");
+      const char *format = std::string(name) == "deep" ? "rgb48be" : "rgb24";
       std::string command = "ffmpeg -loglevel error -y -i '" + png +
-                            "' -pix_fmt rgb24 '" + back + "'";
+                            "' -pix_fmt " + format + " '" + back + "'";
       ASSERT_EQ(std::system(command.c_str()), 0);
       EXPECT_EQ(tailOf(readFileBytes(back), rgb.size()), rgb) << "ffmpeg";
     }
