@@ -17,7 +17,14 @@ namespace {
 
 constexpr int kSide = 4096;
 
-enum Kind { kIndexedPacked, kIndexedRaw, kDeepPacked, kHam6Packed, kKinds };
+enum Kind {
+  kIndexedPacked,
+  kIndexedRaw,
+  kDeepPacked,
+  kHam6Packed,
+  kHam8Packed,
+  kKinds
+};
 
 // A cheap repeatable hash for picture content.
 uint32_t noise(uint32_t x, uint32_t y) {
@@ -41,6 +48,9 @@ uint32_t pixelValue(Kind kind, uint32_t x, uint32_t y) {
       // Mostly blue and red modifications, a palette colour now and then.
       return (x % 16 == 0) ? (n & 0x0f)
                            : ((1 + (x / 16) % 3) << 4 | ((x + y + n) & 0x0f));
+    case kHam8Packed:  // the same with 6-bit values
+      return (x % 16 == 0) ? (n & 0x3f)
+                           : ((1 + (x / 16) % 3) << 6 | ((x + y + n) & 0x3f));
     default:
       return ((x + y) >> 4 ^ (n & 0x07)) & 0xff;
   }
@@ -60,12 +70,12 @@ Bytes makePicture(Kind kind) {
   BmhdFields fields = pictureFields(kSide, kSide, planes, packed ? 1 : 0);
   if (planes > 8) return ilbmForm(fields, {}, body);
   Bytes palette = cmap(colourRamp(1 << planes));
-  if (kind == kHam6Packed)
+  if (kind == kHam6Packed || kind == kHam8Packed)
     return ilbmForm(fields, {palette, camg(0x800)}, body);
   return ilbmForm(fields, {palette}, body);
 }
 
-// The four pictures, written once per run.
+// The pictures, written once per run.
 struct Pictures {
   Pictures() {
     for (int kind = 0; kind < kKinds; ++kind) {
@@ -145,6 +155,8 @@ BENCHMARK_CAPTURE(loadPicture, 8planes_raw, kIndexedRaw)
 BENCHMARK_CAPTURE(loadPicture, 24planes_byterun1, kDeepPacked)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadPicture, ham6_byterun1, kHam6Packed)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadPicture, ham8_byterun1, kHam8Packed)
     ->Unit(benchmark::kMillisecond);
 // memcpy of the bytes an 8-bit and a 24-bit picture deliver.
 BENCHMARK_CAPTURE(copyBytes, memcpy_8bit_picture, kIndexedRaw)

@@ -1,76 +1,172 @@
 #!/usr/bin/env bash
-# ilbmtool against netpbm and ffmpeg on a 4096 x 4096 picture of 256 colours
-# (8 planes, ByteRun1), medians of 5 runs by hyperfine; then the peak memory
-# of decoding a 16000 x 16000 8-plane picture to PNG (one run).
+# ilbmtool side by side with its peers (cp, ffmpeg, netpbm) on the jobs users
+# run: decoding to PPM and PNG, a batch of 1000 real-size pictures, encoding.
+# Each row runs ilbmtool and the peer alternately, RUNS times each (default
+# 5; the batch 3), and prints the medians of wall time (and CPU time for the
+# batch) and the ratio ours / peer: below 1 is faster. PNG rows compare the
+# file sizes too. Then the peak memory of decoding a 16000 x 16000 8-plane
+# picture to PNG (one run).
 #
-# Needs the default build (./dev bench makes it), hyperfine, netpbm, ffmpeg
-# and GNU time (./dev deps installs them). KEEP=1 keeps the work folder.
+# Pictures come from ffmpeg's mandelbrot source (truecolour, HAM through
+# netpbm) and ilbm-sample (256 colours). Needs the default build (./dev
+# bench makes it), netpbm, ffmpeg and GNU time (./dev deps installs them).
+# KEEP=1 keeps the work folder. A loaded machine skews the ratios less than
+# the times, since the runs alternate; repeat when they look disturbed.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${ILBM_BUILD_DIR:-$root/build/default}/ilbmtool
 tool=$bin/ilbmtool
 work=$root/build/tool-bench
+runs=${RUNS:-5}
+jobs=15 # the batch's jobs, for both sides
 mkdir -p "$work"
 cd "$work"
 [ "${KEEP:-0}" = 1 ] || trap 'rm -rf "$work"' EXIT
 
-echo "== ilbmtool benchmark (work folder $work)"
-"$bin/ilbm-sample" ppm 4096 4096 X.ppm
-"$tool" encode X.ppm X.iff
-"$tool" info X.iff
+echo "== ilbmtool benchmark (work folder $work, load $(cut -d' ' -f1-3 /proc/loadavg))"
 
-# The medians, in seconds, of a hyperfine JSON export, in command order.
-medians() {
-  awk -F: '/"median"/ { gsub(/[ ,]/, "", $2); printf "%.3f\n", $2 }' "$1"
+mandelbrot() { # WIDTH HEIGHT OUT.ppm
+  ffmpeg -loglevel error -y -f lavfi -i "mandelbrot=size=$1x$2" -frames:v 1 "$3"
 }
 
-# ratio PEER OURS: how many times faster ours is.
-ratio() {
-  awk -v peer="$1" -v ours="$2" 'BEGIN { printf "%.1f", peer / ours }'
+"$bin/ilbm-sample" ppm 4096 4096 x8.ppm
+"$tool" encode x8.ppm x8.iff
+mandelbrot 4096 4096 m24.ppm
+"$tool" encode m24.ppm m24.iff
+mandelbrot 4000 3000 m4000.ppm
+"$tool" encode m4000.ppm m4000.iff
+mandelbrot 640 480 m640.ppm
+ppmtoilbm -hamforce -ham8 m640.ppm >ham8.iff 2>/dev/null
+
+# The batch: 1000 pictures of 320 x 256 to 640 x 480, HAM6, HAM8, 32 and
+# 256 colours, copies of 16 distinct ones.
+mkdir -p batch
+n=0
+for size in 320x256 320x200 640x480 640x400; do
+  w=${size%x*} h=${size#*x}
+  mandelbrot "$w" "$h" base.ppm
+  ppmtoilbm -hamforce -ham6 base.ppm >"batch/b$n-ham6.iff" 2>/dev/null
+  ppmtoilbm -hamforce -ham8 base.ppm >"batch/b$n-ham8.iff" 2>/dev/null
+  "$tool" encode base.ppm "batch/b$n-32.iff" --depth 5
+  "$bin/ilbm-sample" ppm "$w" "$h" sample.ppm
+  "$tool" encode sample.ppm "batch/b$n-256.iff"
+  n=$((n + 1))
+done
+mapfile -t bases < <(ls batch)
+for i in $(seq 0 999); do
+  [ $i -lt ${#bases[@]} ] || cp "batch/${bases[$((i % ${#bases[@]}))]}" "batch/p$i.iff"
+done
+mkdir -p netpbm-out ours-out
+
+# measure COMMAND: wall and CPU seconds ("%e %U %S") of one run.
+measure() {
+  /usr/bin/time -f "%e %U %S" -o time.txt bash -c "$1" >/dev/null 2>&1
+  awk '{ printf "%s %.3f\n", $1, $2 + $3 }' time.txt
 }
 
-# verdict RATIO AIM
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# pair NAME RUNS OURS PEER [PREPARE]: alternate runs, PREPARE before each
+# pair of them; sets ours_wall,
+# peer_wall, ours_cpu, peer_cpu (medians).
+pair() {
+  local name=$1 n=$2 ours=$3 peer=$4 prepare=${5:-true} i
+  : >ours.txt
+  : >peer.txt
+  for ((i = 0; i < n; i++)); do
+    # A fresh output each time: replacing a file makes ext4 flush it on
+    # rename, which measures the disk rather than the conversion.
+    bash -c "$prepare"
+    measure "$ours" >>ours.txt
+    measure "$peer" >>peer.txt
+  done
+  ours_wall=$(cut -d' ' -f1 ours.txt | median)
+  peer_wall=$(cut -d' ' -f1 peer.txt | median)
+  ours_cpu=$(cut -d' ' -f2 ours.txt | median)
+  peer_cpu=$(cut -d' ' -f2 peer.txt | median)
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 verdict() {
-  awk -v r="$1" -v aim="$2" 'BEGIN { print (r >= aim ? "aim met" : "aim missed") }'
+  [ "$2" = - ] && { echo "no aim"; return; }
+  awk -v r="$1" -v aim="$2" 'BEGIN { print (r <= aim ? "aim met" : "AIM MISSED") }'
+}
+mib() { awk -v b="$1" 'BEGIN { if (b < 1e6) printf "%.1f kB", b / 1e3; else printf "%.2f MB", b / 1e6 }'; }
+
+results=()
+row() { # JOB OURS PEER-NAME PEER RATIO AIM [EXTRA]
+  results+=("$(printf '%-44s | %7ss | %-28s %7ss | %5s (aim <= %s, %s)%s' \
+    "$1" "$2" "$3" "$4" "$5" "$6" "$(verdict "$5" "$6")" "${7:-}")")
 }
 
-# Every command writes a fresh output file (the prepare step removes it):
-# replacing an existing file makes ext4 flush it on rename or truncate, which
-# measures the disk rather than the conversion.
-hyperfine --style basic --runs 5 --warmup 1 --export-json decode.json \
-  --prepare 'rm -f out.ppm netpbm.ppm ffmpeg.ppm' \
-  -n "ilbmtool decode" "'$tool' decode X.iff out.ppm" \
-  -n "ilbmtoppm" "ilbmtoppm X.iff > netpbm.ppm 2>/dev/null" \
-  -n "ffmpeg" "ffmpeg -loglevel error -y -i X.iff ffmpeg.ppm"
-# netpbm's default of 5 planes cannot hold 256 colours: ask for 8 planes.
-hyperfine --style basic --runs 5 --warmup 1 --export-json encode.json \
-  --prepare 'rm -f out.iff netpbm.iff' \
-  -n "ilbmtool encode" "'$tool' encode X.ppm out.iff" \
-  -n "ppmtoilbm" "ppmtoilbm -maxplanes 8 -compress X.ppm > netpbm.iff 2>/dev/null"
+# png_row JOB IFF AIM [SIZE-REFERENCE.png]: decode to PNG against ffmpeg,
+# sizes too: against ffmpeg's PNG, or the reference given.
+png_row() {
+  pair "$1" "$runs" "'$tool' decode $2 ours.png" \
+    "ffmpeg -loglevel error -y -i $2 ffmpeg.png" "rm -f ours.png ffmpeg.png"
+  local ours_size peer_size size_ratio
+  ours_size=$(stat -c %s ours.png)
+  peer_size=$(stat -c %s "${4:-ffmpeg.png}")
+  size_ratio=$(ratio "$ours_size" "$peer_size")
+  row "$1" "$ours_wall" "ffmpeg" "$peer_wall" "$(ratio "$ours_wall" "$peer_wall")" "$3" \
+    "; size $(mib "$ours_size") vs $(mib "$peer_size")${4:+ (ffmpeg, of our pixels)} = $size_ratio ($(verdict "$size_ratio" 1.05) at 1.05)"
+}
 
-mapfile -t decode < <(medians decode.json)
-mapfile -t encode < <(medians encode.json)
-"$tool" decode X.iff out.ppm
-cmp -s out.ppm X.ppm || { echo "ilbmtool decode: output differs from the source"; exit 1; }
+echo "== decoding"
+pair ppm "$runs" "'$tool' decode x8.iff ours.ppm" "cp x8.ppm copy.ppm" "rm -f ours.ppm copy.ppm"
+row "decode 4096x4096 8 planes ByteRun1 -> PPM" "$ours_wall" "cp of the same PPM" \
+  "$peer_wall" "$(ratio "$ours_wall" "$peer_wall")" -
+cmp -s ours.ppm x8.ppm || { echo "ilbmtool decode: output differs from the source"; exit 1; }
+png_row "decode 4096x4096 8 planes ByteRun1 -> PNG" x8.iff 0.33
+png_row "decode 4096x4096 24 planes -> PNG" m24.iff 0.33
+# ffmpeg decodes HAM with the top bits copied into the low ones, so its
+# pixels differ from ours (and from netpbm's): its PNG of our pixels is the
+# fair size to compare with.
+"$tool" decode ham8.iff ham8.ppm
+ffmpeg -loglevel error -y -i ham8.ppm ham8-ours.png
+png_row "decode 640x480 HAM8 -> PNG" ham8.iff 0.33 ham8-ours.png
+png_row "decode 4000x3000 truecolour -> PNG" m4000.iff 0.33
 
-vs_netpbm=$(ratio "${decode[1]}" "${decode[0]}")
-vs_ffmpeg=$(ratio "${decode[2]}" "${decode[0]}")
-vs_ppmtoilbm=$(ratio "${encode[1]}" "${encode[0]}")
+echo "== batch (1000 pictures, $jobs jobs; 3 runs)"
+pair batch 3 "'$tool' decode -o ours-out -j $jobs -q batch/*.iff" \
+  "ls batch/*.iff | xargs -P $jobs -I{} sh -c 'ilbmtoppm {} 2>/dev/null | pnmtopng > netpbm-out/\$(basename {}).png 2>/dev/null'" \
+  "rm -rf ours-out netpbm-out; mkdir -p netpbm-out"
+row "batch: 1000 real-size pictures -> PNG, wall" "$ours_wall" "xargs ilbmtoppm | pnmtopng" \
+  "$peer_wall" "$(ratio "$ours_wall" "$peer_wall")" 0.33
+row "batch: the same, CPU time" "$ours_cpu" "xargs ilbmtoppm | pnmtopng" \
+  "$peer_cpu" "$(ratio "$ours_cpu" "$peer_cpu")" 0.35
+
+echo "== encoding"
+pair e24 "$runs" "'$tool' encode m24.ppm ours.iff" \
+  "ppmtoilbm -24force -compress m24.ppm > netpbm.iff" "rm -f ours.iff netpbm.iff"
+row "encode 4096x4096 truecolour PPM -> 24 planes" "$ours_wall" "ppmtoilbm -24force -compress" \
+  "$peer_wall" "$(ratio "$ours_wall" "$peer_wall")" 0.2
+pair e8 "$runs" "'$tool' encode x8.ppm ours.iff" \
+  "ppmtoilbm -compress -aga x8.ppm > netpbm.iff" "rm -f ours.iff netpbm.iff"
+row "encode 256-colour PPM -> 8 planes" "$ours_wall" "ppmtoilbm -compress -aga" \
+  "$peer_wall" "$(ratio "$ours_wall" "$peer_wall")" 0.25
+pair reduce 3 "'$tool' encode m24.ppm ours.iff --depth 8" \
+  "pnmquant 256 m24.ppm 2>/dev/null | ppmtoilbm -compress -aga > netpbm.iff" \
+  "rm -f ours.iff netpbm.iff"
+"$tool" decode ours.iff ours.ppm
+ilbmtoppm netpbm.iff >netpbm.ppm 2>/dev/null
+psnr() { # PPM: its PSNR against the source, in dB
+  ffmpeg -loglevel info -i "$1" -i m24.ppm -lavfi psnr -f null - 2>&1 |
+    sed -n 's/.*PSNR.* average:\([0-9.inf]*\).*/\1/p' | tail -1 | cut -c1-5
+}
+row "encode truecolour -> 8 planes, reduced" "$ours_wall" "pnmquant 256 | ppmtoilbm" \
+  "$peer_wall" "$(ratio "$ours_wall" "$peer_wall")" 0.4 \
+  "; PSNR $(psnr ours.ppm) dB vs $(psnr netpbm.ppm) dB (aim >= 42)"
 
 echo "== 16000 x 16000, 8 planes, to PNG"
 "$bin/ilbm-sample" pgm 16000 16000 - | "$tool" encode - big.iff
 peak_kib=$(/usr/bin/time -f "%M" "$tool" decode big.iff big.png 2>&1 >/dev/null | tail -1)
 peak_mib=$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f", k / 1024 }')
-memory=$(awk -v m="$peak_mib" 'BEGIN { print (m < 64 ? "aim met" : "aim missed") }')
+memory=$(awk -v m="$peak_mib" 'BEGIN { print (m < 64 ? "aim met" : "AIM MISSED") }')
 
 echo
-echo "== ilbmtool results (median of 5 runs)"
-printf 'decode 4096x4096: %ss; %sx faster than ilbmtoppm (%ss), %s (aim 5x)\n' \
-  "${decode[0]}" "$vs_netpbm" "${decode[1]}" "$(verdict "$vs_netpbm" 5)"
-printf 'decode 4096x4096: %sx faster than ffmpeg (%ss), %s (aim 5x)\n' \
-  "$vs_ffmpeg" "${decode[2]}" "$(verdict "$vs_ffmpeg" 5)"
-printf 'encode 4096x4096: %ss; %sx faster than ppmtoilbm (%ss), %s (aim 4x)\n' \
-  "${encode[0]}" "$vs_ppmtoilbm" "${encode[1]}" "$(verdict "$vs_ppmtoilbm" 4)"
+echo "== ilbmtool results (medians; ratio = ilbmtool / peer, load now $(cut -d' ' -f1-3 /proc/loadavg))"
+printf '%s\n' "${results[@]}"
 printf 'peak memory, 16000x16000 8-plane ILBM to PNG: %s MiB, %s (aim < 64 MiB)\n' \
   "$peak_mib" "$memory"

@@ -7,7 +7,7 @@
 _ilbmtool_options() {
   case $1 in
     info) echo "-h --help --page --json --chunks" ;;
-    decode) echo "-h --help --page --all-pages --format --opaque -o --output-dir -j --jobs -q --quiet" ;;
+    decode) echo "-h --help --page --all-pages --format --opaque --png-compression -o --output-dir -j --jobs -q --quiet" ;;
     encode) echo "-h --help --depth --raw --force --dither --background --cat --append --insert --replace --in-place -o --output-dir -j --jobs -q --quiet" ;;
     delete) echo "-h --help --page --in-place" ;;
     repair) echo "-h --help --dry-run" ;;
@@ -44,6 +44,10 @@ _ilbmtool() {
   case $prev in
     --format)
       _ilbmtool_reply -W "png ppm pgm pam pnm" -- "$cur"
+      return
+      ;;
+    --png-compression)
+      _ilbmtool_reply -W "fast default small" -- "$cur"
       return
       ;;
     --depth)

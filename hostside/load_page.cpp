@@ -34,6 +34,7 @@ PictureHeader rowsHeaderFor(const PageInfo &page, const VxBitmap &bitmap) {
   }
   if (layout != RowLayout::PackedIndexes) {
     header.kind = PixelKind::Rgb8;
+    header.holdAndModify = layout == RowLayout::RedGreenBlue;
     return header;
   }
   std::vector<Rgb> palette(size_t{1} << page.bitsPerPixel);

@@ -37,6 +37,9 @@ struct PictureHeader {
   uint8_t yAspect = 0;
   // Read: the input's alpha was flattened onto the background colour.
   bool alphaFlattened = false;
+  // Rgb8 from a HAM picture: each pixel repeats two components of the one
+  // before, which a PNG compresses best unfiltered.
+  bool holdAndModify = false;
 };
 
 size_t bytesPerPixel(PixelKind kind);

@@ -24,7 +24,7 @@ int32_t decodeBodyRow(int32_t file, ImageDescriptor *image, uint8_t *pixels,
     planesToChunky(image, pixels, image->pixelRowBytes, state->planeRows);
     return STATUS_OK;
   }
-  int32_t codeBytes = (image->width + 3) & ~3;
-  planesToChunky(image, state->hamIndexRow, codeBytes, state->planeRows);
+  int32_t codeBytes = (image->width + 3) & ~3;  // hamIndexRow's size
+  planesToBytes(image, state->hamIndexRow, codeBytes, state->planeRows);
   return decodeHamRow(image, state->hamIndexRow, state->hamPixels);
 }

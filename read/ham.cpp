@@ -8,9 +8,16 @@
 // all) gives black: nothing outside the palette is read.
 #include "read/ham.h"
 
+#include <bit>
+#include <cstring>
+
 #include "read/read_state.h"
 
 namespace {
+
+// A colour word is stored as red, green, blue in memory order.
+static_assert(std::endian::native == std::endian::little,
+              "colour words are stored low byte first");
 
 struct Rgb {
   uint8_t red, green, blue;
@@ -37,47 +44,37 @@ Rgb paletteColour(const IlbmReadState *state, uint32_t index) {
 
 }  // namespace
 
-uint32_t hamCodeAt(const uint8_t *codes, int32_t index, int32_t bits) {
-  int64_t start = int64_t{index} * bits;
-  const uint8_t *byte = codes + (start >> 3);
-  int32_t offset = static_cast<int32_t>(start & 7);
-  uint32_t window = uint32_t{byte[0]} << 8;
-  if (offset + bits > 8) window |= byte[1];
-  return (window >> (16 - offset - bits)) & ((1u << bits) - 1);
-}
-
 int32_t decodeHamRow(const ImageDescriptor *image, const uint8_t *codes,
                      uint8_t *const *hamPixels) {
   const auto *state = static_cast<const IlbmReadState *>(image->state);
-  int32_t planes = state->bmhd.nPlanes;
-  const HamLayout layout = layoutFor(planes);
-  Rgb colour{0, 0, 0};
+  const HamLayout layout = layoutFor(state->bmhd.nPlanes);
+  // Colours as red | green << 8 | blue << 16. A control other than 0 puts
+  // the value into the high bits of the component at kShifts[control]
+  // (blue, red, green), leaving the other bits; the choice is a select,
+  // not a branch, since the controls follow the picture, not a pattern.
+  constexpr uint32_t kShifts[4] = {0, 16, 0, 8};
+  uint32_t colours[64];
+  for (uint32_t v = 0; v <= layout.valueMask; ++v) {
+    Rgb c = paletteColour(state, v);
+    colours[v] = c.red | uint32_t{c.green} << 8 | uint32_t{c.blue} << 16;
+  }
+  uint32_t high = 0xffu & ~uint32_t{layout.keepMask};
+  uint32_t colour = 0;
   for (int32_t i = 0; i < image->width; ++i) {
-    uint32_t code = hamCodeAt(codes, i, planes);
+    uint32_t code = codes[i];
     uint32_t control = (code >> layout.controlShift) & 3;
-    auto high =
-        static_cast<uint8_t>((code & layout.valueMask) << layout.valueShift);
-    switch (control) {
-      case 0:
-        colour = paletteColour(state, code & layout.valueMask);
-        break;
-      case 1:
-        colour.blue =
-            static_cast<uint8_t>((colour.blue & layout.keepMask) | high);
-        break;
-      case 2:
-        colour.red =
-            static_cast<uint8_t>((colour.red & layout.keepMask) | high);
-        break;
-      default:
-        colour.green =
-            static_cast<uint8_t>((colour.green & layout.keepMask) | high);
-        break;
+    uint32_t value = code & layout.valueMask;
+    uint32_t shift = kShifts[control];
+    uint32_t modified =
+        (colour & ~(high << shift)) | (value << layout.valueShift << shift);
+    colour = control == 0 ? colours[value] : modified;
+    if (i + 1 < image->width) {  // one store; the next pixel overwrites
+      std::memcpy(hamPixels[i], &colour, 4);  // the 4th byte
+      continue;
     }
-    uint8_t *pixel = hamPixels[i];
-    pixel[0] = colour.red;
-    pixel[1] = colour.green;
-    pixel[2] = colour.blue;
+    hamPixels[i][0] = static_cast<uint8_t>(colour);
+    hamPixels[i][1] = static_cast<uint8_t>(colour >> 8);
+    hamPixels[i][2] = static_cast<uint8_t>(colour >> 16);
   }
   return STATUS_OK;
 }

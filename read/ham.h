@@ -6,11 +6,10 @@
 
 #include "protocol/image_descriptor.h"
 
-// Code number index of a row packed bits (at most 8) per code, most
-// significant bit first.
-uint32_t hamCodeAt(const uint8_t *codes, int32_t index, int32_t bits);
-
-// Writes pixel i of the row as red, green, blue at hamPixels[i].
+// Writes pixel i of the row, whose code is codes[i] (one byte per pixel), as
+// red, green, blue at hamPixels[i]; the places follow each other 3 bytes
+// apart (each pixel is written as 4 bytes, its fourth overwritten by the
+// next pixel).
 int32_t decodeHamRow(const ImageDescriptor *image, const uint8_t *codes,
                      uint8_t *const *hamPixels);
 

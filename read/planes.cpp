@@ -17,6 +17,9 @@
 #if defined(_MSC_VER)
 #include <stdlib.h>
 #endif
+#if ILBM_SSE2
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -102,15 +105,17 @@ inline uint8_t pixelByte(uint64_t bits, int32_t k) {
   return static_cast<uint8_t>(bits >> (56 - 8 * k));
 }
 
+}  // namespace
+
 // 24 planes: three groups give each pixel blue, green and red bytes, written
 // top group first.
-int32_t convertTrueColour(const uint8_t *const *planeRows, int32_t columns,
-                          uint8_t *out, int32_t length) {
+int32_t trueColourPortable(const uint8_t *const *planeRows, int32_t columns,
+                           uint8_t *out, int32_t length, int32_t first) {
   const uint8_t *rows[24];  // local, like the shallow conversions' copy
   std::copy(planeRows, planeRows + 24, rows);
   constexpr auto eight = std::make_index_sequence<8>();
-  int32_t o = 0;
-  for (int32_t x = 0; x < columns && o < length; ++x) {
+  int32_t o = 24 * first;
+  for (int32_t x = first; x < columns && o < length; ++x) {
     uint64_t red = columnBits<8>(rows, x, eight);
     uint64_t green = columnBits<8>(rows + 8, x, eight);
     uint64_t blue = columnBits<8>(rows + 16, x, eight);
@@ -125,6 +130,152 @@ int32_t convertTrueColour(const uint8_t *const *planeRows, int32_t columns,
     o += count;
   }
   return o;
+}
+
+int32_t planeBytesPortable(const uint8_t *const *planeRows, int32_t planes,
+                           int32_t columns, uint8_t *out, int32_t length,
+                           int32_t first) {
+  int32_t o = 8 * first;
+  for (int32_t x = first; x < columns && o < length; ++x) {
+    int32_t count = std::min(8, length - o);
+    storeTopBytes(out + o, groupBits(planeRows, 0, planes, x), count);
+    o += count;
+  }
+  return o;
+}
+
+#if ILBM_SSE2
+namespace {
+
+// One step of the 8 x 8 bit transpose in each 64-bit lane: swaps the bits
+// of `mask` with those `shift` places above them.
+inline __m128i swapBits(__m128i x, int shift, long long mask) {
+  __m128i t = _mm_and_si128(_mm_xor_si128(_mm_srli_epi64(x, shift), x),
+                            _mm_set1_epi64x(mask));
+  return _mm_xor_si128(x, _mm_xor_si128(t, _mm_slli_epi64(t, shift)));
+}
+
+// A lane of one column's plane bytes (plane q in byte q) to its 8 pixels in
+// memory order: transposed, pixel k is byte 7 - k, so the bytes turn round.
+inline __m128i columnToPixels(__m128i x) {
+  x = swapBits(x, 7, 0x00aa00aa00aa00aa);
+  x = swapBits(x, 14, 0x0000cccc0000cccc);
+  x = swapBits(x, 28, 0x00000000f0f0f0f0);
+  x = _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
+  x = _mm_shufflelo_epi16(x, _MM_SHUFFLE(0, 1, 2, 3));
+  return _mm_shufflehi_epi16(x, _MM_SHUFFLE(0, 1, 2, 3));
+}
+
+// Sixteen columns from `column` of up to 8 planes (the others 0): pixels[j]
+// gets pixels 16 j to 16 j + 15 of them, one byte each. The plane bytes are
+// interleaved so that each 64-bit lane holds one column.
+inline void sixteenColumns(const uint8_t *const *rows, int32_t planes,
+                           int32_t column, __m128i pixels[8]) {
+  __m128i a[8];
+  for (int32_t q = 0; q < 8; ++q)
+    a[q] = q < planes ? _mm_loadu_si128(
+                            reinterpret_cast<const __m128i *>(rows[q] + column))
+                      : _mm_setzero_si128();
+  __m128i low[4], high[4];  // plane pairs of columns 0-7 and 8-15
+  for (int32_t i = 0; i < 4; ++i) {
+    low[i] = _mm_unpacklo_epi8(a[2 * i], a[2 * i + 1]);
+    high[i] = _mm_unpackhi_epi8(a[2 * i], a[2 * i + 1]);
+  }
+  // Planes 0-3 and 4-7 of four columns each: columns 0-3, 4-7, 8-11, 12-15.
+  __m128i bottom[4] = {_mm_unpacklo_epi16(low[0], low[1]),
+                       _mm_unpackhi_epi16(low[0], low[1]),
+                       _mm_unpacklo_epi16(high[0], high[1]),
+                       _mm_unpackhi_epi16(high[0], high[1])};
+  __m128i top[4] = {_mm_unpacklo_epi16(low[2], low[3]),
+                    _mm_unpackhi_epi16(low[2], low[3]),
+                    _mm_unpacklo_epi16(high[2], high[3]),
+                    _mm_unpackhi_epi16(high[2], high[3])};
+  for (int32_t i = 0; i < 4; ++i) {
+    pixels[2 * i] = columnToPixels(_mm_unpacklo_epi32(bottom[i], top[i]));
+    pixels[2 * i + 1] = columnToPixels(_mm_unpackhi_epi32(bottom[i], top[i]));
+  }
+}
+
+// Sixteen pixels' blue, green and red bytes as 48 bytes of BGR triples. The
+// 8-byte stores reach 2 bytes past them.
+inline void storeTriples(__m128i blue, __m128i green, __m128i red,
+                         uint8_t *out) {
+  __m128i zero = _mm_setzero_si128();
+  __m128i bgLow = _mm_unpacklo_epi8(blue, green);
+  __m128i bgHigh = _mm_unpackhi_epi8(blue, green);
+  __m128i rLow = _mm_unpacklo_epi8(red, zero);
+  __m128i rHigh = _mm_unpackhi_epi8(red, zero);
+  __m128i quads[4] = {
+      _mm_unpacklo_epi16(bgLow, rLow), _mm_unpackhi_epi16(bgLow, rLow),
+      _mm_unpacklo_epi16(bgHigh, rHigh), _mm_unpackhi_epi16(bgHigh, rHigh)};
+  const __m128i first = _mm_set1_epi64x(0xffffff);
+  const __m128i second = _mm_set1_epi64x(0xffffff000000);
+  for (int32_t i = 0; i < 4; ++i) {
+    // Two 4-byte pixels of each lane closed up to 6 bytes.
+    __m128i six =
+        _mm_or_si128(_mm_and_si128(quads[i], first),
+                     _mm_and_si128(_mm_srli_epi64(quads[i], 8), second));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 12 * i), six);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 12 * i + 6),
+                     _mm_srli_si128(six, 8));
+  }
+}
+
+// Bytes of output per 16 columns: 8 pixels a column, 3 bytes a pixel.
+constexpr int32_t kTrueColourBlock = 16 * 8 * 3;
+// storeTriples' reach past its 48 bytes.
+constexpr int32_t kTriplesOverrun = 2;
+
+}  // namespace
+
+int32_t planeBytesSse2(const uint8_t *const *planeRows, int32_t planes,
+                       int32_t columns, uint8_t *out, int32_t length) {
+  int32_t x = 0;
+  for (; x + 16 <= columns && 8 * (x + 16) <= length; x += 16) {
+    __m128i pixels[8];
+    sixteenColumns(planeRows, planes, x, pixels);
+    for (int32_t j = 0; j < 8; ++j)
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8 * x + 16 * j),
+                       pixels[j]);
+  }
+  return planeBytesPortable(planeRows, planes, columns, out, length, x);
+}
+
+int32_t trueColourSse2(const uint8_t *const *planeRows, int32_t columns,
+                       uint8_t *out, int32_t length) {
+  int32_t x = 0;
+  for (; x + 16 <= columns &&
+         24 * x + kTrueColourBlock + kTriplesOverrun <= length;
+       x += 16) {
+    __m128i red[8], green[8], blue[8];
+    sixteenColumns(planeRows, 8, x, red);
+    sixteenColumns(planeRows + 8, 8, x, green);
+    sixteenColumns(planeRows + 16, 8, x, blue);
+    for (int32_t j = 0; j < 8; ++j)
+      storeTriples(blue[j], green[j], red[j], out + 24 * x + 48 * j);
+  }
+  return trueColourPortable(planeRows, columns, out, length, x);
+}
+#endif
+
+namespace {
+
+int32_t planeBytes(const uint8_t *const *planeRows, int32_t planes,
+                   int32_t columns, uint8_t *out, int32_t length) {
+#if ILBM_SSE2
+  return planeBytesSse2(planeRows, planes, columns, out, length);
+#else
+  return planeBytesPortable(planeRows, planes, columns, out, length, 0);
+#endif
+}
+
+int32_t convertTrueColour(const uint8_t *const *planeRows, int32_t columns,
+                          uint8_t *out, int32_t length) {
+#if ILBM_SSE2
+  return trueColourSse2(planeRows, columns, out, length);
+#else
+  return trueColourPortable(planeRows, columns, out, length, 0);
+#endif
 }
 
 // Appends fields of up to 8 bits, most significant bit first, up to length.
@@ -184,11 +335,22 @@ void planesToChunky(const ImageDescriptor *image, uint8_t *out, int32_t length,
   int32_t planes = state->bmhd.nPlanes;
   int32_t columns = image->planeRowBytes;
   int32_t written = 0;
-  if (planes > 0 && planes <= 8)
+  if (planes == 8)
+    written = planeBytes(planeRows, 8, columns, out, length);
+  else if (planes > 0 && planes < 8)
     written = shallowConversions[planes - 1](planeRows, columns, out, length);
   else if (planes == 24)
     written = convertTrueColour(planeRows, columns, out, length);
   else if (planes > 8)
     written = convertBitwise(planeRows, planes, columns, out, length);
+  std::memset(out + written, 0, static_cast<size_t>(length - written));
+}
+
+void planesToBytes(const ImageDescriptor *image, uint8_t *out, int32_t length,
+                   uint8_t *const *planeRows) {
+  const auto *state = static_cast<const IlbmReadState *>(image->state);
+  int32_t planes = std::min<int32_t>(state->bmhd.nPlanes, 8);
+  int32_t written =
+      planeBytes(planeRows, planes, image->planeRowBytes, out, length);
   std::memset(out + written, 0, static_cast<size_t>(length - written));
 }

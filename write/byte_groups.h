@@ -8,11 +8,7 @@
 
 #include <cstdint>
 
-#if defined(__SSE2__) && !defined(ILBM_NO_SIMD)
-#define ILBM_SSE2 1
-#else
-#define ILBM_SSE2 0
-#endif
+#include "iff/simd.h"
 
 // Groups `first` to `groups` - 1 of `pixels` into the eight plane rows;
 // answers `groups`.

@@ -28,7 +28,8 @@ struct DecodeOptions {
   bool allPages = false;
   std::string format;   // png, ppm, pgm, pam, pnm; empty: by the name
   bool opaque = false;  // no transparent colour in the output
-  int jobs = 0;         // 0: one per core
+  std::string pngCompression = "default";  // fast, default or small
+  int jobs = 0;                            // 0: one per core
   bool quiet = false;
 };
 

@@ -1,4 +1,7 @@
 // ilbmtool decode: ILBM pages to PNG or PNM, one file or a batch.
+#include <algorithm>
+#include <thread>
+
 #include "hostside/load_page.h"
 #include "hostside/page_info.h"
 #include "hostside/tool_error.h"
@@ -15,18 +18,19 @@ namespace {
 // standard output as it comes, or into a temporary file renamed over `file`
 // once complete.
 void decodePageTo(const std::string &path, const PageInfo &page,
-                  const std::string &file, OutputFormat format, bool opaque) {
-  PageExtras extras = pageExtrasOf(path, page.pageNumber, opaque);
+                  const std::string &file, OutputFormat format,
+                  const DecodeOptions &options, const PngOptions &png) {
+  PageExtras extras = pageExtrasOf(path, page.pageNumber, options.opaque);
   if (file == "-") {
     bufferStdout();
-    auto sink = makeSink(format, stdout);
+    auto sink = makeSink(format, stdout, png);
     loadPage(path, page, *sink, extras);
     sink->finish();
     return;
   }
   TempFile temp(file);
   {
-    auto sink = makeSink(format, temp.openStream());
+    auto sink = makeSink(format, temp.openStream(), png);
     loadPage(path, page, *sink, extras);
     sink->finish();
   }
@@ -50,7 +54,8 @@ std::vector<int32_t> chosenPages(const DecodeOptions &options,
 // with --all-pages); returns what was written. Every output is checked
 // before the first is written.
 std::string decodeFile(const std::string &input, const std::string &output,
-                       OutputFormat format, const DecodeOptions &options) {
+                       OutputFormat format, const DecodeOptions &options,
+                       const PngOptions &png) {
   if (!options.allPages) checkNotInput(input, output);
   IlbmInput file(input);
   PageInfo first = describePage(file.path(), 1);
@@ -66,10 +71,28 @@ std::string decodeFile(const std::string &input, const std::string &output,
   std::string written;
   for (size_t i = 0; i < pages.size(); ++i) {
     PageInfo page = pages[i] == 1 ? first : describePage(file.path(), pages[i]);
-    decodePageTo(file.path(), page, files[i], format, options.opaque);
+    decodePageTo(file.path(), page, files[i], format, options, png);
     written += (written.empty() ? "" : ", ") + targets[i];
   }
   return written;
+}
+
+PngCompression compressionNamed(const std::string &name) {
+  if (name == "fast") return PngCompression::Fast;
+  if (name == "small") return PngCompression::Small;
+  return PngCompression::Default;
+}
+
+// One picture compresses its bands on every core; a batch already runs a
+// job per core, so each of its pictures keeps to its own thread.
+PngOptions pngOptionsFor(const DecodeOptions &options, bool batch) {
+  PngOptions png;
+  png.compression = compressionNamed(options.pngCompression);
+  png.threads =
+      batch
+          ? 1
+          : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  return png;
 }
 
 }  // namespace
@@ -85,8 +108,9 @@ int runDecode(const DecodeOptions &options) {
     if (options.allPages && out == "-")
       throw UsageError("--all-pages writes numbered files: give OUT a name");
     OutputFormat format = chooseOutputFormat(out, options.format);
+    PngOptions png = pngOptionsFor(options, false);
     bool ok = runOne(
-        in, [&](size_t) { return decodeFile(in, out, format, options); });
+        in, [&](size_t) { return decodeFile(in, out, format, options, png); });
     return ok ? kExitOk : kExitFailed;
   }
   for (const std::string &in : options.files)
@@ -96,8 +120,10 @@ int runDecode(const DecodeOptions &options) {
                             : chooseOutputFormat("", options.format);
   BatchOutputs outputs(options.files, options.outputDir, extensionOf(format));
   BatchSettings settings{jobsOrCores(options.jobs), options.quiet, "decoded"};
+  PngOptions png = pngOptionsFor(options, true);
   int failures = runBatch(options.files, settings, [&](size_t i) {
-    return decodeFile(options.files[i], outputs.outputFor(i), format, options);
+    return decodeFile(options.files[i], outputs.outputFor(i), format, options,
+                      png);
   });
   return failures == 0 ? kExitOk : kExitFailed;
 }

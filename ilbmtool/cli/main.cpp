@@ -225,6 +225,11 @@ CLI::App *addDecode(CLI::App &app, DecodeOptions &o) {
       ->type_name("FORMAT");
   decode->add_flag("--opaque", o.opaque,
                    "PNG: keep the transparent colour of the picture opaque");
+  decode
+      ->add_option("--png-compression", o.pngCompression,
+                   "PNG: fast (larger files), default or small (slower)")
+      ->check(CLI::IsMember({"fast", "default", "small"}))
+      ->type_name("LEVEL");
   addBatchOptions(decode, o.outputDir, o.jobs, o.quiet);
   decode->footer(kDecodeFooter);
   return decode;

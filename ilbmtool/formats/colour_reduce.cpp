@@ -1,8 +1,12 @@
-// Exact palettes by hashing, quantized ones through libimagequant.
+// Exact palettes by hashing; quantized ones from libimagequant's palette,
+// refined by k-means over the picture's colours unless dithered.
 #include "ilbmtool/formats/colour_reduce.h"
 
 #include <libimagequant.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -44,6 +48,9 @@ struct LiqDeleter {
   void operator()(liq_result *p) const { liq_result_destroy(p); }
 };
 
+// libimagequant's speed (1 slowest to 10) for pictures not dithered.
+constexpr int kQuantizeSpeed = 8;
+
 // Feeds libimagequant one RGBA row at a time from the RGB picture.
 void rgbaRow(liq_color rowOut[], int row, int width, void *userInfo) {
   const auto &rgb = *static_cast<const MemoryPicture *>(userInfo);
@@ -51,6 +58,160 @@ void rgbaRow(liq_color rowOut[], int row, int width, void *userInfo) {
       rgb.pixels().data() + static_cast<size_t>(row) * width * 3;
   for (int x = 0; x < width; ++x, in += 3)
     rowOut[x] = liq_color{in[0], in[1], in[2], 255};
+}
+
+// The distinct colours of a picture and their pixel counts: an
+// open-addressing table (key colour + 1, 0 free), doubled when half full.
+class ColourHistogram {
+ public:
+  // False when the picture has more than kMaxColours colours.
+  bool build(const MemoryPicture &rgb) {
+    keys_.assign(kFirstSlots, 0);
+    counts_.assign(kFirstSlots, 0);
+    const uint8_t *p = rgb.pixels().data();
+    size_t pixels = rgb.pixels().size() / 3;
+    uint32_t last = 0xffffffffu;
+    size_t slot = 0;
+    for (size_t i = 0; i < pixels; ++i, p += 3) {
+      uint32_t colour = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+      if (colour != last) {  // runs of one colour skip the lookup
+        slot = find(colour);
+        if (keys_[slot] == 0) {
+          if (used_ == kMaxColours) return false;
+          keys_[slot] = colour + 1;
+          if (++used_ * 2 > keys_.size()) slot = grow(colour);
+        }
+        last = colour;
+      }
+      ++counts_[slot];
+    }
+    return true;
+  }
+
+  size_t slots() const { return keys_.size(); }
+  size_t colours() const { return used_; }
+  bool used(size_t slot) const { return keys_[slot] != 0; }
+  uint32_t colour(size_t slot) const { return keys_[slot] - 1; }
+  uint32_t count(size_t slot) const { return counts_[slot]; }
+  // The slot of `colour`, or the free slot where it would go.
+  size_t find(uint32_t colour) const {
+    size_t mask = keys_.size() - 1;
+    size_t slot = (colour * 0x9e3779b1u >> 8) & mask;  // Fibonacci hashing
+    while (keys_[slot] != 0 && keys_[slot] != colour + 1)
+      slot = (slot + 1) & mask;
+    return slot;
+  }
+
+  // Beyond this the table (9 bytes a slot, twice the colours) would take
+  // more memory than the picture: libimagequant's own remapping takes over.
+  static constexpr size_t kMaxColours = size_t{1} << 20;
+
+ private:
+  static constexpr size_t kFirstSlots = size_t{1} << 12;
+
+  // Doubles the table; answers the new slot of `colour`.
+  size_t grow(uint32_t colour) {
+    std::vector<uint32_t> keys, counts;
+    keys.swap(keys_);
+    counts.swap(counts_);
+    keys_.assign(keys.size() * 2, 0);
+    counts_.assign(keys_.size(), 0);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == 0) continue;
+      size_t slot = find(keys[i] - 1);
+      keys_[slot] = keys[i];
+      counts_[slot] = counts[i];
+    }
+    return find(colour);
+  }
+
+  std::vector<uint32_t> keys_, counts_;
+  size_t used_ = 0;
+};
+
+uint8_t nearestEntry(uint32_t colour, const std::vector<Rgb> &palette) {
+  int r = static_cast<int>(colour >> 16), g = (colour >> 8) & 0xff,
+      b = colour & 0xff;
+  int best = INT_MAX;
+  size_t bestIndex = 0;
+  for (size_t i = 0; i < palette.size(); ++i) {
+    int dr = r - palette[i].red, dg = g - palette[i].green,
+        db = b - palette[i].blue;
+    int d = dr * dr + dg * dg + db * db;
+    if (d < best) {
+      best = d;
+      bestIndex = i;
+    }
+  }
+  return static_cast<uint8_t>(bestIndex);
+}
+
+// Distance evaluations (colours x palette entries) the refinement may
+// spend: about a quarter of a second; a picture of few colours gets the
+// most rounds, one of many at least one.
+constexpr size_t kRefineBudget = size_t{1} << 28;
+constexpr size_t kMaxRounds = 8;
+
+// k-means rounds from libimagequant's palette over the distinct colours:
+// each entry moves to the mean of the colours nearest to it, which lowers
+// the RGB error (what PSNR measures) where libimagequant's fast settings
+// leave it. Answers each slot's entry for the final palette.
+std::vector<uint8_t> refine(const ColourHistogram &h,
+                            std::vector<Rgb> &palette) {
+  std::vector<uint8_t> entry(h.slots());
+  size_t work = std::max<size_t>(1, h.colours() * palette.size());
+  size_t rounds = std::clamp<size_t>(kRefineBudget / work, 1, kMaxRounds);
+  for (size_t round = 0;; ++round) {
+    for (size_t s = 0; s < h.slots(); ++s)
+      if (h.used(s)) entry[s] = nearestEntry(h.colour(s), palette);
+    if (round == rounds) return entry;
+    std::vector<uint64_t> sums(palette.size() * 4, 0);
+    for (size_t s = 0; s < h.slots(); ++s) {
+      if (!h.used(s)) continue;
+      uint64_t *sum = &sums[4 * entry[s]];
+      uint32_t c = h.colour(s), n = h.count(s);
+      sum[0] += uint64_t{c >> 16} * n;
+      sum[1] += uint64_t{(c >> 8) & 0xff} * n;
+      sum[2] += uint64_t{c & 0xff} * n;
+      sum[3] += n;
+    }
+    for (size_t i = 0; i < palette.size(); ++i) {
+      const uint64_t *sum = &sums[4 * i];
+      if (sum[3] == 0) continue;  // no colour nearest: the entry stays
+      auto mean = [&](int k) {
+        return static_cast<uint8_t>((sum[k] + sum[3] / 2) / sum[3]);
+      };
+      palette[i] = Rgb{mean(0), mean(1), mean(2)};
+    }
+  }
+}
+
+std::vector<Rgb> paletteOf(liq_result *result) {
+  const liq_palette *palette = liq_get_palette(result);
+  std::vector<Rgb> colours;
+  for (unsigned i = 0; i < palette->count; ++i)
+    colours.push_back(Rgb{palette->entries[i].r, palette->entries[i].g,
+                          palette->entries[i].b});
+  return colours;
+}
+
+// Every pixel as its slot's entry.
+std::vector<uint8_t> remapByHistogram(const MemoryPicture &rgb,
+                                      const ColourHistogram &h,
+                                      const std::vector<uint8_t> &entry) {
+  std::vector<uint8_t> indexes(rgb.pixels().size() / 3);
+  const uint8_t *p = rgb.pixels().data();
+  uint32_t last = 0xffffffffu;
+  uint8_t lastEntry = 0;
+  for (size_t i = 0; i < indexes.size(); ++i, p += 3) {
+    uint32_t colour = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+    if (colour != last) {
+      lastEntry = entry[h.find(colour)];
+      last = colour;
+    }
+    indexes[i] = lastEntry;
+  }
+  return indexes;
 }
 
 }  // namespace
@@ -86,6 +247,9 @@ std::unique_ptr<MemoryPicture> quantizeColours(const MemoryPicture &rgb,
   std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create());
   if (!attr || liq_set_max_colors(attr.get(), colours) != LIQ_OK)
     throw ToolError("cannot set up colour quantization");
+  // Speed 8 of 10 quantizes in a seventh of the default's time; without
+  // dithering the refinement below more than wins back what it loses.
+  if (!dither) liq_set_speed(attr.get(), kQuantizeSpeed);
   std::unique_ptr<liq_image, LiqDeleter> image(liq_image_create_custom(
       attr.get(), rgbaRow, const_cast<MemoryPicture *>(&rgb), in.width,
       in.height, 0));
@@ -95,15 +259,20 @@ std::unique_ptr<MemoryPicture> quantizeColours(const MemoryPicture &rgb,
   std::unique_ptr<liq_result, LiqDeleter> result(raw);
   liq_set_dithering_level(result.get(), dither ? 1.0f : 0.0f);
 
-  std::vector<uint8_t> indexes(static_cast<size_t>(in.width) * in.height);
-  if (liq_write_remapped_image(result.get(), image.get(), indexes.data(),
-                               indexes.size()) != LIQ_OK)
-    throw ToolError("colour quantization failed");
   PictureHeader out = in;
   out.kind = PixelKind::Indexed;
-  const liq_palette *palette = liq_get_palette(result.get());
-  for (unsigned i = 0; i < palette->count; ++i)
-    out.palette.push_back(Rgb{palette->entries[i].r, palette->entries[i].g,
-                              palette->entries[i].b});
+  out.palette = paletteOf(result.get());
+  std::vector<uint8_t> indexes;
+  ColourHistogram histogram;
+  if (!dither && histogram.build(rgb)) {
+    std::vector<uint8_t> entries = refine(histogram, out.palette);
+    indexes = remapByHistogram(rgb, histogram, entries);
+  } else {
+    indexes.resize(static_cast<size_t>(in.width) * in.height);
+    if (liq_write_remapped_image(result.get(), image.get(), indexes.data(),
+                                 indexes.size()) != LIQ_OK)
+      throw ToolError("colour quantization failed");
+    out.palette = paletteOf(result.get());  // refined while remapping
+  }
   return std::make_unique<MemoryPicture>(std::move(out), std::move(indexes));
 }

@@ -65,10 +65,11 @@ std::string extensionOf(OutputFormat format) {
   return "png";
 }
 
-std::unique_ptr<RowSink> makeSink(OutputFormat format, FILE *out) {
+std::unique_ptr<RowSink> makeSink(OutputFormat format, FILE *out,
+                                  const PngOptions &png) {
   switch (format) {
     case OutputFormat::Png:
-      return std::make_unique<PngWriter>(out);
+      return std::make_unique<PngWriter>(out, png);
     case OutputFormat::Ppm:
       return std::make_unique<PnmWriter>(out, PnmKind::Ppm);
     case OutputFormat::Pgm:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hostside/picture.h"
+#include "ilbmtool/formats/png_writer.h"
 
 enum class OutputFormat { Png, Ppm, Pgm, Pam, Pnm };
 
@@ -20,6 +21,8 @@ OutputFormat chooseOutputFormat(const std::string &target,
 std::string extensionOf(OutputFormat format);
 // True when `name` ends in the extension of one of the picture formats.
 bool hasPictureExtension(const std::string &name);
-std::unique_ptr<RowSink> makeSink(OutputFormat format, FILE *out);
+// `png` applies to PNG outputs only.
+std::unique_ptr<RowSink> makeSink(OutputFormat format, FILE *out,
+                                  const PngOptions &png);
 
 #endif

@@ -2,13 +2,22 @@
 #ifndef ILBMTOOL_FORMATS_PNG_WRITER_H
 #define ILBMTOOL_FORMATS_PNG_WRITER_H
 
-#include <png.h>
-
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "hostside/picture.h"
+
+// The trade-off between time and size (decode --png-compression).
+enum class PngCompression { Fast, Default, Small };
+
+struct PngOptions {
+  PngCompression compression = PngCompression::Default;
+  int threads = 1;  // the threads that compress bands of rows
+};
+
+class PngBands;
 
 // Indexed pictures become palette PNGs (bit depth 1, 2, 4 or 8), Gray
 // pictures gray PNGs (at the level count's own depth when it is 2, 4, 16 or
@@ -17,7 +26,7 @@
 // chunk (unit unknown).
 class PngWriter : public RowSink {
  public:
-  explicit PngWriter(FILE *out);
+  PngWriter(FILE *out, const PngOptions &options);
   ~PngWriter() override;
   PngWriter(const PngWriter &) = delete;
   PngWriter &operator=(const PngWriter &) = delete;
@@ -27,15 +36,20 @@ class PngWriter : public RowSink {
   void finish() override;
 
  private:
-  void check(bool ok);
+  void writeBytes(const void *data, size_t length);
+  void writeChunk(const char *type, const uint8_t *data, size_t length);
+  void collectIdat(const uint8_t *data, size_t length);
+  void flushIdat();
+  void writeHeaderChunks(int depth, int colourType);
 
   FILE *out_;
-  png_structp png_ = nullptr;
-  png_infop info_ = nullptr;
-  std::string error_;
+  PngOptions options_;
   PictureHeader header_;
+  int depth_ = 8;
   bool grayThroughRamp_ = false;  // gray levels written as 8-bit values
-  std::vector<uint8_t> scratch_;
+  std::vector<uint8_t> row_;      // a row packed or mapped to PNG's values
+  std::vector<uint8_t> idat_;     // compressed bytes not written yet
+  std::unique_ptr<PngBands> bands_;
 };
 
 #endif

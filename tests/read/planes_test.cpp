@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <random>
 #include <vector>
 
 #include "protocol/sizes.h"
@@ -83,7 +85,7 @@ TEST(PlanesToChunky, RowsWorkedOutByHand) {
 TEST(PlanesToChunky, EveryDepthAndWidthMatchesTheBitStream) {
   std::srand(7);
   for (int planes : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 24, 32}) {
-    for (int width : {1, 7, 10, 16, 17, 33, 100}) {
+    for (int width : {1, 7, 10, 16, 17, 33, 100, 128, 300}) {
       int32_t planeRowBytes = planeRowBytesFor(width);
       Bytes row(planes * planeRowBytes);
       for (uint8_t &b : row) b = static_cast<uint8_t>(std::rand());
@@ -98,6 +100,56 @@ TEST(PlanesToChunky, EveryDepthAndWidthMatchesTheBitStream) {
       }
     }
   }
+}
+
+// The vector kernels against their portable twins, on widths around the 16
+// columns (128 pixels) a vector step takes and outputs cut short anywhere:
+// the same bytes written, the same count answered, nothing written beyond.
+TEST(PlanesToChunky, VectorKernelsMatchThePortableOnes) {
+  using Kernel = std::function<int32_t(const uint8_t *const *, int32_t,
+                                       uint8_t *, int32_t)>;
+  struct Twins {
+    const char *name;
+    int planes;
+    int bytesPerPixel;
+    Kernel portable, vector;
+  };
+  std::vector<Twins> twins;
+#if ILBM_SSE2
+  for (int planes : {6, 8})
+    twins.push_back(
+        {"plane bytes", planes, 1,
+         [planes](const uint8_t *const *r, int32_t c, uint8_t *o, int32_t n) {
+           return planeBytesPortable(r, planes, c, o, n, 0);
+         },
+         [planes](const uint8_t *const *r, int32_t c, uint8_t *o, int32_t n) {
+           return planeBytesSse2(r, planes, c, o, n);
+         }});
+  twins.push_back({"true colour", 24, 3,
+                   [](const uint8_t *const *r, int32_t c, uint8_t *o,
+                      int32_t n) { return trueColourPortable(r, c, o, n, 0); },
+                   trueColourSse2});
+#else
+  GTEST_SKIP() << "built without vector kernels";
+#endif
+  std::mt19937 random(11);
+  for (const Twins &t : twins)
+    for (int width : {8, 127, 128, 129, 256, 300, 513}) {
+      int32_t planeRowBytes = planeRowBytesFor(width);
+      Bytes row(static_cast<size_t>(t.planes * planeRowBytes));
+      for (uint8_t &b : row) b = static_cast<uint8_t>(random());
+      PlaneRows rows(row, t.planes, width);
+      int32_t full = 8 * planeRowBytes * t.bytesPerPixel;
+      for (int32_t length : {full, full - 1, full - 3, full / 2 + 5, 7}) {
+        Bytes a(static_cast<size_t>(full + 16), 0xee), b = a;
+        int32_t na =
+            t.portable(rows.rows.data(), planeRowBytes, a.data(), length);
+        int32_t nb =
+            t.vector(rows.rows.data(), planeRowBytes, b.data(), length);
+        EXPECT_EQ(na, nb) << t.name << ", width " << width << ", " << length;
+        EXPECT_EQ(a, b) << t.name << ", width " << width << ", " << length;
+      }
+    }
 }
 
 }  // namespace

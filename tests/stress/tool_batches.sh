@@ -2,7 +2,9 @@
 # ilbmtool's batches, eight jobs at a time, over a few dozen small pictures:
 # PNM to ILBM, ILBM to PNG, PNG to ILBM, ILBM to PNM. The pictures hold at
 # most 256 colours, so every step is lossless: the last PNM files must be the
-# first ones, and both ILBM generations the same bytes.
+# first ones, and both ILBM generations the same bytes. Then one picture
+# large enough that its PNG is compressed in bands on every core, through
+# the same round trip.
 # Usage: tool_batches.sh ILBMTOOL ILBM-SAMPLE WORKDIR
 set -euo pipefail
 tool=$(realpath "$1") sample=$(realpath "$2") work=$3
@@ -21,7 +23,17 @@ cd "$work"
 "$tool" encode -o iff2 png/*.png -j 8 -q
 "$tool" decode -o pnm iff2/*.iff -j 8 -q --format pnm
 
+"$sample" ppm 3000 3000 big.ppm
+"$tool" encode big.ppm big.iff
+"$tool" decode big.iff big.png
+"$tool" encode big.png big2.iff
+"$tool" decode big2.iff big2.ppm
+
 failed=0
+cmp -s big.ppm big2.ppm || {
+  echo "big2.ppm is not big.ppm"
+  failed=1
+}
 for source in src/*; do
   name=$(basename "${source%.*}")
   cmp -s "$source" "pnm/$name.pnm" || {

@@ -1,0 +1,263 @@
+#include "ilbmtool/formats/png_bands.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+
+#include "hostside/tool_error.h"
+#include "ilbmtool/formats/png_filters.h"
+
+namespace {
+
+// Small enough that a 640 x 480 RGB picture spreads over four threads, large
+// enough that priming and the 5-byte sync flush of each band cost little.
+constexpr size_t kBandBytes = 256 * 1024;
+// Deflate's window: what a band is primed with.
+constexpr size_t kWindowBytes = 32 * 1024;
+// Bands queued or compressing per thread: keeps the threads busy while the
+// oldest is written, and memory bounded whatever the picture's size.
+constexpr size_t kBandsPerThread = 2;
+// The zlib header: deflate with a 32 KiB window, no dictionary, FCHECK
+// making it a multiple of 31.
+constexpr uint8_t kZlibHeader[2] = {0x78, 0x9c};
+// Room beyond deflateBound() for the sync flush's empty stored block.
+constexpr size_t kFlushMarkerBytes = 16;
+
+}  // namespace
+
+struct PngBands::Band {
+  std::vector<uint8_t> context;  // unfiltered rows before the band
+  bool contextAtTop = true;      // else its first row only serves as above
+  std::vector<uint8_t> rows;     // the band's unfiltered rows
+  std::vector<uint8_t> output;
+  size_t filteredBytes = 0;
+  uint32_t adler = 1;
+  bool last = false;
+  bool done = false;
+  bool failed = false;
+};
+
+struct BandWorker {
+  PngBandSettings settings;
+  z_stream stream{};
+  bool ready = false;
+  AdaptiveFilter adaptive;
+  std::vector<uint8_t> dictionary, filtered;
+
+  explicit BandWorker(const PngBandSettings &s) : settings(s) {
+    ready =
+        deflateInit2(&stream, s.level, Z_DEFLATED, -15, 8, s.strategy) == Z_OK;
+  }
+  ~BandWorker() {
+    if (ready) deflateEnd(&stream);
+  }
+  BandWorker(const BandWorker &) = delete;
+  BandWorker &operator=(const BandWorker &) = delete;
+
+  // Filters `count` rows from `rows` (the row before them `above`, or null)
+  // onto the end of out.
+  void filterRows(const uint8_t *rows, size_t count, const uint8_t *above,
+                  std::vector<uint8_t> &out) {
+    size_t n = settings.rowBytes;
+    size_t at = out.size();
+    out.resize(at + count * (n + 1));
+    for (size_t r = 0; r < count; ++r) {
+      const uint8_t *row = rows + r * n;
+      uint8_t *into = out.data() + at + r * (n + 1);
+      if (settings.adaptive)
+        adaptive.apply(row, above, n, settings.step, into);
+      else
+        filterRow(PngFilter::None, row, above, n, settings.step, into);
+      above = row;
+    }
+  }
+
+  // The filtered band, compressed into its output; false when zlib fails.
+  bool run(PngBands::Band &band) {
+    size_t n = settings.rowBytes;
+    size_t contextRows = band.context.size() / n;
+    const uint8_t *above = nullptr;
+    dictionary.clear();
+    if (contextRows > 0) {
+      size_t skip = band.contextAtTop ? 0 : 1;
+      const uint8_t *first = band.context.data() + skip * n;
+      filterRows(first, contextRows - skip,
+                 skip ? band.context.data() : nullptr, dictionary);
+      above = band.context.data() + (contextRows - 1) * n;
+    }
+    filtered.clear();
+    filterRows(band.rows.data(), band.rows.size() / n, above, filtered);
+    band.filteredBytes = filtered.size();
+    band.adler = static_cast<uint32_t>(
+        adler32(1, filtered.data(), static_cast<uInt>(filtered.size())));
+    return compress(band);
+  }
+
+  bool compress(PngBands::Band &band) {
+    if (!ready || deflateReset(&stream) != Z_OK) return false;
+    size_t keep = std::min(dictionary.size(), kWindowBytes);
+    if (keep > 0 && deflateSetDictionary(
+                        &stream, dictionary.data() + dictionary.size() - keep,
+                        static_cast<uInt>(keep)) != Z_OK)
+      return false;
+    band.output.resize(
+        deflateBound(&stream, static_cast<uLong>(filtered.size())) +
+        kFlushMarkerBytes);
+    stream.next_in = filtered.data();
+    stream.avail_in = static_cast<uInt>(filtered.size());
+    stream.next_out = band.output.data();
+    stream.avail_out = static_cast<uInt>(band.output.size());
+    int result = deflate(&stream, band.last ? Z_FINISH : Z_SYNC_FLUSH);
+    bool ok = band.last ? result == Z_STREAM_END
+                        : result == Z_OK && stream.avail_in == 0 &&
+                              stream.avail_out > 0;
+    band.output.resize(band.output.size() - stream.avail_out);
+    return ok;
+  }
+};
+
+PngBands::PngBands(const PngBandSettings &settings, Emit emit)
+    : settings_(settings), emit_(std::move(emit)) {
+  size_t filteredRow = settings_.rowBytes + 1;
+  rowsPerBand_ = std::max<size_t>(1, kBandBytes / filteredRow);
+  // Enough filtered rows for the window, and one more above them.
+  contextRows_ = (kWindowBytes + filteredRow - 1) / filteredRow + 1;
+  filling_ = std::make_unique<Band>();
+  if (settings_.wholeBytes > 0) {
+    whole_.reserve(settings_.wholeBytes);
+    inline_ = std::make_unique<BandWorker>(settings_);
+    return;
+  }
+  emit_(kZlibHeader, sizeof kZlibHeader);
+  if (settings_.threads <= 1) {
+    inline_ = std::make_unique<BandWorker>(settings_);
+    return;
+  }
+  try {
+    for (int i = 0; i < settings_.threads; ++i)
+      workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error &) {  // no destructor runs: stop here
+    stopWorkers();
+    throw ToolError("cannot start the compressing threads");
+  }
+}
+
+PngBands::~PngBands() { stopWorkers(); }
+
+void PngBands::stopWorkers() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  workReady_.notify_all();
+  for (std::thread &t : workers_) t.join();
+  workers_.clear();
+}
+
+void PngBands::addRow(const uint8_t *row) {
+  if (settings_.wholeBytes > 0) {
+    const uint8_t *above = nullptr;
+    if (!whole_.empty()) above = context_.data();
+    inline_->filterRows(row, 1, above, whole_);
+    context_.assign(row, row + settings_.rowBytes);
+    return;
+  }
+  filling_->rows.insert(filling_->rows.end(), row, row + settings_.rowBytes);
+  if (filling_->rows.size() == rowsPerBand_ * settings_.rowBytes) submit(false);
+}
+
+void PngBands::finishWhole() {
+  struct Compressor {
+    libdeflate_compressor *c;
+    ~Compressor() { libdeflate_free_compressor(c); }
+  } compressor{libdeflate_alloc_compressor(settings_.wholeLevel)};
+  if (!compressor.c) throw ToolError("out of memory");
+  std::vector<uint8_t> out(
+      libdeflate_zlib_compress_bound(compressor.c, whole_.size()));
+  size_t n = libdeflate_zlib_compress(compressor.c, whole_.data(),
+                                      whole_.size(), out.data(), out.size());
+  if (n == 0) throw ToolError("cannot compress the picture (libdeflate)");
+  emit_(out.data(), n);
+}
+
+void PngBands::finish() {
+  if (settings_.wholeBytes > 0) return finishWhole();
+  submit(true);
+  while (!inFlight_.empty()) emitOldest();
+  uint8_t trailer[4] = {
+      static_cast<uint8_t>(adler_ >> 24), static_cast<uint8_t>(adler_ >> 16),
+      static_cast<uint8_t>(adler_ >> 8), static_cast<uint8_t>(adler_)};
+  emit_(trailer, sizeof trailer);
+}
+
+void PngBands::submit(bool last) {
+  std::unique_ptr<Band> band = std::move(filling_);
+  filling_ = std::make_unique<Band>();
+  filling_->rows.reserve(rowsPerBand_ * settings_.rowBytes);
+  band->last = last;
+  band->context = context_;
+  band->contextAtTop = contextAtTop_;
+  // The next band's context: the last contextRows_ rows so far.
+  context_.insert(context_.end(), band->rows.begin(), band->rows.end());
+  size_t keep = contextRows_ * settings_.rowBytes;
+  if (context_.size() > keep) {
+    context_.erase(context_.begin(),
+                   context_.end() - static_cast<std::ptrdiff_t>(keep));
+    contextAtTop_ = false;
+  }
+  if (inline_) {
+    band->failed = !inline_->run(*band);
+    band->done = true;
+    inFlight_.push_back(std::move(band));
+    emitOldest();
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_.push_back(band.get());
+    inFlight_.push_back(std::move(band));
+  }
+  workReady_.notify_one();
+  while (inFlight_.size() > kBandsPerThread * workers_.size()) emitOldest();
+}
+
+void PngBands::emitOldest() {
+  Band *oldest = inFlight_.front().get();
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    bandDone_.wait(lock, [oldest] { return oldest->done; });
+  }
+  if (oldest->failed) throw ToolError("cannot compress the picture (zlib)");
+  adler_ = static_cast<uint32_t>(adler32_combine(
+      adler_, oldest->adler, static_cast<z_off_t>(oldest->filteredBytes)));
+  emit_(oldest->output.data(), oldest->output.size());
+  std::lock_guard<std::mutex> lock(mutex_);
+  inFlight_.pop_front();
+}
+
+void PngBands::work() {
+  BandWorker worker(settings_);
+  for (;;) {
+    Band *band;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      workReady_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+      if (stopping_) return;
+      band = pending_.front();
+      pending_.pop_front();
+    }
+    bool ok = false;
+    try {  // nothing may leave the thread: the writer reports the failure
+      ok = worker.run(*band);
+    } catch (const std::exception &) {
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      band->failed = !ok;
+      band->done = true;
+    }
+    bandDone_.notify_all();
+  }
+}

@@ -1,0 +1,83 @@
+// A PNG's image data, one zlib stream, filtered and compressed in bands of
+// rows on several threads. Each band is a raw deflate piece primed with the
+// 32 KiB of filtered rows before it and ended by a sync flush (the last by
+// the stream's end), so the pieces joined in order are one valid stream;
+// the Adler-32 of the whole is combined from the bands'. A band's worker
+// filters its rows itself, and the rows before it again for the priming,
+// so the filtered bytes are the same whatever thread makes them.
+//
+// A picture small enough (PngBandSettings::wholeBytes) is instead filtered
+// on the caller's thread and compressed at once by libdeflate, which takes
+// about half zlib's time for the same size: what a batch of many small
+// pictures, a job per core, spends most of its time on.
+#ifndef ILBMTOOL_FORMATS_PNG_BANDS_H
+#define ILBMTOOL_FORMATS_PNG_BANDS_H
+
+#include <zlib.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct PngBandSettings {
+  size_t rowBytes = 1;                // one unfiltered row
+  size_t step = 1;                    // bytes per pixel, at least 1
+  bool adaptive = false;              // a filter per row, else none
+  int level = 6;                      // zlib's 1 to 9
+  int strategy = Z_DEFAULT_STRATEGY;  // zlib's strategies
+  int threads = 1;                    // 1: every band on the caller's thread
+  // The picture's filtered bytes when they are few enough to compress at
+  // once with libdeflate at wholeLevel (1 to 12); 0 for bands.
+  size_t wholeBytes = 0;
+  int wholeLevel = 6;
+};
+
+class PngBands {
+ public:
+  // Emits the stream's bytes in order, on the caller's thread, from
+  // addRow() and finish(); an exception from emit passes through them.
+  using Emit = std::function<void(const uint8_t *, size_t)>;
+  PngBands(const PngBandSettings &settings, Emit emit);
+  ~PngBands();
+  PngBands(const PngBands &) = delete;
+  PngBands &operator=(const PngBands &) = delete;
+
+  void addRow(const uint8_t *row);
+  // Ends the stream: the last band, then the Adler-32.
+  void finish();
+
+  struct Band;
+
+ private:
+  void finishWhole();
+  void submit(bool last);
+  void emitOldest();
+  void work();
+  void stopWorkers();
+
+  PngBandSettings settings_;
+  Emit emit_;
+  size_t rowsPerBand_ = 1;
+  size_t contextRows_ = 1;  // rows kept before a band, for priming
+  std::unique_ptr<Band> filling_;
+  std::vector<uint8_t> context_;  // the last rows given to bands
+  bool contextAtTop_ = true;      // context_ starts at the picture's top
+  uint32_t adler_ = 1;
+  std::unique_ptr<struct BandWorker> inline_;  // threads == 1, or whole
+  std::vector<uint8_t> whole_;                 // the filtered picture
+
+  std::mutex mutex_;
+  std::condition_variable workReady_, bandDone_;
+  std::deque<std::unique_ptr<Band>> inFlight_;  // in stream order
+  std::deque<Band *> pending_;                  // not taken by a worker yet
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+#endif
