@@ -65,10 +65,15 @@ int32_t ILBM_CALL beginRows(HostBitmap *, void **rowContext,
 
 void fillFilterRow(SaveContext &c, uint8_t *out) {
   c.plan->rows->readRow(c.sourceRow.data());
-  std::memset(out, 0, c.filterRowBytes);  // alignment bytes stay zero
-  if (c.plan->depth == ILBM_WRITE_TRUECOLOR_BITS) {
+  // 8 and 24 bits a pixel store whole bytes, lower depths only set bits:
+  // zero what is not stored, the alignment bytes at least.
+  int32_t depth = c.plan->depth;
+  size_t stored =
+      depth % 8 == 0 ? static_cast<size_t>(c.width) * (depth / 8) : 0;
+  std::memset(out + stored, 0, c.filterRowBytes - stored);
+  if (depth == ILBM_WRITE_TRUECOLOR_BITS) {
     swapRedBlue(c.sourceRow.data(), c.width, out);
-  } else if (!packIndexes(c.sourceRow.data(), c.plan->depth, c.width, out)) {
+  } else if (!packIndexes(c.sourceRow.data(), depth, c.width, out)) {
     throw ToolError("a pixel value lies outside the palette in row " +
                     std::to_string(c.nextRow + 1));
   }

@@ -1,7 +1,5 @@
 #include "write/body_writer.h"
 
-#include <cstring>
-
 #include "host/kernel_services.h"
 #include "iff/byte_order.h"
 #include "iff/chunk_id.h"
@@ -57,7 +55,6 @@ int32_t writeStoredRow(int32_t file, const ImageDescriptor *image,
 
 int32_t writeStrip(int32_t file, ImageDescriptor *image, uint8_t *pixels,
                    uint8_t *fileRow) {
-  std::memset(fileRow, 0, image->fileRowBytes);
   auto **planeRows = static_cast<uint8_t **>(kernelAlloc(
       image->bitsPerPixel * static_cast<int32_t>(sizeof(uint8_t *))));
   if (!planeRows) return STATUS_NO_SCRATCH;

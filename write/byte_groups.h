@@ -1,5 +1,5 @@
-// The depth-8 kernels of the pixel-to-plane conversion: whole groups of
-// eight 8-bit columns, one byte of every plane row a group. The portable
+// The depth-8 and depth-24 kernels of the pixel-to-plane conversion: whole
+// groups of eight columns, one byte of every plane row a group. The portable
 // loop is always built and is what m32 and win32 builds run; the SSE2 loop
 // is built for SSE2 targets unless ILBM_NO_SIMD asks for the portable path
 // everywhere. Both are declared here so that the tests run each.
@@ -15,11 +15,21 @@
 int32_t spreadByteGroupsPortable(const uint8_t *pixels, int32_t groups,
                                  uint8_t *const *planeRows, int32_t first);
 
+// The same for 24-bit columns (24 bytes a group) into 24 plane rows: the
+// first byte of a pixel to planes 16 to 23, the last to planes 0 to 7.
+int32_t spreadTrueColourGroupsPortable(const uint8_t *pixels, int32_t groups,
+                                       uint8_t *const *planeRows,
+                                       int32_t first);
+
 #if ILBM_SSE2
 // Groups 0 to `groups` - 1, four at a time, the rest through the portable
 // loop; answers `groups`.
 int32_t spreadByteGroupsSse2(const uint8_t *pixels, int32_t groups,
                              uint8_t *const *planeRows);
+// Groups 0 to `groups` - 1, four at a time, the rest through the portable
+// loop; answers `groups`.
+int32_t spreadTrueColourGroupsSse2(const uint8_t *pixels, int32_t groups,
+                                   uint8_t *const *planeRows);
 #endif
 
 #endif

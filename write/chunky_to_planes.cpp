@@ -66,17 +66,37 @@ int32_t spreadByteGroupsPortable(const uint8_t *pixels, int32_t groups,
   return groups;
 }
 
+// Whole groups of eight 24-bit columns (24 bytes each): each of the three
+// bytes of a pixel is a matrix of its own.
+int32_t spreadTrueColourGroupsPortable(const uint8_t *pixels, int32_t groups,
+                                       uint8_t *const *planeRows,
+                                       int32_t first) {
+  for (int32_t g = first; g < groups; ++g) {
+    const uint8_t *source = pixels + g * 24;
+    for (int32_t channel = 0; channel < 3; ++channel) {
+      uint64_t values = 0;
+      for (int32_t x = 0; x < 8; ++x)
+        values = values << 8 | source[3 * x + channel];
+      storePlanes(transposeBits(values), 8, 16 - 8 * channel, planeRows, g);
+    }
+  }
+  return groups;
+}
+
 #if ILBM_SSE2
 namespace {
 
-// Sixteen pixels in reverse order, so that the byte sign bits (movemask)
+// Sixteen bytes in reverse order, so that the byte sign bits (movemask)
 // come out with pixel 0 at the top bit.
-inline __m128i reversedBytes(const uint8_t *pixels) {
-  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels));
+inline __m128i reversed(__m128i v) {
   v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
   v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
   v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
   return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
+
+inline __m128i reversedBytes(const uint8_t *pixels) {
+  return reversed(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels)));
 }
 
 // One plane's four bytes from the sign bits of both halves, then every byte
@@ -116,16 +136,67 @@ int32_t spreadByteGroupsSse2(const uint8_t *pixels, int32_t groups,
   }
   return spreadByteGroupsPortable(pixels, groups, planeRows, g);
 }
+namespace {
+
+// The 48 bytes a, b, c as one sequence, its first and second halves
+// interleaved: byte i moves to 2i mod 47 (47 stays). Four rounds move it to
+// 16i mod 47, which for byte 3p + k of 16 three-byte pixels is 16k + p:
+// every pixel's byte k in vector k, in pixel order.
+inline void interleaveHalves(__m128i &a, __m128i &b, __m128i &c) {
+  __m128i first = _mm_unpacklo_epi8(a, _mm_unpackhi_epi64(b, b));
+  __m128i second = _mm_unpacklo_epi8(_mm_unpackhi_epi64(a, a), c);
+  __m128i third = _mm_unpacklo_epi8(b, _mm_unpackhi_epi64(c, c));
+  a = first;
+  b = second;
+  c = third;
+}
+
+// Sixteen pixels' bytes sorted by their place in the pixel: vector k holds
+// byte k of each.
+inline void sortedBytes(const uint8_t *pixels, __m128i sorted[3]) {
+  const auto *source = reinterpret_cast<const __m128i *>(pixels);
+  for (int32_t k = 0; k < 3; ++k) sorted[k] = _mm_loadu_si128(source + k);
+  for (int32_t round = 0; round < 4; ++round)
+    interleaveHalves(sorted[0], sorted[1], sorted[2]);
+}
+
+}  // namespace
+
+// Thirty-two 24-bit columns at a time: the bytes sorted by their place in
+// the pixel, then each byte of the pixel spread like 8-bit pixels.
+int32_t spreadTrueColourGroupsSse2(const uint8_t *pixels, int32_t groups,
+                                   uint8_t *const *planeRows) {
+  int32_t g = 0;
+  for (; g + 4 <= groups; g += 4) {
+    __m128i first[3], second[3];
+    sortedBytes(pixels + 24 * g, first);
+    sortedBytes(pixels + 24 * g + 48, second);
+    for (int32_t k = 0; k < 3; ++k) {
+      __m128i a = reversed(first[k]), b = reversed(second[k]);
+      for (int32_t plane = 23 - 8 * k; plane >= 16 - 8 * k; --plane)
+        emitPlane(a, b, planeRows[plane] + g);
+    }
+  }
+  return spreadTrueColourGroupsPortable(pixels, groups, planeRows, g);
+}
 #endif
 
 namespace {
 
-int32_t spreadByteGroups(const uint8_t *pixels, int32_t groups,
-                         uint8_t *const *planeRows) {
+using GroupKernel = int32_t (*)(const uint8_t *, int32_t, uint8_t *const *);
+
+// The whole-group kernel this build runs for 8 or 24 bits a pixel.
+GroupKernel byteGroupKernel(int32_t depth) {
 #if ILBM_SSE2
-  return spreadByteGroupsSse2(pixels, groups, planeRows);
+  return depth == 8 ? spreadByteGroupsSse2 : spreadTrueColourGroupsSse2;
 #else
-  return spreadByteGroupsPortable(pixels, groups, planeRows, 0);
+  if (depth == 8)
+    return [](const uint8_t *pixels, int32_t groups, uint8_t *const *rows) {
+      return spreadByteGroupsPortable(pixels, groups, rows, 0);
+    };
+  return [](const uint8_t *pixels, int32_t groups, uint8_t *const *rows) {
+    return spreadTrueColourGroupsPortable(pixels, groups, rows, 0);
+  };
 #endif
 }
 
@@ -140,22 +211,6 @@ int32_t spreadPackedGroups(int32_t depth, const uint8_t *pixels, int32_t groups,
     for (int32_t x = 0; x < 8; ++x)
       values = values << 8 | (stream >> depth * (7 - x) & mask);
     storePlanes(transposeBits(values), depth, 0, planeRows, g);
-  }
-  return groups;
-}
-
-// Whole groups of eight 24-bit columns (24 bytes each): each of the three
-// bytes of a pixel is a matrix of its own.
-int32_t spreadTrueColourGroups(const uint8_t *pixels, int32_t groups,
-                               uint8_t *const *planeRows) {
-  for (int32_t g = 0; g < groups; ++g) {
-    const uint8_t *source = pixels + g * 24;
-    for (int32_t channel = 0; channel < 3; ++channel) {
-      uint64_t values = 0;
-      for (int32_t x = 0; x < 8; ++x)
-        values = values << 8 | source[3 * x + channel];
-      storePlanes(transposeBits(values), 8, 16 - 8 * channel, planeRows, g);
-    }
   }
   return groups;
 }
@@ -191,12 +246,13 @@ void chunkyToPlanes(const ImageDescriptor *image, const uint8_t *pixels,
   if (depth == 1) {
     std::memcpy(planeRows[0], pixels, whole);  // plane 0 is the pixel bytes
     groups = whole;
-  } else if (depth == 8) {
-    groups = spreadByteGroups(pixels, whole, planeRows);
+  } else if (depth == 8 || depth == 24) {
+    groups = byteGroupKernel(depth)(pixels, whole, planeRows);
   } else if (depth < 8) {
     groups = spreadPackedGroups(depth, pixels, whole, planeRows);
-  } else if (depth == 24) {
-    groups = spreadTrueColourGroups(pixels, whole, planeRows);
   }  // other depths are never written; the tail would still cover them
+  // The kernels above store whole bytes; the tail only sets bits.
+  for (int32_t plane = 0; plane < depth; ++plane)
+    std::memset(planeRows[plane] + groups, 0, planeBytes - groups);
   spreadTail(depth, pixels, pixelBytes, groups * 8, planeBytes * 8, planeRows);
 }

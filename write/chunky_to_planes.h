@@ -8,9 +8,9 @@
 
 // Spreads `pixelBytes` bytes of one pixel row (bitsPerPixel bits per pixel,
 // most significant bit first; 24-bit pixels as three bytes) over the plane
-// rows of `planeRows` (planeRowBytes each, zero beforehand: bits are only
-// set). Pixel bit b of an up-to-8-bit pixel goes to plane b; of a 24-bit
-// pixel, bit b of its first byte to plane 16 + b, of its second byte to
+// rows of `planeRows` (planeRowBytes each, every byte written: columns past
+// the pixels are 0). Pixel bit b of an up-to-8-bit pixel goes to plane b; of a
+// 24-bit pixel, bit b of its first byte to plane 16 + b, of its second byte to
 // plane 8 + b, of its third byte to plane b. Column x is bit 7 - x % 8 of
 // byte x / 8. Conversion stops when the pixel bytes or the plane rows end.
 void chunkyToPlanes(const ImageDescriptor *image, const uint8_t *pixels,

@@ -225,18 +225,15 @@ std::unique_ptr<MemoryPicture> exactColours(const MemoryPicture &rgb,
   out.kind = PixelKind::Indexed;
   ColourTable table;
   const uint8_t *p = rgb.pixels().data();
-  uint32_t lastColour = 0xffffffffu;
-  int32_t lastIndex = 0;
+  // A lookup for every pixel: the few slots in use stay in the cache, and
+  // no branch on the colour changing is mispredicted in busy pictures.
   for (size_t i = 0; i < pixelCount; ++i, p += 3) {
     uint32_t colour = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-    if (colour != lastColour) {  // runs of one colour skip the lookup
-      lastIndex = table.indexOf(colour, maxColours);
-      if (lastIndex < 0) return nullptr;
-      if (lastIndex == static_cast<int32_t>(out.palette.size()))
-        out.palette.push_back(Rgb{p[0], p[1], p[2]});
-      lastColour = colour;
-    }
-    indexes[i] = static_cast<uint8_t>(lastIndex);
+    int32_t index = table.indexOf(colour, maxColours);
+    if (index < 0) return nullptr;
+    if (index == static_cast<int32_t>(out.palette.size()))
+      out.palette.push_back(Rgb{p[0], p[1], p[2]});
+    indexes[i] = static_cast<uint8_t>(index);
   }
   return std::make_unique<MemoryPicture>(std::move(out), std::move(indexes));
 }

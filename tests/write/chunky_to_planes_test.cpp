@@ -18,11 +18,11 @@ struct Planes {
   Bytes storage;
   std::vector<uint8_t *> rows;
 
-  Planes(int32_t width, int32_t depth) {
+  Planes(int32_t width, int32_t depth, uint8_t fill = 0) {
     image.width = width;
     image.bitsPerPixel = depth;
     image.planeRowBytes = planeRowBytesFor(width);
-    storage.assign(static_cast<size_t>(depth) * image.planeRowBytes, 0);
+    storage.assign(static_cast<size_t>(depth) * image.planeRowBytes, fill);
     for (int32_t p = 0; p < depth; ++p)
       rows.push_back(storage.data() + p * image.planeRowBytes);
   }
@@ -47,31 +47,43 @@ Bytes referencePlanes(const Bytes &pixels, int32_t depth, int32_t planeBytes) {
   return out;
 }
 
-// The depth-8 kernels one by one, whichever the build dispatches to: the
-// portable loop, and the SSE2 loop where it is built (whole blocks of four
-// groups, the rest handed to the portable loop).
-TEST(ChunkyToPlanes, EightBitGroupsOnEveryPath) {
+// The depth-8 and depth-24 kernels one by one, whichever the build
+// dispatches to: the portable loops, and the SSE2 loops where they are built
+// (whole blocks of four groups, the rest handed to the portable loop).
+// Plane rows start as garbage: every kernel stores whole bytes.
+TEST(ChunkyToPlanes, WholeGroupsOnEveryPath) {
   using Kernel = int32_t (*)(const uint8_t *, int32_t, uint8_t *const *);
-  std::vector<std::pair<const char *, Kernel>> kernels = {
-      {"portable",
+  struct Path {
+    const char *name;
+    int32_t depth;
+    Kernel kernel;
+  };
+  std::vector<Path> paths = {
+      {"portable 8", 8,
        [](const uint8_t *pixels, int32_t groups, uint8_t *const *rows) {
          return spreadByteGroupsPortable(pixels, groups, rows, 0);
+       }},
+      {"portable 24", 24,
+       [](const uint8_t *pixels, int32_t groups, uint8_t *const *rows) {
+         return spreadTrueColourGroupsPortable(pixels, groups, rows, 0);
        }}};
 #if ILBM_SSE2
-  kernels.push_back({"sse2", spreadByteGroupsSse2});
+  paths.push_back({"sse2 8", 8, spreadByteGroupsSse2});
+  paths.push_back({"sse2 24", 24, spreadTrueColourGroupsSse2});
 #endif
   std::mt19937 random(8);
-  for (int32_t groups : {0, 1, 3, 4, 5, 8, 9, 33})
-    for (const auto &[name, kernel] : kernels) {
-      Bytes pixels(static_cast<size_t>(8 * groups));
+  for (int32_t groups : {0, 1, 2, 3, 4, 5, 8, 9, 33})
+    for (const Path &path : paths) {
+      Bytes pixels(static_cast<size_t>(path.depth * groups));
       for (uint8_t &b : pixels) b = static_cast<uint8_t>(random());
-      Bytes planes(static_cast<size_t>(8 * groups), 0);
+      Bytes planes(static_cast<size_t>(path.depth * groups), 0xa5);
       std::vector<uint8_t *> rows;
-      for (int32_t p = 0; p < 8; ++p)
+      for (int32_t p = 0; p < path.depth; ++p)
         rows.push_back(planes.data() + p * groups);
-      EXPECT_EQ(kernel(pixels.data(), groups, rows.data()), groups) << name;
-      EXPECT_EQ(planes, referencePlanes(pixels, 8, groups))
-          << name << ", " << groups << " groups";
+      EXPECT_EQ(path.kernel(pixels.data(), groups, rows.data()), groups)
+          << path.name;
+      EXPECT_EQ(planes, referencePlanes(pixels, path.depth, groups))
+          << path.name << ", " << groups << " groups";
     }
 }
 
@@ -105,7 +117,7 @@ TEST(ChunkyToPlanes, MatchesTheBitByBitDefinition) {
   std::mt19937 random(7);
   for (int32_t depth : {1, 2, 3, 4, 5, 6, 7, 8, 24})
     for (int32_t width : {1, 7, 8, 15, 16, 17, 31, 33, 63, 97, 130}) {
-      Planes planes(width, depth);
+      Planes planes(width, depth, 0xa5);  // every byte is written
       Bytes pixels(static_cast<size_t>(pixelRowBytesFor(width, depth)));
       for (uint8_t &b : pixels) b = static_cast<uint8_t>(random());
       planes.spread(pixels);
@@ -113,7 +125,7 @@ TEST(ChunkyToPlanes, MatchesTheBitByBitDefinition) {
                 referencePlanes(pixels, depth, planes.image.planeRowBytes))
           << "depth " << depth << " width " << width;
       // A stream shorter than the planes leaves the columns past it 0.
-      Planes cut(width, depth);
+      Planes cut(width, depth, 0xff);
       Bytes shorter(pixels.begin(), pixels.begin() + pixels.size() / 2 + 1);
       cut.spread(shorter);
       EXPECT_EQ(cut.storage,
