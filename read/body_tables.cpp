@@ -2,9 +2,12 @@
 //   planeRows[i]  fileRow + i * planeRowBytes   (the mask row has no entry)
 //   hamPixels[i]  pixels + 3 * i                (HAM: pixel i's place)
 //   hamIndexRow   width rounded up to 4 bytes   (HAM: one row of codes)
+//   runBlock      scratchBlockBytes             (ByteRun1: each row's block)
 #include "read/body_tables.h"
 
 #include "host/kernel_services.h"
+#include "protocol/sizes.h"
+#include "read/byterun1.h"
 #include "read/read_state.h"
 
 namespace {
@@ -34,6 +37,25 @@ int32_t buildHamTables(const ImageDescriptor *image, IlbmReadState *state,
   return STATUS_OK;
 }
 
+// The block every coded row is read into, allocated once per load rather
+// than once per row.
+int32_t buildRunBlock(const ImageDescriptor *image, IlbmReadState *state) {
+  if (state->bmhd.compression == 0) return STATUS_OK;
+  int64_t size = scratchBlockBytes(image);
+  if (!fitsInt32(size)) return STATUS_TOO_LARGE;
+  state->runBlock =
+      static_cast<uint8_t *>(kernelAlloc(static_cast<int32_t>(size)));
+  return state->runBlock ? STATUS_OK : STATUS_NO_MEMORY;
+}
+
+void releaseTables(IlbmReadState *state) {
+  kernelFree(state->planeRows);
+  state->planeRows = nullptr;
+  kernelFree(state->runBlock);
+  state->runBlock = nullptr;
+  if (state->ham) releaseHamTables(state);
+}
+
 }  // namespace
 
 int32_t beginBodyRead(ImageDescriptor *image, uint8_t *pixels,
@@ -52,13 +74,12 @@ int32_t beginBodyRead(ImageDescriptor *image, uint8_t *pixels,
   }
   for (int32_t i = 0; i < planes; ++i)
     state->planeRows[i] = fileRow + i * image->planeRowBytes;
-  return STATUS_OK;
+  int32_t status = buildRunBlock(image, state);
+  if (status != STATUS_OK) releaseTables(state);
+  return status;
 }
 
 int32_t endBodyRead(ImageDescriptor *image) {
-  auto *state = static_cast<IlbmReadState *>(image->state);
-  kernelFree(state->planeRows);
-  state->planeRows = nullptr;
-  if (state->ham) releaseHamTables(state);
+  releaseTables(static_cast<IlbmReadState *>(image->state));
   return STATUS_OK;
 }

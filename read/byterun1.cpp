@@ -118,27 +118,29 @@ int64_t scratchBlockBytes(const ImageDescriptor *image) {
   return 2 * int64_t{image->bitsPerPixel} * image->planeRowBytes + 5;
 }
 
-int32_t unpackByteRun1(int32_t file, const ImageDescriptor *image, uint8_t *out,
-                       int32_t length) {
+int32_t unpackByteRun1Into(int32_t file, const ImageDescriptor *image,
+                           uint8_t *bytes, uint8_t *out, int32_t length) {
   // A row of no bytes (a zero-width picture) is complete before its first
   // record: nothing is read, so a body that ends there does not fail.
   if (length <= 0) return STATUS_OK;
+  Block block{bytes, static_cast<int32_t>(scratchBlockBytes(image)), 0};
+  block.filled = kernelRead(file, block.bytes, block.size);
+  if (block.filled < 0) return STATUS_READ_FAILED;
+  if (block.filled == 0) return STATUS_DATA_ENDED;
+  int32_t p = 0;
+  int32_t status = decodeRecords(file, &block, out, length, &p);
+  kernelSeek(file, p - block.filled, KERNEL_SEEK_CUR);
+  return status;
+}
+
+int32_t unpackByteRun1(int32_t file, const ImageDescriptor *image, uint8_t *out,
+                       int32_t length) {
+  if (length <= 0) return STATUS_OK;
   int64_t size = scratchBlockBytes(image);
   if (!fitsInt32(size)) return STATUS_TOO_LARGE;
-  Block block{static_cast<uint8_t *>(kernelAlloc(static_cast<int32_t>(size))),
-              static_cast<int32_t>(size), 0};
-  if (!block.bytes) return STATUS_NO_SCRATCH;
-  int32_t status;
-  block.filled = kernelRead(file, block.bytes, block.size);
-  if (block.filled < 0) {
-    status = STATUS_READ_FAILED;
-  } else if (block.filled == 0) {
-    status = STATUS_DATA_ENDED;
-  } else {
-    int32_t p = 0;
-    status = decodeRecords(file, &block, out, length, &p);
-    kernelSeek(file, p - block.filled, KERNEL_SEEK_CUR);
-  }
-  kernelFree(block.bytes);
+  auto *block = static_cast<uint8_t *>(kernelAlloc(static_cast<int32_t>(size)));
+  if (!block) return STATUS_NO_SCRATCH;
+  int32_t status = unpackByteRun1Into(file, image, block, out, length);
+  kernelFree(block);
   return status;
 }

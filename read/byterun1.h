@@ -16,4 +16,9 @@ int64_t scratchBlockBytes(const ImageDescriptor *image);
 int32_t unpackByteRun1(int32_t file, const ImageDescriptor *image, uint8_t *out,
                        int32_t length);
 
+// The same through a block of scratchBlockBytes(image) that the caller
+// keeps from row to row (so that no row allocates).
+int32_t unpackByteRun1Into(int32_t file, const ImageDescriptor *image,
+                           uint8_t *block, uint8_t *out, int32_t length);
+
 #endif

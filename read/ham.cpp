@@ -44,37 +44,70 @@ Rgb paletteColour(const IlbmReadState *state, uint32_t index) {
 
 }  // namespace
 
+namespace {
+
+// What one code does to the colour before it: colour = colour & keep | set.
+// A palette code keeps nothing and sets the colour; a modify code keeps all
+// but one component's high bits and sets them to the value. Two operations
+// per pixel on the chain from one pixel to the next, and no branch.
+struct HamStep {
+  uint32_t keep, set;
+};
+
+// Codes of a layout: the control's 2 bits above the value's.
+constexpr int32_t codeCount(const HamLayout &layout) {
+  return 4 << layout.controlShift;
+}
+
+// Colours as red | green << 8 | blue << 16. A control other than 0 puts the
+// value into the high bits of the component at kShifts[control] (blue, red,
+// green).
+void buildSteps(const IlbmReadState *state, const HamLayout &layout,
+                HamStep *steps) {
+  constexpr uint32_t kShifts[4] = {0, 16, 0, 8};
+  uint32_t high = 0xffu & ~uint32_t{layout.keepMask};
+  for (int32_t code = 0; code < codeCount(layout); ++code) {
+    uint32_t control = static_cast<uint32_t>(code) >> layout.controlShift;
+    uint32_t value = static_cast<uint32_t>(code) & layout.valueMask;
+    if (control == 0) {
+      Rgb c = paletteColour(state, value);
+      steps[code] = {0,
+                     c.red | uint32_t{c.green} << 8 | uint32_t{c.blue} << 16};
+      continue;
+    }
+    uint32_t shift = kShifts[control];
+    steps[code] = {0xffffffu & ~(high << shift),
+                   value << layout.valueShift << shift};
+  }
+}
+
+// The most codes a layout has (HAM8's 8 bits).
+constexpr int32_t kMostCodes = 256;
+
+}  // namespace
+
 int32_t decodeHamRow(const ImageDescriptor *image, const uint8_t *codes,
                      uint8_t *const *hamPixels) {
   const auto *state = static_cast<const IlbmReadState *>(image->state);
   const HamLayout layout = layoutFor(state->bmhd.nPlanes);
-  // Colours as red | green << 8 | blue << 16. A control other than 0 puts
-  // the value into the high bits of the component at kShifts[control]
-  // (blue, red, green), leaving the other bits; the choice is a select,
-  // not a branch, since the controls follow the picture, not a pattern.
-  constexpr uint32_t kShifts[4] = {0, 16, 0, 8};
-  uint32_t colours[64];
-  for (uint32_t v = 0; v <= layout.valueMask; ++v) {
-    Rgb c = paletteColour(state, v);
-    colours[v] = c.red | uint32_t{c.green} << 8 | uint32_t{c.blue} << 16;
-  }
-  uint32_t high = 0xffu & ~uint32_t{layout.keepMask};
+  HamStep steps[kMostCodes];
+  buildSteps(state, layout, steps);
+  const uint32_t codeMask = static_cast<uint32_t>(codeCount(layout) - 1);
+  int32_t width = image->width;
+  if (width <= 0) return STATUS_OK;
+  // The places follow each other 3 bytes apart from the first.
+  uint8_t *out = hamPixels[0];
   uint32_t colour = 0;
-  for (int32_t i = 0; i < image->width; ++i) {
-    uint32_t code = codes[i];
-    uint32_t control = (code >> layout.controlShift) & 3;
-    uint32_t value = code & layout.valueMask;
-    uint32_t shift = kShifts[control];
-    uint32_t modified =
-        (colour & ~(high << shift)) | (value << layout.valueShift << shift);
-    colour = control == 0 ? colours[value] : modified;
-    if (i + 1 < image->width) {  // one store; the next pixel overwrites
-      std::memcpy(hamPixels[i], &colour, 4);  // the 4th byte
-      continue;
-    }
-    hamPixels[i][0] = static_cast<uint8_t>(colour);
-    hamPixels[i][1] = static_cast<uint8_t>(colour >> 8);
-    hamPixels[i][2] = static_cast<uint8_t>(colour >> 16);
+  for (int32_t i = 0; i + 1 < width; ++i) {
+    const HamStep &step = steps[codes[i] & codeMask];
+    colour = (colour & step.keep) | step.set;
+    std::memcpy(out + 3 * i, &colour, 4);  // the next pixel overwrites byte 4
   }
+  const HamStep &step = steps[codes[width - 1] & codeMask];
+  colour = (colour & step.keep) | step.set;
+  uint8_t *last = out + 3 * (width - 1);
+  last[0] = static_cast<uint8_t>(colour);
+  last[1] = static_cast<uint8_t>(colour >> 8);
+  last[2] = static_cast<uint8_t>(colour >> 16);
   return STATUS_OK;
 }

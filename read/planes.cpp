@@ -147,52 +147,56 @@ int32_t planeBytesPortable(const uint8_t *const *planeRows, int32_t planes,
 #if ILBM_SSE2
 namespace {
 
-// One step of the 8 x 8 bit transpose in each 64-bit lane: swaps the bits
-// of `mask` with those `shift` places above them.
-inline __m128i swapBits(__m128i x, int shift, long long mask) {
-  __m128i t = _mm_and_si128(_mm_xor_si128(_mm_srli_epi64(x, shift), x),
-                            _mm_set1_epi64x(mask));
-  return _mm_xor_si128(x, _mm_xor_si128(t, _mm_slli_epi64(t, shift)));
-}
-
-// A lane of one column's plane bytes (plane q in byte q) to its 8 pixels in
-// memory order: transposed, pixel k is byte 7 - k, so the bytes turn round.
-inline __m128i columnToPixels(__m128i x) {
-  x = swapBits(x, 7, 0x00aa00aa00aa00aa);
-  x = swapBits(x, 14, 0x0000cccc0000cccc);
-  x = swapBits(x, 28, 0x00000000f0f0f0f0);
-  x = _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
-  x = _mm_shufflelo_epi16(x, _MM_SHUFFLE(0, 1, 2, 3));
-  return _mm_shufflehi_epi16(x, _MM_SHUFFLE(0, 1, 2, 3));
+// The 8 x 8 bit matrix of each 64-bit lane (byte r, bit f) flipped about
+// its anti-diagonal, to (byte 7 - f, bit 7 - r): three exchanges of bit
+// blocks. With plane 7 - r in byte r and pixel 7 - f in bit f, pixel k
+// comes out in byte k with plane q in bit q: memory order, no byte swap.
+inline __m128i flipAntiDiagonal(__m128i x) {
+  const __m128i k4 =
+      _mm_set1_epi64x(static_cast<long long>(0xf0f0f0f00f0f0f0f));
+  const __m128i k2 =
+      _mm_set1_epi64x(static_cast<long long>(0xcccc0000cccc0000));
+  const __m128i k1 =
+      _mm_set1_epi64x(static_cast<long long>(0xaa00aa00aa00aa00));
+  __m128i t = _mm_xor_si128(x, _mm_slli_epi64(x, 36));
+  x = _mm_xor_si128(x,
+                    _mm_and_si128(k4, _mm_xor_si128(t, _mm_srli_epi64(x, 36))));
+  t = _mm_and_si128(k2, _mm_xor_si128(x, _mm_slli_epi64(x, 18)));
+  x = _mm_xor_si128(x, _mm_xor_si128(t, _mm_srli_epi64(t, 18)));
+  t = _mm_and_si128(k1, _mm_xor_si128(x, _mm_slli_epi64(x, 9)));
+  return _mm_xor_si128(x, _mm_xor_si128(t, _mm_srli_epi64(t, 9)));
 }
 
 // Sixteen columns from `column` of up to 8 planes (the others 0): pixels[j]
 // gets pixels 16 j to 16 j + 15 of them, one byte each. The plane bytes are
-// interleaved so that each 64-bit lane holds one column.
+// interleaved so that each 64-bit lane holds one column, top plane first.
 inline void sixteenColumns(const uint8_t *const *rows, int32_t planes,
                            int32_t column, __m128i pixels[8]) {
   __m128i a[8];
   for (int32_t q = 0; q < 8; ++q)
-    a[q] = q < planes ? _mm_loadu_si128(
-                            reinterpret_cast<const __m128i *>(rows[q] + column))
-                      : _mm_setzero_si128();
+    a[7 - q] = q < planes ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(
+                                rows[q] + column))
+                          : _mm_setzero_si128();
   __m128i low[4], high[4];  // plane pairs of columns 0-7 and 8-15
   for (int32_t i = 0; i < 4; ++i) {
     low[i] = _mm_unpacklo_epi8(a[2 * i], a[2 * i + 1]);
     high[i] = _mm_unpackhi_epi8(a[2 * i], a[2 * i + 1]);
   }
-  // Planes 0-3 and 4-7 of four columns each: columns 0-3, 4-7, 8-11, 12-15.
-  __m128i bottom[4] = {_mm_unpacklo_epi16(low[0], low[1]),
-                       _mm_unpackhi_epi16(low[0], low[1]),
-                       _mm_unpacklo_epi16(high[0], high[1]),
-                       _mm_unpackhi_epi16(high[0], high[1])};
-  __m128i top[4] = {_mm_unpacklo_epi16(low[2], low[3]),
-                    _mm_unpackhi_epi16(low[2], low[3]),
-                    _mm_unpacklo_epi16(high[2], high[3]),
-                    _mm_unpackhi_epi16(high[2], high[3])};
+  // Lane bytes 0-3 (planes 7-4) and 4-7 (planes 3-0) of four columns each:
+  // columns 0-3, 4-7, 8-11, 12-15.
+  __m128i firstHalf[4] = {_mm_unpacklo_epi16(low[0], low[1]),
+                          _mm_unpackhi_epi16(low[0], low[1]),
+                          _mm_unpacklo_epi16(high[0], high[1]),
+                          _mm_unpackhi_epi16(high[0], high[1])};
+  __m128i secondHalf[4] = {_mm_unpacklo_epi16(low[2], low[3]),
+                           _mm_unpackhi_epi16(low[2], low[3]),
+                           _mm_unpacklo_epi16(high[2], high[3]),
+                           _mm_unpackhi_epi16(high[2], high[3])};
   for (int32_t i = 0; i < 4; ++i) {
-    pixels[2 * i] = columnToPixels(_mm_unpacklo_epi32(bottom[i], top[i]));
-    pixels[2 * i + 1] = columnToPixels(_mm_unpackhi_epi32(bottom[i], top[i]));
+    pixels[2 * i] =
+        flipAntiDiagonal(_mm_unpacklo_epi32(firstHalf[i], secondHalf[i]));
+    pixels[2 * i + 1] =
+        flipAntiDiagonal(_mm_unpackhi_epi32(firstHalf[i], secondHalf[i]));
   }
 }
 
@@ -244,15 +248,24 @@ int32_t planeBytesSse2(const uint8_t *const *planeRows, int32_t planes,
 int32_t trueColourSse2(const uint8_t *const *planeRows, int32_t columns,
                        uint8_t *out, int32_t length) {
   int32_t x = 0;
-  for (; x + 16 <= columns &&
-         24 * x + kTrueColourBlock + kTriplesOverrun <= length;
-       x += 16) {
+  for (; x + 16 <= columns && 24 * x + kTrueColourBlock <= length; x += 16) {
     __m128i red[8], green[8], blue[8];
     sixteenColumns(planeRows, 8, x, red);
     sixteenColumns(planeRows + 8, 8, x, green);
     sixteenColumns(planeRows + 16, 8, x, blue);
-    for (int32_t j = 0; j < 8; ++j)
-      storeTriples(blue[j], green[j], red[j], out + 24 * x + 48 * j);
+    uint8_t *to = out + 24 * x;
+    for (int32_t j = 0; j < 7; ++j)
+      storeTriples(blue[j], green[j], red[j], to + 48 * j);
+    // The last 48 bytes go through a buffer when the overrun would pass
+    // the row's end, so the row's last block stays a vector one.
+    uint8_t *last = to + 48 * 7;
+    if (24 * x + kTrueColourBlock + kTriplesOverrun <= length) {
+      storeTriples(blue[7], green[7], red[7], last);
+    } else {
+      uint8_t triples[48 + kTriplesOverrun];
+      storeTriples(blue[7], green[7], red[7], triples);
+      std::memcpy(last, triples, 48);
+    }
   }
   return trueColourPortable(planeRows, columns, out, length, x);
 }

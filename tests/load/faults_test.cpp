@@ -68,11 +68,12 @@ constexpr int32_t kBad = STATUS_BAD_FORMAT;
 TEST(LoadFaults, EachAllocationFails) {
   Bytes cmap16 = cmap(colourRamp(16));
   const Sweep sweeps[] = {
-      // state, palette, CMAP bytes, pixels, fileRow, planeRows, two blocks
+      // state, palette, CMAP bytes, pixels, fileRow, planeRows, the rows'
+      // block
       {"indexed, ByteRun1",
        ilbmForm(fields(4, 1), {cmap16}, twoRows(4, true)),
        VX_FAULT_ALLOC,
-       {kMem, kBad, kBad, kMem, kMem, kBad, kBad, kBad}},
+       {kMem, kBad, kBad, kMem, kMem, kBad, kBad}},
       // state, palette, CMAP bytes, pixels, fileRow, hamPixels, hamIndexRow,
       // planeRows
       {"HAM6, raw",

@@ -12,11 +12,13 @@
 
 namespace {
 
-Bytes picture(uint16_t width, uint8_t planes, bool ham) {
+Bytes picture(uint16_t width, uint8_t planes, bool ham,
+              uint8_t compression = 0) {
   BmhdFields f;
   f.width = width;
   f.planes = planes;
   f.masking = 1;
+  f.compression = compression;
   if (!ham) return ilbmForm(f, {}, {});
   return ilbmForm(f, {camg(0x800)}, {});
 }
@@ -41,12 +43,13 @@ TEST(BodyTables, PointIntoTheDriversBuffers) {
 TEST(BodyTables, EveryAllocationFailureIsUndone) {
   struct Case {
     bool ham;
-    int32_t allocations;
-  } cases[] = {{false, 1}, {true, 3}};
+    uint8_t compression;
+    int32_t allocations;  // a ByteRun1 body adds its rows' block
+  } cases[] = {{false, 0, 1}, {true, 0, 3}, {true, 1, 4}};
   std::vector<uint8_t> pixels(64), fileRow(64);
   for (const Case &c : cases)
     for (int32_t k = 1; k <= c.allocations + 1; ++k) {
-      OpenPicture p(picture(10, 6, c.ham));
+      OpenPicture p(picture(10, 6, c.ham, c.compression));
       int32_t live = vxLiveAllocations();
       vxFaultArm(VX_FAULT_ALLOC, k);
       int32_t status = beginBodyRead(&p.image, pixels.data(), fileRow.data());
@@ -58,6 +61,7 @@ TEST(BodyTables, EveryAllocationFailureIsUndone) {
         EXPECT_EQ(p.state.planeRows, nullptr);
         EXPECT_EQ(p.state.hamPixels, nullptr);
         EXPECT_EQ(p.state.hamIndexRow, nullptr);
+        EXPECT_EQ(p.state.runBlock, nullptr);
       }
       endBodyRead(&p.image);
       EXPECT_EQ(vxLiveAllocations(), live) << "ham " << c.ham << ", " << k;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -104,7 +105,9 @@ TEST(PlanesToChunky, EveryDepthAndWidthMatchesTheBitStream) {
 
 // The vector kernels against their portable twins, on widths around the 16
 // columns (128 pixels) a vector step takes and outputs cut short anywhere:
-// the same bytes written, the same count answered, nothing written beyond.
+// the same bytes written, the same count answered, nothing written beyond
+// the output (a row with room for the last block's overrun, and one
+// without).
 TEST(PlanesToChunky, VectorKernelsMatchThePortableOnes) {
   using Kernel = std::function<int32_t(const uint8_t *const *, int32_t,
                                        uint8_t *, int32_t)>;
@@ -116,7 +119,7 @@ TEST(PlanesToChunky, VectorKernelsMatchThePortableOnes) {
   };
   std::vector<Twins> twins;
 #if ILBM_SSE2
-  for (int planes : {6, 8})
+  for (int planes : {1, 6, 7, 8})
     twins.push_back(
         {"plane bytes", planes, 1,
          [planes](const uint8_t *const *r, int32_t c, uint8_t *o, int32_t n) {
@@ -140,13 +143,17 @@ TEST(PlanesToChunky, VectorKernelsMatchThePortableOnes) {
       for (uint8_t &b : row) b = static_cast<uint8_t>(random());
       PlaneRows rows(row, t.planes, width);
       int32_t full = 8 * planeRowBytes * t.bytesPerPixel;
-      for (int32_t length : {full, full - 1, full - 3, full / 2 + 5, 7}) {
+      for (int32_t length :
+           {full + 2, full, full - 1, full - 3, full / 2 + 5, 7}) {
         Bytes a(static_cast<size_t>(full + 16), 0xee), b = a;
         int32_t na =
             t.portable(rows.rows.data(), planeRowBytes, a.data(), length);
         int32_t nb =
             t.vector(rows.rows.data(), planeRowBytes, b.data(), length);
         EXPECT_EQ(na, nb) << t.name << ", width " << width << ", " << length;
+        // Bytes between the count and length are scratch (planesToChunky
+        // clears them); beyond length nothing is written.
+        if (nb < length) std::fill(b.begin() + nb, b.begin() + length, 0xee);
         EXPECT_EQ(a, b) << t.name << ", width " << width << ", " << length;
       }
     }
