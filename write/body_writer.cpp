@@ -1,5 +1,7 @@
 #include "write/body_writer.h"
 
+#include <cstdint>
+
 #include "host/kernel_services.h"
 #include "iff/byte_order.h"
 #include "iff/chunk_id.h"
@@ -11,19 +13,53 @@
 
 namespace {
 
-// Each plane row is coded on its own, as readers expect; the coded row goes
-// out in one write. The scratch of 2n + 5 bytes holds any coded row.
-int32_t writePackedRow(int32_t file, const ImageDescriptor *image,
-                       const uint8_t *fileRow) {
-  int32_t rowBytes = image->fileRowBytes;
-  auto *coded = static_cast<uint8_t *>(kernelAlloc(2 * rowBytes + 5));
-  if (!coded) return STATUS_NO_SCRATCH;
+// Writes out the coded rows held in the state.
+int32_t flushCodedRows(int32_t file, IlbmWriteState *state) {
+  int32_t status = writeExactly(file, state->coded, state->codedBytes);
+  state->codedBytes = 0;
+  return status;
+}
+
+int32_t packPlaneRows(const ImageDescriptor *image, const uint8_t *fileRow,
+                      uint8_t *coded) {
   int32_t codedBytes = 0;
   for (int32_t plane = 0; plane < image->bitsPerPixel; ++plane)
     codedBytes += packByteRun1(fileRow + plane * image->planeRowBytes,
                                image->planeRowBytes, coded + codedBytes);
-  int32_t status = writeExactly(file, coded, codedBytes);
+  return codedBytes;
+}
+
+// A row too wide for the state's buffer is coded into scratch of its own
+// and written at once.
+int32_t writeWidePackedRow(int32_t file, const ImageDescriptor *image,
+                           const uint8_t *fileRow, int64_t bound) {
+  if (bound > INT32_MAX) return STATUS_NO_SCRATCH;
+  auto *coded =
+      static_cast<uint8_t *>(kernelAlloc(static_cast<int32_t>(bound)));
+  if (!coded) return STATUS_NO_SCRATCH;
+  int32_t status =
+      writeExactly(file, coded, packPlaneRows(image, fileRow, coded));
   kernelFree(coded);
+  return status;
+}
+
+// Each plane row is coded on its own, as readers expect. Coded rows gather
+// in the state and are written when the next might not fit, and after the
+// picture's last row. 2n + 5 bytes hold any coded row.
+int32_t writePackedRow(int32_t file, const ImageDescriptor *image,
+                       const uint8_t *fileRow) {
+  auto *state = static_cast<IlbmWriteState *>(image->state);
+  int64_t bound = 2 * int64_t{image->fileRowBytes} + 5;
+  int32_t status = STATUS_OK;
+  if (state->codedBytes + bound > kCodedRowsBytes)
+    status = flushCodedRows(file, state);
+  if (status == STATUS_OK && bound > kCodedRowsBytes)
+    status = writeWidePackedRow(file, image, fileRow, bound);
+  else if (status == STATUS_OK)
+    state->codedBytes +=
+        packPlaneRows(image, fileRow, state->coded + state->codedBytes);
+  if (status == STATUS_OK && ++state->rowsWritten >= image->height)
+    status = flushCodedRows(file, state);
   return status;
 }
 
@@ -55,15 +91,12 @@ int32_t writeStoredRow(int32_t file, const ImageDescriptor *image,
 
 int32_t writeStrip(int32_t file, ImageDescriptor *image, uint8_t *pixels,
                    uint8_t *fileRow) {
-  auto **planeRows = static_cast<uint8_t **>(kernelAlloc(
-      image->bitsPerPixel * static_cast<int32_t>(sizeof(uint8_t *))));
-  if (!planeRows) return STATUS_NO_SCRATCH;
+  auto *state = static_cast<IlbmWriteState *>(image->state);
+  if (image->bitsPerPixel > ILBM_WRITE_TRUECOLOR_BITS) return STATUS_BAD_BITS;
   for (int32_t plane = 0; plane < image->bitsPerPixel; ++plane)
-    planeRows[plane] = fileRow + plane * image->planeRowBytes;
-  chunkyToPlanes(image, pixels, image->pixelRowBytes, planeRows);
-  int32_t status = writeStoredRow(file, image, fileRow);
-  kernelFree(planeRows);
-  return status;
+    state->planeRows[plane] = fileRow + plane * image->planeRowBytes;
+  chunkyToPlanes(image, pixels, image->pixelRowBytes, state->planeRows);
+  return writeStoredRow(file, image, fileRow);
 }
 
 // Fills in the two sizes left open: BODY's (row data plus its pad byte) and
@@ -71,6 +104,8 @@ int32_t writeStrip(int32_t file, ImageDescriptor *image, uint8_t *pixels,
 // formStart + 8.
 int32_t endBodyWrite(int32_t file, ImageDescriptor *image) {
   auto *state = static_cast<IlbmWriteState *>(image->state);
+  int32_t flushed = flushCodedRows(file, state);
+  if (flushed != STATUS_OK) return flushed;
   int32_t end = kernelSeek(file, 0, KERNEL_SEEK_CUR);
   if (end < 0) return STATUS_SEEK_FAILED;
   int32_t bodySize = end - state->bodyStart;

@@ -9,6 +9,7 @@
 #include "support/iff_builder.h"
 #include "support/temp_dir.h"
 #include "vxkernel/vxkernel.h"
+#include "write/byterun1_encoder.h"
 #include "write/write_state.h"
 
 namespace {
@@ -69,6 +70,38 @@ TEST(BodyWriter, PackedRowsAreCodedPlaneRowByPlaneRow) {
   EXPECT_EQ(mixed.write({0xff, 0xff, 0x00, 0x01}), STATUS_OK);  // 4-bit pairs
   // Columns 0-7 are 3 (both planes), 8-14 are 0, 15 is 1.
   EXPECT_EQ(mixed.close(), Bytes({0x01, 0xff, 0x01, 0x01, 0xff, 0x00}));
+}
+
+TEST(BodyWriter, PackedRowsGatheredAcrossWritesAllReachTheFileInOrder) {
+  // 8-plane rows of 16 KiB bound fill the gathering buffer every few rows;
+  // a 24-plane row of 24000 pixels is wider than it and goes out on its own.
+  // Either way the file is each row's plane rows coded in turn.
+  struct Case {
+    int32_t width, depth, rows;
+  };
+  for (Case c : {Case{8192, 8, 20}, Case{24000, 24, 3}}) {
+    StripWriter writer(c.width, c.depth, FMT_ILBM_PACKED);
+    writer.image.height = c.rows;
+    Bytes expected;
+    uint32_t noise = 7;
+    for (int32_t row = 0; row < c.rows; ++row) {
+      Bytes pixels(writer.image.pixelRowBytes);
+      for (size_t i = 0; i < pixels.size(); ++i) {
+        noise = noise * 1103515245u + 12345u;
+        pixels[i] = i / 100 % 2 ? static_cast<uint8_t>(row)
+                                : static_cast<uint8_t>(noise >> 24);
+      }
+      ASSERT_EQ(writer.write(pixels), STATUS_OK);
+      Bytes coded(2 * writer.image.planeRowBytes + 5);
+      for (int32_t plane = 0; plane < c.depth; ++plane) {
+        int32_t n = packByteRun1(
+            writer.fileRow.data() + plane * writer.image.planeRowBytes,
+            writer.image.planeRowBytes, coded.data());
+        expected.insert(expected.end(), coded.begin(), coded.begin() + n);
+      }
+    }
+    EXPECT_EQ(writer.close(), expected) << c.width << "x" << c.depth;
+  }
 }
 
 TEST(BodyWriter, RawRowsAreWholeStoredRows) {
