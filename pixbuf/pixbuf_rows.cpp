@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int32_t kMaxPaletteColours = 256;
+constexpr int32_t kMaxPaletteColours = 1 << ILBM_WRITE_MAX_INDEXED_BITS;
 
 // The colour of a pixel of `channels` samples, alpha flattened onto black.
 Rgb colourAt(const guchar *pixel, int channels) {
