@@ -2,6 +2,7 @@
 // byte rows. These run once per pixel: no allocation, plain loops.
 #include "hostside/filter_rows.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -69,7 +70,24 @@ bool packIndexes(const uint8_t *in, int32_t bits, int32_t width, uint8_t *out) {
   return (all >> bits) == 0;
 }
 
+// Two pixels a step, through one 64-bit word: bytes 1 and 4 stay, 2 and 5
+// move down to 0 and 3, 0 and 3 up to 2 and 5. Each store also writes the
+// next pixel's first two bytes, which the next step writes again. The
+// masks name byte places in memory order, which is the word's order on the
+// little-endian machines the tool runs on; elsewhere the plain loop does it
+// all.
 void swapRedBlue(const uint8_t *in, int32_t width, uint8_t *out) {
+  constexpr uint64_t kKept = 0x000000ff0000ff00ull;
+  constexpr uint64_t kDown = 0x00000000ff0000ffull;
+  constexpr uint64_t kUp = 0x0000ff0000ff0000ull;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; width >= 3; width -= 2, in += 6, out += 6) {  // 8 bytes in reach
+      uint64_t w;
+      std::memcpy(&w, in, 8);
+      w = (w & kKept) | ((w >> 16) & kDown) | ((w << 16) & kUp);
+      std::memcpy(out, &w, 8);
+    }
+  }
   for (int32_t x = 0; x < width; ++x, in += 3, out += 3) {
     uint8_t first = in[0];
     out[0] = in[2];

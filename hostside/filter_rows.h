@@ -34,7 +34,7 @@ void unpackIndexes(const uint8_t *packed, int32_t bits, int32_t width,
 // Returns false when a value does not fit in `bits` bits.
 bool packIndexes(const uint8_t *in, int32_t bits, int32_t width, uint8_t *out);
 // Three bytes per pixel with the first and last byte of each pixel swapped:
-// red-green-blue <-> blue-green-red.
+// red-green-blue <-> blue-green-red. `in` and `out` do not overlap.
 void swapRedBlue(const uint8_t *in, int32_t width, uint8_t *out);
 // A deep row of 3 x componentBits bits per pixel -> red, green, blue, as
 // 8-bit samples when `sixteen` is false, else 16-bit big-endian samples.

@@ -1,5 +1,5 @@
-// Exact palettes by hashing; quantized ones from libimagequant's palette,
-// refined by k-means over the picture's colours unless dithered.
+// Palettes from libimagequant, refined by k-means over the picture's colours
+// unless dithered.
 #include "ilbmtool/formats/colour_reduce.h"
 
 #include <libimagequant.h>
@@ -13,34 +13,6 @@
 #include "hostside/tool_error.h"
 
 namespace {
-
-// Colour -> index + 1 for every 24-bit colour (0: not seen yet). calloc'd
-// memory reads as zero without being touched, so only the pages of colours
-// that occur are ever mapped: 32 MiB of address space, a few KiB of memory.
-class ColourTable {
- public:
-  ColourTable()
-      : slots_(static_cast<uint16_t *>(std::calloc(size_t{1} << 24, 2))) {
-    if (!slots_) throw std::bad_alloc();
-  }
-  ~ColourTable() { std::free(slots_); }
-  ColourTable(const ColourTable &) = delete;
-  ColourTable &operator=(const ColourTable &) = delete;
-
-  // The index of `colour`, adding it when new; -1 when `maxColours` are
-  // taken already.
-  int32_t indexOf(uint32_t colour, int32_t maxColours) {
-    uint16_t slot = slots_[colour];
-    if (slot != 0) return slot - 1;
-    if (count_ >= maxColours) return -1;
-    slots_[colour] = static_cast<uint16_t>(++count_);
-    return count_ - 1;
-  }
-
- private:
-  uint16_t *slots_;
-  int32_t count_ = 0;
-};
 
 struct LiqDeleter {
   void operator()(liq_attr *p) const { liq_attr_destroy(p); }
@@ -215,28 +187,6 @@ std::vector<uint8_t> remapByHistogram(const MemoryPicture &rgb,
 }
 
 }  // namespace
-
-std::unique_ptr<MemoryPicture> exactColours(const MemoryPicture &rgb,
-                                            int32_t maxColours) {
-  const PictureHeader &in = rgb.header();
-  size_t pixelCount = static_cast<size_t>(in.width) * in.height;
-  std::vector<uint8_t> indexes(pixelCount);
-  PictureHeader out = in;
-  out.kind = PixelKind::Indexed;
-  ColourTable table;
-  const uint8_t *p = rgb.pixels().data();
-  // A lookup for every pixel: the few slots in use stay in the cache, and
-  // no branch on the colour changing is mispredicted in busy pictures.
-  for (size_t i = 0; i < pixelCount; ++i, p += 3) {
-    uint32_t colour = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-    int32_t index = table.indexOf(colour, maxColours);
-    if (index < 0) return nullptr;
-    if (index == static_cast<int32_t>(out.palette.size()))
-      out.palette.push_back(Rgb{p[0], p[1], p[2]});
-    indexes[i] = static_cast<uint8_t>(index);
-  }
-  return std::make_unique<MemoryPicture>(std::move(out), std::move(indexes));
-}
 
 std::unique_ptr<MemoryPicture> quantizeColours(const MemoryPicture &rgb,
                                                int32_t colours, bool dither) {

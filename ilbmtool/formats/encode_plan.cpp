@@ -3,6 +3,7 @@
 
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/formats/colour_reduce.h"
+#include "ilbmtool/formats/colour_scan.h"
 #include "ilbmtool/formats/memory_picture.h"
 
 namespace {
@@ -29,19 +30,22 @@ EncodePlan palettePlan(std::unique_ptr<RowSource> rows, int32_t depth) {
   return plan;
 }
 
-// A truecolour picture held whole, at `requestedDepth` (0: the default).
-EncodePlan reducedPlan(std::unique_ptr<MemoryPicture> rgb,
-                       int32_t requestedDepth, bool dither) {
+// A truecolour picture at `requestedDepth` (0: the default). Read whole only
+// when it has to be quantized.
+EncodePlan reducedPlan(std::unique_ptr<RowSource> rgb, int32_t requestedDepth,
+                       bool dither) {
   int32_t limit =
       1 << (requestedDepth == 0 ? ILBM_WRITE_MAX_INDEXED_BITS : requestedDepth);
-  if (auto exact = exactColours(*rgb, limit)) {
+  ColourScan scan = scanColours(std::move(rgb), limit);
+  if (scan.exact) {
     int32_t depth = requestedDepth != 0
                         ? requestedDepth
-                        : depthForColours(colourCountOf(exact->header()));
-    return palettePlan(std::move(exact), depth);
+                        : depthForColours(colourCountOf(scan.exact->header()));
+    return palettePlan(std::move(scan.exact), depth);
   }
-  if (requestedDepth == 0) return trueColourPlan(std::move(rgb));
-  return palettePlan(quantizeColours(*rgb, limit, dither), requestedDepth);
+  if (requestedDepth == 0) return trueColourPlan(std::move(scan.rows));
+  return palettePlan(quantizeColours(*readWhole(*scan.rows), limit, dither),
+                     requestedDepth);
 }
 
 }  // namespace
@@ -66,5 +70,5 @@ EncodePlan planEncoding(std::unique_ptr<RowSource> input,
     ColourExpander expanded(*input);  // too many colours for the depth
     return reducedPlan(readWhole(expanded), requestedDepth, dither);
   }
-  return reducedPlan(readWhole(*input), requestedDepth, dither);
+  return reducedPlan(std::move(input), requestedDepth, dither);
 }

@@ -11,8 +11,8 @@
 // Chooses how to write `input`. `requestedDepth` is 0 for the default: the
 // smallest depth that holds the picture's colours, 24 for a truecolour
 // picture of more than 256 colours. Palette and gray pictures that fit are
-// streamed; truecolour pictures at 8 bits or fewer are read whole, keep
-// their exact colours when they fit and are quantized otherwise.
+// streamed; truecolour pictures keep their exact colours when they fit (held
+// a byte a pixel), stream at 24 bits, and are read whole to be quantized.
 EncodePlan planEncoding(std::unique_ptr<RowSource> input,
                         int32_t requestedDepth, bool dither);
 

@@ -17,18 +17,24 @@ void MemoryPicture::readRow(uint8_t *out) {
   ++nextRow_;
 }
 
-std::unique_ptr<MemoryPicture> readWhole(RowSource &source) {
-  const PictureHeader &header = source.header();
-  size_t rowBytes = rowBytesOf(header);
-  auto height = static_cast<size_t>(header.height);
+std::vector<uint8_t> reservedPixels(size_t rowBytes, size_t height) {
   if (rowBytes != 0 && height > SIZE_MAX / rowBytes)
     throw ToolError("the picture is too large to hold in memory");
   std::vector<uint8_t> pixels;
   try {
-    pixels.resize(rowBytes * height);
+    pixels.reserve(rowBytes * height);
   } catch (const std::bad_alloc &) {
     throw ToolError("not enough memory to hold the picture");
   }
+  return pixels;
+}
+
+std::unique_ptr<MemoryPicture> readWhole(RowSource &source) {
+  const PictureHeader &header = source.header();
+  size_t rowBytes = rowBytesOf(header);
+  auto height = static_cast<size_t>(header.height);
+  std::vector<uint8_t> pixels = reservedPixels(rowBytes, height);
+  pixels.resize(rowBytes * height);
   for (size_t y = 0; y < height; ++y)
     source.readRow(pixels.data() + rowBytes * y);
   return std::make_unique<MemoryPicture>(header, std::move(pixels));

@@ -23,6 +23,10 @@ class MemoryPicture : public RowSource {
   size_t nextRow_ = 0;
 };
 
+// Room for `height` rows of `rowBytes`, reserved: pages are taken only as
+// rows arrive. Throws ToolError when the picture does not fit in memory.
+std::vector<uint8_t> reservedPixels(size_t rowBytes, size_t height);
+
 // Reads every remaining row of `source`; throws ToolError when the picture
 // does not fit in memory.
 std::unique_ptr<MemoryPicture> readWhole(RowSource &source);

@@ -1,6 +1,7 @@
 // PNG and PNM pictures through ILBM and back, compared sample by sample.
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "tool_fixture.h"
@@ -59,17 +60,34 @@ TEST_F(RoundTrip, GrayPicturesStayGray) {
   }
 }
 
+// Few colours above a last row of many: the colour scan gives up only at
+// that row, and the rows it scanned come back through its palette.
+PngPicture manyColoursInTheLastRow() {
+  PngPicture p = rgbPicture(300, 6, false);
+  PngPicture busy = rgbPicture(300, 1, true);
+  std::copy(busy.samples.begin(), busy.samples.end(),
+            p.samples.end() - static_cast<std::ptrdiff_t>(busy.samples.size()));
+  return p;
+}
+
 TEST_F(RoundTrip, TruecolourPicturesKeepEveryColour) {
+  // Narrow widths end each row inside the two-pixel steps of the red and
+  // blue swap.
+  std::vector<PngPicture> pictures = {
+      rgbPicture(41, 30, true), rgbPicture(1, 300, true),
+      rgbPicture(2, 150, true), rgbPicture(3, 100, true),
+      rgbPicture(4, 80, true),  manyColoursInTheLastRow()};
   for (const auto &body : kBodies) {
-    SCOPED_TRACE(bodyText(body));
-    PngPicture original = rgbPicture(41, 30, true);  // 1230 colours
-    std::string iff = encodedPng("t", original, body);
-    EXPECT_NE(ok({"info", iff}).find("24 bits per pixel, blue-green-red"),
-              std::string::npos);
-    ok({"decode", iff, path("back.png")});
-    PngPicture back = readPng(path("back.png"));
-    EXPECT_EQ(back.colourType, PNG_COLOR_TYPE_RGB);
-    EXPECT_EQ(back.samples, original.samples);
+    for (const PngPicture &original : pictures) {
+      SCOPED_TRACE(bodyText(body) + " " + std::to_string(original.width));
+      std::string iff = encodedPng("t", original, body);
+      EXPECT_NE(ok({"info", iff}).find("24 bits per pixel, blue-green-red"),
+                std::string::npos);
+      ok({"decode", iff, path("back.png")});
+      PngPicture back = readPng(path("back.png"));
+      EXPECT_EQ(back.colourType, PNG_COLOR_TYPE_RGB);
+      EXPECT_EQ(back.samples, original.samples);
+    }
   }
 }
 
