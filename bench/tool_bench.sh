@@ -59,10 +59,14 @@ for i in $(seq 0 999); do
 done
 mkdir -p netpbm-out ours-out
 
-# measure COMMAND: wall and CPU seconds ("%e %U %S") of one run.
+# measure COMMAND: wall and CPU seconds of one run. The wall clock is the
+# shell's, to the microsecond (GNU time's %e has two decimals: too coarse for
+# the ratios of jobs of a tenth of a second).
 measure() {
-  /usr/bin/time -f "%e %U %S" -o time.txt bash -c "$1" >/dev/null 2>&1
-  awk '{ printf "%s %.3f\n", $1, $2 + $3 }' time.txt
+  local start=$EPOCHREALTIME end
+  /usr/bin/time -f "%U %S" -o time.txt bash -c "$1" >/dev/null 2>&1
+  end=$EPOCHREALTIME
+  awk -v s="$start" -v e="$end" '{ printf "%.3f %.3f\n", e - s, $1 + $2 }' time.txt
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }

@@ -8,6 +8,7 @@
 
 #include "hostside/filter_rows.h"
 #include "hostside/page_info.h"
+#include "hostside/rows_ahead.h"
 #include "hostside/status_text.h"
 #include "hostside/tool_error.h"
 
@@ -25,6 +26,9 @@ struct SaveContext {
   std::vector<uint8_t> filterRows;    // the row buffer handed to the filter
   std::vector<uint8_t> paletteBlock;  // 8 host bytes, then blue, green, red, 0
   std::string error;
+  bool rowsAhead = false;
+  // Last: stopped before the buffers its thread fills from go away.
+  std::unique_ptr<RowsAhead> ahead;
 };
 
 // The palette block: 8 leading bytes the filter skips, then one 4-byte
@@ -40,6 +44,22 @@ std::vector<uint8_t> paletteBlockOf(const std::vector<Rgb> &palette) {
   return block;
 }
 
+void fillFilterRow(SaveContext &c, uint8_t *out, int32_t row) {
+  c.plan->rows->readRow(c.sourceRow.data());
+  // 8 and 24 bits a pixel store whole bytes, lower depths only set bits:
+  // zero what is not stored, the alignment bytes at least.
+  int32_t depth = c.plan->depth;
+  size_t stored =
+      depth % 8 == 0 ? static_cast<size_t>(c.width) * (depth / 8) : 0;
+  std::memset(out + stored, 0, c.filterRowBytes - stored);
+  if (depth == ILBM_WRITE_TRUECOLOR_BITS) {
+    swapRedBlue(c.sourceRow.data(), c.width, out);
+  } else if (!packIndexes(c.sourceRow.data(), depth, c.width, out)) {
+    throw ToolError("a pixel value lies outside the palette in row " +
+                    std::to_string(row + 1));
+  }
+}
+
 int32_t ILBM_CALL beginRows(HostBitmap *, void **rowContext,
                             int32_t bitsPerPixel, int32_t *,
                             uint8_t **rowBuffer, int32_t rowsPerStrip,
@@ -53,6 +73,10 @@ int32_t ILBM_CALL beginRows(HostBitmap *, void **rowContext,
                         0);
     c.sourceRow.assign(rowBytesOf(c.plan->rows->header()), 0);
     c.paletteBlock = paletteBlockOf(c.plan->palette);
+    if (c.rowsAhead)
+      c.ahead = std::make_unique<RowsAhead>(
+          c.filterRowBytes, c.height,
+          [&c](uint8_t *out, int32_t row) { fillFilterRow(c, out, row); });
     *rowContext = &c;
     *rowBuffer = c.filterRows.data();
     *palette = c.paletteBlock.data();
@@ -63,22 +87,6 @@ int32_t ILBM_CALL beginRows(HostBitmap *, void **rowContext,
   }
 }
 
-void fillFilterRow(SaveContext &c, uint8_t *out) {
-  c.plan->rows->readRow(c.sourceRow.data());
-  // 8 and 24 bits a pixel store whole bytes, lower depths only set bits:
-  // zero what is not stored, the alignment bytes at least.
-  int32_t depth = c.plan->depth;
-  size_t stored =
-      depth % 8 == 0 ? static_cast<size_t>(c.width) * (depth / 8) : 0;
-  std::memset(out + stored, 0, c.filterRowBytes - stored);
-  if (depth == ILBM_WRITE_TRUECOLOR_BITS) {
-    swapRedBlue(c.sourceRow.data(), c.width, out);
-  } else if (!packIndexes(c.sourceRow.data(), depth, c.width, out)) {
-    throw ToolError("a pixel value lies outside the palette in row " +
-                    std::to_string(c.nextRow + 1));
-  }
-}
-
 int32_t ILBM_CALL getRows(HostBitmap *, void *rowContext, uint8_t *rowBuffer,
                           int32_t firstRow, int32_t rowCount, int32_t, void *,
                           void *, uint8_t *) {
@@ -86,7 +94,11 @@ int32_t ILBM_CALL getRows(HostBitmap *, void *rowContext, uint8_t *rowBuffer,
   try {
     if (firstRow != c.nextRow) throw ToolError("rows requested out of order");
     for (int32_t i = 0; i < rowCount && c.nextRow < c.height; ++i) {
-      fillFilterRow(c, rowBuffer + c.filterRowBytes * static_cast<size_t>(i));
+      uint8_t *out = rowBuffer + c.filterRowBytes * static_cast<size_t>(i);
+      if (c.ahead)
+        c.ahead->take(out);
+      else
+        fillFilterRow(c, out, c.nextRow);
       ++c.nextRow;
     }
     return STATUS_OK;
@@ -112,6 +124,7 @@ void savePicture(const SaveTarget &target, EncodePlan &plan) {
   context.plan = &plan;
   context.width = header.width;
   context.height = header.height;
+  context.rowsAhead = target.rowsAhead;
 
   SaveOptions options{};
   options.flags = target.pageFlags;

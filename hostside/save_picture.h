@@ -27,6 +27,8 @@ struct SaveTarget {
   int32_t pageFlags = 0;   // SAVE_INSERT_PAGE or SAVE_REPLACE_PAGE
   int32_t pageNumber = 1;  // the page to insert at or replace
   std::string name = {};   // the file as the user named it, for messages
+  // Read and convert the rows on a second thread, ahead of the filter.
+  bool rowsAhead = false;
 };
 
 // Saves the rows of `plan` to `target`; throws ToolError on failure.

@@ -53,6 +53,7 @@ std::string writeSinglePicture(const std::string &output, EncodePlan &plan,
   TempFile temp(file);
   SaveTarget target{temp.path(), raw ? FMT_ILBM_RAW : FMT_ILBM_PACKED};
   target.name = file;
+  target.rowsAhead = true;
   savePicture(target, plan);
   checkReadsBack(temp.path(), plan, 1, 1);
   if (output == "-")
@@ -107,6 +108,7 @@ std::string writePage(const std::string &output, EncodePlan &plan,
   int32_t pages = existingPageCount(file);
   SaveTarget target = pageTarget(file, options, pages);
   target.name = file;
+  target.rowsAhead = true;
   int32_t count = options.replacePage != 0 ? pages : pages + 1;
   int32_t placed = target.pageFlags != 0 ? target.pageNumber : count;
   editWhole(file, options.inPlace, [&](const std::string &path) {

@@ -4,7 +4,8 @@
 # most 256 colours, so every step is lossless: the last PNM files must be the
 # first ones, and both ILBM generations the same bytes. Then one picture
 # large enough that its PNG is compressed in bands on every core, through
-# the same round trip.
+# the same round trip. Last, truecolour noise, written with 24 planes (its
+# rows read ahead of the filter on a thread of each job), and back.
 # Usage: tool_batches.sh ILBMTOOL ILBM-SAMPLE WORKDIR
 set -euo pipefail
 tool=$(realpath "$1") sample=$(realpath "$2") work=$3
@@ -29,7 +30,22 @@ cd "$work"
 "$tool" encode big.png big2.iff
 "$tool" decode big2.iff big2.ppm
 
+mkdir -p deep
+for i in $(seq 0 7); do
+  w=$((400 + i))
+  { printf 'P6\n%d 300\n255\n' "$w"; head -c $((w * 300 * 3)) /dev/urandom; } >"deep/d$i.ppm"
+done
+"$tool" encode -o deep-iff deep/*.ppm -j 8 -q
+"$tool" decode -o deep-back deep-iff/*.iff -j 8 -q --format pnm
+
 failed=0
+for source in deep/*.ppm; do
+  back=deep-back/$(basename "${source%.ppm}").pnm
+  cmp -s "$source" "$back" || {
+    echo "$back is not $source"
+    failed=1
+  }
+done
 cmp -s big.ppm big2.ppm || {
   echo "big2.ppm is not big.ppm"
   failed=1

@@ -51,19 +51,45 @@ TEST_F(Errors, EachProblemIsNamedAndNothingIsWritten) {
 }
 
 TEST_F(Errors, AFailedEncodeKeepsTheOldOutput) {
-  writeFileBytes(path("old.iff"), text("the previous contents"));
-  // A palette PNG cut in half: the rows stream into the filter until the
-  // data ends.
+  // Pictures cut in half: their rows stream into the filter (a truecolour
+  // one read ahead on a thread of its own) until the data ends.
   writePng(path("bad.png"), palettePicture(300, 200, 256, 8));
-  Bytes png = readFileBytes(path("bad.png"));
-  png.resize(png.size() / 2);
-  writeFileBytes(path("bad.png"), png);
-  ToolRun run = runTool({"encode", path("bad.png"), path("old.iff")});
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("bad PNG"), std::string::npos) << run.err;
-  EXPECT_EQ(readFileBytes(path("old.iff")), text("the previous contents"));
-  EXPECT_EQ(filesIn(dir_.path()),
-            (std::vector<std::string>{"bad.png", "old.iff"}));
+  writeNoisePpm(path("bad.ppm"), 300, 200);
+  for (const char *name : {"bad.png", "bad.ppm"}) {
+    Bytes whole = readFileBytes(path(name));
+    whole.resize(whole.size() / 2);
+    writeFileBytes(path(name), whole);
+  }
+  writeFileBytes(path("book.iff"),
+                 group("CAT ", "ILBM", {onePlanePicture(1, {0x80, 0x00})}));
+  struct Case {
+    std::string input;
+    std::vector<std::string> extra;
+    std::string output;
+    std::string message;
+  } cases[] = {
+      {"bad.png", {}, "old.iff", "bad PNG"},
+      {"bad.ppm", {}, "old.iff", "bad PNM: the picture data ends early"},
+      {"bad.ppm",
+       {"--cat"},
+       "book.iff",
+       "bad PNM: the picture data ends early"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.input + " " + c.output);
+    if (c.output == "old.iff")
+      writeFileBytes(path("old.iff"), text("the previous contents"));
+    Bytes before = readFileBytes(path(c.output));
+    std::vector<std::string> args{"encode", path(c.input), path(c.output)};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    ToolRun run = runTool(args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(readFileBytes(path(c.output)), before);
+    EXPECT_EQ(filesIn(dir_.path()),
+              (std::vector<std::string>{"bad.png", "bad.ppm", "book.iff",
+                                        "old.iff"}));
+  }
 }
 
 TEST_F(Errors, WrongCommandLinesExitWithTwo) {

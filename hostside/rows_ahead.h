@@ -1,0 +1,53 @@
+// Rows made on a thread of their own while the caller takes the ones made
+// before: reading and converting the next rows overlaps the filter's coding
+// of the last.
+#ifndef HOSTSIDE_ROWS_AHEAD_H
+#define HOSTSIDE_ROWS_AHEAD_H
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class RowsAhead {
+ public:
+  // Fills `out` (rowBytes) with row `row`; may throw.
+  using MakeRow = std::function<void(uint8_t *out, int32_t row)>;
+
+  // Starts making rows 0 to height - 1, in order; throws ToolError when no
+  // thread can be started.
+  RowsAhead(size_t rowBytes, int32_t height, MakeRow make);
+  // Stops the thread, whether or not every row was taken.
+  ~RowsAhead();
+  RowsAhead(const RowsAhead &) = delete;
+  RowsAhead &operator=(const RowsAhead &) = delete;
+
+  // Copies the next row into `out`; throws ToolError with the message of
+  // what failed while it was being made.
+  void take(uint8_t *out);
+
+ private:
+  void work();
+
+  size_t rowBytes_;
+  int32_t height_;
+  MakeRow make_;
+  size_t ringRows_;
+  std::vector<uint8_t> ring_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int32_t made_ = 0;   // rows in the ring so far, counted from row 0
+  int32_t taken_ = 0;  // rows taken so far
+  bool failed_ = false;
+  bool makerWaits_ = false;
+  bool takerWaits_ = false;
+  bool stopping_ = false;
+  std::string error_;
+  std::thread worker_;
+};
+
+#endif
