@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-#include <thread>
 
 #include "hostside/tool_error.h"
+#include "ilbmtool/formats/colour_kmeans.h"
 #include "ilbmtool/formats/nearest_colour.h"
 #include "ilbmtool/formats/palette_split.h"
 
@@ -132,73 +132,6 @@ class ColourHistogram {
   size_t used_ = 0;
 };
 
-// Runs `work(chunk, begin, end)` over [0, count) cut into `chunks` runs,
-// one thread each but the first, which runs on the caller's thread.
-template <typename Work>
-void inChunks(size_t count, size_t chunks, const Work &work) {
-  std::vector<std::thread> threads;
-  for (size_t c = 1; c < chunks; ++c)
-    threads.emplace_back(work, c, count * c / chunks, count * (c + 1) / chunks);
-  work(size_t{0}, size_t{0}, count / chunks);
-  for (std::thread &t : threads) t.join();
-}
-
-// Colours a thread takes at least: fewer would spend more on starting it
-// than on the search.
-constexpr size_t kColoursPerThread = size_t{1} << 13;
-// Threads for one encode: batches run several encodes at once.
-constexpr size_t kMaxThreads = 8;
-
-size_t threadsFor(size_t colours) {
-  size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
-  return std::clamp<size_t>(colours / kColoursPerThread, 1,
-                            std::min(cores, kMaxThreads));
-}
-
-// k-means rounds stop when no colour changes its nearest mean, after at
-// most this many (the last rounds gain little), or once they have visited
-// kRoundBudget colours: about a quarter of a second at a million colours.
-constexpr size_t kMaxRounds = 64;
-constexpr size_t kRoundBudget = size_t{1} << 24;
-
-// One k-means round: every colour to its nearest mean (`nearest`, also
-// the search's guess), then every mean to the pixel-weighted mean of its
-// colours; sums in integers so that any split across threads gives the
-// same means. Answers how many colours changed their mean.
-size_t kMeansRound(const std::vector<ColourCount> &colours,
-                   const RgbPoint &axis, std::vector<RgbPoint> &means,
-                   std::vector<uint32_t> &nearest, size_t threads) {
-  NearestColour search(means, axis);
-  std::vector<std::vector<uint64_t>> sums(threads);
-  std::vector<size_t> changed(threads, 0);
-  inChunks(colours.size(), threads,
-           [&](size_t chunk, size_t begin, size_t end) {
-             std::vector<uint64_t> &sum = sums[chunk];
-             sum.assign(means.size() * 4, 0);
-             for (size_t i = begin; i < end; ++i) {
-               uint32_t c = colours[i].rgb, n = colours[i].pixels;
-               uint32_t m = search.find(pointOf(c), nearest[i]);
-               if (m != nearest[i]) ++changed[chunk];
-               nearest[i] = m;
-               sum[4 * m] += uint64_t{c >> 16} * n;
-               sum[4 * m + 1] += uint64_t{(c >> 8) & 0xff} * n;
-               sum[4 * m + 2] += uint64_t{c & 0xff} * n;
-               sum[4 * m + 3] += n;
-             }
-           });
-  for (size_t m = 0; m < means.size(); ++m) {
-    uint64_t total[4] = {};
-    for (const std::vector<uint64_t> &sum : sums)
-      for (int k = 0; k < 4; ++k) total[k] += sum[4 * m + k];
-    if (total[3] == 0) continue;  // no colour nearest: the mean stays
-    double n = static_cast<double>(total[3]);
-    means[m] = RgbPoint{total[0] / n, total[1] / n, total[2] / n};
-  }
-  size_t moved = 0;
-  for (size_t c : changed) moved += c;
-  return moved;
-}
-
 uint8_t toByte(double v) {
   return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
 }
@@ -215,26 +148,19 @@ std::vector<Rgb> reducedPalette(const ColourHistogram &h, size_t entries,
   RgbPoint axis = principalAxis(colours);
   std::vector<uint32_t> nearest;
   std::vector<RgbPoint> means = splitPalette(colours, entries, nearest);
-  size_t threads = threadsFor(colours.size());
-  size_t rounds =
-      std::clamp<size_t>(kRoundBudget / colours.size(), 1, kMaxRounds);
-  for (size_t round = 0; round < rounds; ++round)
-    if (kMeansRound(colours, axis, means, nearest, threads) == 0) break;
-
+  fitMeans(colours, axis, means, nearest);
+  // Each colour to its nearest entry once the means are whole numbers.
   std::vector<Rgb> palette;
   std::vector<RgbPoint> points;
   for (const RgbPoint &m : means) {
-    palette.push_back(Rgb{toByte(m.red), toByte(m.green), toByte(m.blue)});
-    points.push_back(pointOf(uint32_t{palette.back().red} << 16 |
-                             uint32_t{palette.back().green} << 8 |
-                             palette.back().blue));
+    Rgb entry{toByte(m.red), toByte(m.green), toByte(m.blue)};
+    palette.push_back(entry);
+    points.push_back(RgbPoint{static_cast<double>(entry.red),
+                              static_cast<double>(entry.green),
+                              static_cast<double>(entry.blue)});
   }
-  NearestColour search(points, axis);
+  assignNearest(colours, axis, points, nearest);
   entryOfSlot.assign(h.slots(), 0);
-  inChunks(colours.size(), threads, [&](size_t, size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i)
-      nearest[i] = search.find(pointOf(colours[i].rgb), nearest[i]);
-  });
   for (size_t i = 0; i < colours.size(); ++i)
     entryOfSlot[h.find(colours[i].rgb)] = static_cast<uint8_t>(nearest[i]);
   return palette;

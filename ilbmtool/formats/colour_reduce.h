@@ -1,5 +1,5 @@
-// From truecolour to palette pictures: exact colours when they fit,
-// libimagequant otherwise.
+// From truecolour to palette pictures: exact colours when they fit, a
+// palette fitted to the picture's colours otherwise.
 #ifndef ILBMTOOL_FORMATS_COLOUR_REDUCE_H
 #define ILBMTOOL_FORMATS_COLOUR_REDUCE_H
 
@@ -12,8 +12,9 @@
 std::unique_ptr<MemoryPicture> exactColours(const MemoryPicture &rgb,
                                             int32_t maxColours);
 
-// `rgb` (Rgb8) reduced to at most `colours` colours by libimagequant, with
-// Floyd-Steinberg dithering when `dither` is set.
+// `rgb` (Rgb8) reduced to at most `colours` colours, each pixel the entry
+// nearest to it; with `dither`, libimagequant's palette and
+// Floyd-Steinberg dithering.
 std::unique_ptr<MemoryPicture> quantizeColours(const MemoryPicture &rgb,
                                                int32_t colours, bool dither);
 

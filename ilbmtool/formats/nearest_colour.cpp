@@ -2,6 +2,7 @@
 #include "ilbmtool/formats/nearest_colour.h"
 
 #include <algorithm>
+#include <cmath>
 
 double squaredDistance(const RgbPoint &a, const RgbPoint &b) {
   double r = a.red - b.red, g = a.green - b.green, bl = a.blue - b.blue;
@@ -55,13 +56,47 @@ uint32_t NearestColour::find(const RgbPoint &colour, uint32_t guess) const {
     }
     return true;
   };
-  double key = keyOf(colour);
-  auto start =
-      std::lower_bound(sorted_.begin(), sorted_.end(), key,
-                       [](const Sorted &s, double k) { return s.key < k; });
+  auto start = startOf(keyOf(colour));
   for (auto it = start; it != sorted_.end() && consider(*it); ++it) {
   }
   for (auto it = start; it != sorted_.begin() && consider(*(it - 1)); --it) {
   }
   return best;
+}
+
+std::vector<NearestColour::Sorted>::const_iterator NearestColour::startOf(
+    double key) const {
+  return std::lower_bound(sorted_.begin(), sorted_.end(), key,
+                          [](const Sorted &s, double k) { return s.key < k; });
+}
+
+double NearestColour::clearance(uint32_t point) const {
+  return std::sqrt(quarterNeighbour_[point]);
+}
+
+NearestColour::Two NearestColour::findTwo(const RgbPoint &colour) const {
+  Two two;
+  two.firstDistance = two.secondDistance = 1e300;
+  double key = keyOf(colour);
+  auto consider = [&](const Sorted &s) {
+    double gap = s.key - key;
+    if (gap * gap > two.secondDistance + kGapRounding) return false;
+    double d = squaredDistance(colour, points_[s.index]);
+    if (d < two.firstDistance) {
+      two.second = two.first;
+      two.secondDistance = two.firstDistance;
+      two.first = s.index;
+      two.firstDistance = d;
+    } else if (d < two.secondDistance) {
+      two.second = s.index;
+      two.secondDistance = d;
+    }
+    return true;
+  };
+  auto start = startOf(key);
+  for (auto it = start; it != sorted_.end() && consider(*it); ++it) {
+  }
+  for (auto it = start; it != sorted_.begin() && consider(*(it - 1)); --it) {
+  }
+  return two;
 }

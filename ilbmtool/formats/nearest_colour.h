@@ -27,12 +27,24 @@ class NearestColour {
   // starting from `guess`, a point likely near, saves distances.
   uint32_t find(const RgbPoint &colour, uint32_t guess) const;
 
+  // The nearest two points (of at least two) and their squared distances.
+  struct Two {
+    uint32_t first = 0, second = 0;
+    double firstDistance = 0, secondDistance = 0;
+  };
+  Two findTwo(const RgbPoint &colour) const;
+
+  // Half the distance from `point` to its nearest neighbour: a colour
+  // nearer to the point than this has it as its nearest.
+  double clearance(uint32_t point) const;
+
  private:
   struct Sorted {
     double key;
     uint32_t index;
   };
   double keyOf(const RgbPoint &p) const;
+  std::vector<Sorted>::const_iterator startOf(double key) const;
 
   const std::vector<RgbPoint> &points_;
   RgbPoint direction_;

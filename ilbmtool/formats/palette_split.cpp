@@ -71,6 +71,27 @@ RgbPoint axisOf(const ColourCount *begin, const ColourCount *end,
   return RgbPoint{v[0], v[1], v[2]};
 }
 
+// Sorts colours by their position along `axis`, then by value; each
+// position worked out once.
+void sortAlong(ColourCount *begin, ColourCount *end, const RgbPoint &axis) {
+  struct Placed {
+    double along;
+    ColourCount colour;
+  };
+  std::vector<Placed> placed;
+  placed.reserve(static_cast<size_t>(end - begin));
+  for (const ColourCount *c = begin; c != end; ++c) {
+    RgbPoint p = pointOf(c->rgb);
+    placed.push_back(Placed{
+        p.red * axis.red + p.green * axis.green + p.blue * axis.blue, *c});
+  }
+  std::sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {
+    return a.along < b.along ||
+           (a.along == b.along && a.colour.rgb < b.colour.rgb);
+  });
+  for (const Placed &p : placed) *begin++ = p.colour;
+}
+
 // A run of the colour list and its best cut.
 struct Group {
   size_t begin, end;
@@ -80,20 +101,13 @@ struct Group {
 
 // Sorts the group's colours along their principal axis and finds the cut
 // removing the most squared error.
-void planCut(std::vector<ColourCount> &colours, Group &g) {
+void planCut(ColourCount *list, Group &g) {
   if (g.end - g.begin < 2) return;
-  ColourCount *begin = colours.data() + g.begin;
-  ColourCount *end = colours.data() + g.end;
+  ColourCount *begin = list + g.begin;
+  ColourCount *end = list + g.end;
   Sums all = sumsOf(begin, end);
   RgbPoint axis = axisOf(begin, end, all.mean());
-  auto along = [&](const ColourCount &c) {
-    RgbPoint p = pointOf(c.rgb);
-    return p.red * axis.red + p.green * axis.green + p.blue * axis.blue;
-  };
-  std::sort(begin, end, [&](const ColourCount &a, const ColourCount &b) {
-    double x = along(a), y = along(b);
-    return x < y || (x == y && a.rgb < b.rgb);
-  });
+  sortAlong(begin, end, axis);
   Sums low;
   for (const ColourCount *c = begin; c + 1 != end; ++c) {
     low.add(*c);
@@ -110,6 +124,14 @@ void planCut(std::vector<ColourCount> &colours, Group &g) {
 
 }  // namespace
 
+Halves splitInTwo(ColourCount *begin, ColourCount *end) {
+  Group g{0, static_cast<size_t>(end - begin)};
+  planCut(begin, g);
+  if (g.gain < 0) return Halves{};
+  return Halves{g.gain, sumsOf(begin, begin + g.cut).mean(),
+                sumsOf(begin + g.cut, end).mean()};
+}
+
 RgbPoint principalAxis(const std::vector<ColourCount> &colours) {
   const ColourCount *begin = colours.data(), *end = begin + colours.size();
   return axisOf(begin, end, sumsOf(begin, end).mean());
@@ -120,7 +142,7 @@ std::vector<RgbPoint> splitPalette(std::vector<ColourCount> &colours,
                                    std::vector<uint32_t> &groupOf) {
   std::vector<Group> groups;
   if (!colours.empty()) groups.push_back(Group{0, colours.size()});
-  if (!groups.empty()) planCut(colours, groups[0]);
+  if (!groups.empty()) planCut(colours.data(), groups[0]);
   while (groups.size() < entries) {
     auto best = std::max_element(
         groups.begin(), groups.end(),
@@ -129,8 +151,8 @@ std::vector<RgbPoint> splitPalette(std::vector<ColourCount> &colours,
     Group high{best->cut, best->end};
     best->end = best->cut;
     best->gain = -1;
-    planCut(colours, *best);
-    planCut(colours, high);
+    planCut(colours.data(), *best);
+    planCut(colours.data(), high);
     groups.push_back(high);
   }
   std::vector<RgbPoint> means;

@@ -29,4 +29,12 @@ std::vector<RgbPoint> splitPalette(std::vector<ColourCount> &colours,
                                    size_t entries,
                                    std::vector<uint32_t> &groupOf);
 
+// The best cut of a set of colours in two, as in splitPalette.
+struct Halves {
+  double gain = -1;    // the squared error it removes; < 0: one colour
+  RgbPoint low, high;  // the halves' means
+};
+// Reorders the colours.
+Halves splitInTwo(ColourCount *begin, ColourCount *end);
+
 #endif
