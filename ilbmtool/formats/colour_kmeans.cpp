@@ -31,13 +31,23 @@ size_t threadsFor(size_t colours) {
                             std::min(cores, kMaxThreads));
 }
 
-// Rounds stop when no colour changes its mean, after at most kMaxRounds
-// at a time (the last gain little); all rounds together visit at most
-// kRoundBudget colours, about a quarter of a second.
-constexpr size_t kMaxRounds = 24;
-constexpr size_t kRoundBudget = size_t{1} << 23;
-// Passes moving means; later ones rarely find a move.
-constexpr size_t kMovePasses = 8;
+// Rounds stop when no colour changes its mean, or after kFirstRounds from
+// the split's means and kPassRounds after each move of means: a pass that
+// has not paid in a few rounds rarely pays later, and short passes leave
+// more of the budget to further moves. All rounds together visit at most
+// kRoundBudget colours, about a fifth of a second on 8 threads.
+constexpr size_t kFirstRounds = 32;
+constexpr size_t kPassRounds = 6;
+constexpr size_t kRoundBudget = size_t{1} << 22;
+// Passes moving means: one that leaves more error ends them, on the
+// pictures tried always before this many.
+constexpr size_t kMovePasses = 16;
+// A mean moves while a split gains more than this share of what its
+// removal loses: both estimates are pessimistic (the freed colours all go
+// to their second nearest, the halves keep their colours), the rounds
+// after the move win back more, and a pass that makes things worse is
+// undone. 0.4 finds 0.1 dB more than 1 on ffmpeg's mandelbrot pictures.
+constexpr double kLossShare = 0.4;
 
 // The colours, their axis and the threads to share them.
 struct ColourSet {
@@ -125,13 +135,15 @@ size_t kMeansRound(const ColourSet &set, std::vector<RgbPoint> &means,
   return moved;
 }
 
-// Rounds until no colour changes its mean or `roundsLeft` runs out.
+// Up to `rounds` rounds, until no colour changes its mean or `roundsLeft`
+// runs out.
 void converge(const ColourSet &set, std::vector<RgbPoint> &means,
-              std::vector<uint32_t> &nearest, size_t &roundsLeft) {
+              std::vector<uint32_t> &nearest, size_t rounds,
+              size_t &roundsLeft) {
   Assignment a;
   a.nearest.swap(nearest);
   a.forget(means.size());
-  for (size_t round = 0; round < kMaxRounds && roundsLeft > 0; ++round) {
+  for (size_t round = 0; round < rounds && roundsLeft > 0; ++round) {
     --roundsLeft;
     if (kMeansRound(set, means, a) == 0) break;
   }
@@ -204,8 +216,8 @@ std::vector<std::vector<uint32_t>> secondsOf(
 
 // Moves means: the one whose colours lose least by going to their second
 // nearest takes half of the group that gains most from a split, while the
-// gain exceeds the loss. No mean that changes is where a freed mean's
-// colours go, so each estimate holds before the rounds that follow
+// gain exceeds kLossShare of the loss. No mean that changes is where a freed
+// mean's colours go, so each estimate holds before the rounds that follow
 // improve on it. Answers the moves made.
 size_t moveMeans(const ColourSet &set, std::vector<RgbPoint> &means,
                  const std::vector<NearestColour::Two> &two) {
@@ -226,7 +238,9 @@ size_t moveMeans(const ColourSet &set, std::vector<RgbPoint> &means,
     if (fixed[grown] || halves[grown].gain <= 0) continue;
     while (victim < count && (fixed[byLoss[victim]] || byLoss[victim] == grown))
       ++victim;
-    if (victim == count || halves[grown].gain <= loss[byLoss[victim]]) break;
+    if (victim == count ||
+        halves[grown].gain <= kLossShare * loss[byLoss[victim]])
+      break;
     uint32_t freed = byLoss[victim];
     fixed[freed] = true;
     const std::vector<uint32_t> &to = seconds[freed];
@@ -249,7 +263,7 @@ void fitMeans(const std::vector<ColourCount> &colours, const RgbPoint &axis,
   if (colours.empty()) return;
   ColourSet set{colours, axis, threadsFor(colours.size())};
   size_t roundsLeft = std::max<size_t>(1, kRoundBudget / colours.size());
-  converge(set, means, nearest, roundsLeft);
+  converge(set, means, nearest, kFirstRounds, roundsLeft);
   if (means.size() < 2 || roundsLeft == 0) return;
   std::vector<NearestColour::Two> two = nearestTwo(set, means);
   double error = squaredError(set, two);
@@ -257,7 +271,7 @@ void fitMeans(const std::vector<ColourCount> &colours, const RgbPoint &axis,
     std::vector<RgbPoint> moved = means;
     if (moveMeans(set, moved, two) == 0) return;
     std::vector<uint32_t> movedNearest = nearest;
-    converge(set, moved, movedNearest, roundsLeft);
+    converge(set, moved, movedNearest, kPassRounds, roundsLeft);
     std::vector<NearestColour::Two> movedTwo = nearestTwo(set, moved);
     double movedError = squaredError(set, movedTwo);
     if (movedError >= error) return;
