@@ -21,7 +21,7 @@ void inChunks(size_t count, size_t chunks, const Work &work) {
 
 // Colours a thread takes at least: fewer would spend more on starting it
 // than on the search.
-constexpr size_t kColoursPerThread = size_t{1} << 13;
+constexpr size_t kColoursPerThread = size_t{1} << 11;
 // Threads for one encode: batches run several encodes at once.
 constexpr size_t kMaxThreads = 8;
 
