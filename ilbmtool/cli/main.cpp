@@ -103,7 +103,9 @@ a PAM with alpha are flattened onto --background (black unless given), with
 a note "ilbmtool: IN: transparency flattened onto COLOR" on standard error;
 a PNG's tRNS chunk is ignored. A palette PNG keeps its palette, a gray
 picture gets a gray palette, and a truecolour picture uses its exact
-colours when they fit the depth, otherwise it is quantized (libimagequant).
+colours when they fit the depth, otherwise it is quantized (a palette
+fitted to its colours; libimagequant's with --dither or beyond 2^20
+colours).
 The default depth is the smallest that holds the picture's colours;
 truecolour pictures of more than 256 colours are written with 24 planes;
 --depth 0 means the same. Bodies are ByteRun1 compressed unless --raw is

@@ -1,16 +1,19 @@
-// Palettes from libimagequant, refined by k-means over the picture's colours
-// unless dithered.
+// Palettes fitted to a picture's colours by principal-axis splits and
+// k-means over them, or libimagequant's when dithered.
 #include "ilbmtool/formats/colour_reduce.h"
 
 #include <libimagequant.h>
 
 #include <algorithm>
-#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 
 #include "hostside/tool_error.h"
+#include "ilbmtool/formats/colour_kmeans.h"
+#include "ilbmtool/formats/nearest_colour.h"
+#include "ilbmtool/formats/palette_split.h"
 
 namespace {
 
@@ -101,61 +104,38 @@ class ColourHistogram {
   size_t used_ = 0;
 };
 
-uint8_t nearestEntry(uint32_t colour, const std::vector<Rgb> &palette) {
-  int r = static_cast<int>(colour >> 16), g = (colour >> 8) & 0xff,
-      b = colour & 0xff;
-  int best = INT_MAX;
-  size_t bestIndex = 0;
-  for (size_t i = 0; i < palette.size(); ++i) {
-    int dr = r - palette[i].red, dg = g - palette[i].green,
-        db = b - palette[i].blue;
-    int d = dr * dr + dg * dg + db * db;
-    if (d < best) {
-      best = d;
-      bestIndex = i;
-    }
-  }
-  return static_cast<uint8_t>(bestIndex);
+uint8_t toByte(double v) {
+  return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
 }
 
-// Distance evaluations (colours x palette entries) the refinement may
-// spend: about a quarter of a second; a picture of few colours gets the
-// most rounds, one of many at least one.
-constexpr size_t kRefineBudget = size_t{1} << 28;
-constexpr size_t kMaxRounds = 8;
-
-// k-means rounds from libimagequant's palette over the distinct colours:
-// each entry moves to the mean of the colours nearest to it, which lowers
-// the RGB error (what PSNR measures) where libimagequant's fast settings
-// leave it. Answers each slot's entry for the final palette.
-std::vector<uint8_t> refine(const ColourHistogram &h,
-                            std::vector<Rgb> &palette) {
-  std::vector<uint8_t> entry(h.slots());
-  size_t work = std::max<size_t>(1, h.colours() * palette.size());
-  size_t rounds = std::clamp<size_t>(kRefineBudget / work, 1, kMaxRounds);
-  for (size_t round = 0;; ++round) {
-    for (size_t s = 0; s < h.slots(); ++s)
-      if (h.used(s)) entry[s] = nearestEntry(h.colour(s), palette);
-    if (round == rounds) return entry;
-    std::vector<uint64_t> sums(palette.size() * 4, 0);
-    for (size_t s = 0; s < h.slots(); ++s) {
-      if (!h.used(s)) continue;
-      uint64_t *sum = &sums[4 * entry[s]];
-      uint32_t c = h.colour(s), n = h.count(s);
-      sum[0] += uint64_t{c >> 16} * n;
-      sum[1] += uint64_t{(c >> 8) & 0xff} * n;
-      sum[2] += uint64_t{c & 0xff} * n;
-      sum[3] += n;
-    }
-    for (size_t i = 0; i < palette.size(); ++i) {
-      const uint64_t *sum = &sums[4 * i];
-      if (sum[3] == 0) continue;  // no colour nearest: the entry stays
-      auto mean = [&](int k) {
-        return static_cast<uint8_t>((sum[k] + sum[3] / 2) / sum[3]);
-      };
-      palette[i] = Rgb{mean(0), mean(1), mean(2)};
-    }
+// The palette for a picture's colours: a principal-axis split refined by
+// k-means, both minimising the plain RGB squared error that PSNR
+// measures. Sets each histogram slot's entry.
+std::vector<Rgb> reducedPalette(const ColourHistogram &h, size_t entries,
+                                std::vector<uint8_t> &entryOfSlot) {
+  std::vector<ColourCount> colours;
+  colours.reserve(h.colours());
+  for (size_t s = 0; s < h.slots(); ++s)
+    if (h.used(s)) colours.push_back(ColourCount{h.colour(s), h.count(s)});
+  RgbPoint axis = principalAxis(colours);
+  std::vector<uint32_t> nearest;
+  std::vector<RgbPoint> means = splitPalette(colours, entries, nearest);
+  fitMeans(colours, axis, means, nearest);
+  // Each colour to its nearest entry once the means are whole numbers.
+  std::vector<Rgb> palette;
+  std::vector<RgbPoint> points;
+  for (const RgbPoint &m : means) {
+    Rgb entry{toByte(m.red), toByte(m.green), toByte(m.blue)};
+    palette.push_back(entry);
+    points.push_back(RgbPoint{static_cast<double>(entry.red),
+                              static_cast<double>(entry.green),
+                              static_cast<double>(entry.blue)});
   }
+  assignNearest(colours, axis, points, nearest);
+  entryOfSlot.assign(h.slots(), 0);
+  for (size_t i = 0; i < colours.size(); ++i)
+    entryOfSlot[h.find(colours[i].rgb)] = static_cast<uint8_t>(nearest[i]);
+  return palette;
 }
 
 std::vector<Rgb> paletteOf(liq_result *result) {
@@ -186,16 +166,17 @@ std::vector<uint8_t> remapByHistogram(const MemoryPicture &rgb,
   return indexes;
 }
 
-}  // namespace
-
-std::unique_ptr<MemoryPicture> quantizeColours(const MemoryPicture &rgb,
-                                               int32_t colours, bool dither) {
+// libimagequant's palette and remapping (Floyd-Steinberg dithered when
+// `dither` is set): for dithering, and for pictures of too many colours
+// for the histogram.
+std::unique_ptr<MemoryPicture> libimagequantColours(const MemoryPicture &rgb,
+                                                    int32_t colours,
+                                                    bool dither) {
   const PictureHeader &in = rgb.header();
   std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create());
   if (!attr || liq_set_max_colors(attr.get(), colours) != LIQ_OK)
     throw ToolError("cannot set up colour quantization");
-  // Speed 8 of 10 quantizes in a seventh of the default's time; without
-  // dithering the refinement below more than wins back what it loses.
+  // Speed 8 of 10 quantizes in a seventh of the default's time.
   if (!dither) liq_set_speed(attr.get(), kQuantizeSpeed);
   std::unique_ptr<liq_image, LiqDeleter> image(liq_image_create_custom(
       attr.get(), rgbaRow, const_cast<MemoryPicture *>(&rgb), in.width,
@@ -205,21 +186,29 @@ std::unique_ptr<MemoryPicture> quantizeColours(const MemoryPicture &rgb,
     throw ToolError("colour quantization failed");
   std::unique_ptr<liq_result, LiqDeleter> result(raw);
   liq_set_dithering_level(result.get(), dither ? 1.0f : 0.0f);
-
   PictureHeader out = in;
   out.kind = PixelKind::Indexed;
-  out.palette = paletteOf(result.get());
-  std::vector<uint8_t> indexes;
+  std::vector<uint8_t> indexes(static_cast<size_t>(in.width) * in.height);
+  if (liq_write_remapped_image(result.get(), image.get(), indexes.data(),
+                               indexes.size()) != LIQ_OK)
+    throw ToolError("colour quantization failed");
+  out.palette = paletteOf(result.get());  // refined while remapping
+  return std::make_unique<MemoryPicture>(std::move(out), std::move(indexes));
+}
+
+}  // namespace
+
+std::unique_ptr<MemoryPicture> quantizeColours(const MemoryPicture &rgb,
+                                               int32_t colours, bool dither) {
+  PictureHeader out = rgb.header();
+  out.kind = PixelKind::Indexed;
   ColourHistogram histogram;
   if (!dither && histogram.build(rgb)) {
-    std::vector<uint8_t> entries = refine(histogram, out.palette);
-    indexes = remapByHistogram(rgb, histogram, entries);
-  } else {
-    indexes.resize(static_cast<size_t>(in.width) * in.height);
-    if (liq_write_remapped_image(result.get(), image.get(), indexes.data(),
-                                 indexes.size()) != LIQ_OK)
-      throw ToolError("colour quantization failed");
-    out.palette = paletteOf(result.get());  // refined while remapping
+    std::vector<uint8_t> entries;
+    out.palette =
+        reducedPalette(histogram, static_cast<size_t>(colours), entries);
+    std::vector<uint8_t> indexes = remapByHistogram(rgb, histogram, entries);
+    return std::make_unique<MemoryPicture>(std::move(out), std::move(indexes));
   }
-  return std::make_unique<MemoryPicture>(std::move(out), std::move(indexes));
+  return libimagequantColours(rgb, colours, dither);
 }

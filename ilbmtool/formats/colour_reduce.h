@@ -6,8 +6,9 @@
 
 #include "ilbmtool/formats/memory_picture.h"
 
-// `rgb` (Rgb8) reduced to at most `colours` colours by libimagequant, with
-// Floyd-Steinberg dithering when `dither` is set.
+// `rgb` (Rgb8) reduced to at most `colours` colours, each pixel the entry
+// nearest to it; with `dither`, libimagequant's palette and
+// Floyd-Steinberg dithering.
 std::unique_ptr<MemoryPicture> quantizeColours(const MemoryPicture &rgb,
                                                int32_t colours, bool dither);
 
