@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if ILBM_SSE2
+#include <emmintrin.h>
+#endif
+
 // ByteRun1 records, control byte n as a signed byte:
 //   n = 0 .. 127     n, then n + 1 literal bytes
 //   n = -1 .. -127   n, then one byte repeated 1 - n times (2 to 128)
@@ -10,9 +14,9 @@
 //
 // Run choices: two equal neighbours start a replicate run (up to 128 bytes),
 // unless they are the row's last two bytes and a literal reaches them. A
-// literal ends before the next pair of equal bytes, holds at most 127 bytes,
-// and only when it runs to the end of the row up to 128. A single byte left
-// at the end becomes a one-byte literal.
+// literal ends before the next pair of equal bytes and holds at most 127
+// bytes, or 128 when no more than one byte follows it. A single byte left at
+// the end becomes a one-byte literal.
 
 namespace {
 
@@ -72,36 +76,170 @@ int32_t literalLength(const uint8_t *row, int32_t at, int32_t length) {
   return left == 129 ? 128 : 127;
 }
 
-// Literals are short and many: copied here rather than through a library
-// call each.
-void copyLiteral(uint8_t *out, const uint8_t *in, int32_t count) {
+// A literal of `count` bytes. When the row has bytes enough past it, whole
+// 16-byte blocks: every record reads at least one byte and writes one control
+// byte, so the coded bytes before it are at most twice the bytes read, and a
+// block copy never stores past 2 * length + 1.
+inline void copyLiteral(uint8_t *out, const uint8_t *in, int32_t count,
+                        int32_t readable) {
   int32_t i = 0;
+  if ((count + 15) / 16 * 16 <= readable) {
+    for (; i < count; i += 16) std::memcpy(out + i, in + i, 16);
+    return;
+  }
   for (; i + 8 <= count; i += 8) std::memcpy(out + i, in + i, 8);
   for (; i < count; ++i) out[i] = in[i];
 }
 
-}  // namespace
+// One record of `count` bytes from `from`, `readable` bytes before the row
+// ends; answers the bytes written.
+inline int32_t putRecord(uint8_t *out, const uint8_t *from, int32_t count,
+                         bool replicate, int32_t readable) {
+  if (replicate) {
+    out[0] = static_cast<uint8_t>(1 - count);
+    out[1] = from[0];
+    return 2;
+  }
+  out[0] = static_cast<uint8_t>(count - 1);
+  copyLiteral(out + 1, from, count, readable);
+  return 1 + count;
+}
 
-int32_t packByteRun1(const uint8_t *row, int32_t length, uint8_t *out) {
+// A record under 64 bytes: its control byte, then 16 bytes from `from`
+// whatever the record (a replicate run keeps the first of them), then the
+// rest of a longer literal. Fewer branches than putRecord.
+inline int32_t putShortRecord(uint8_t *out, const uint8_t *from, int32_t count,
+                              bool replicate, int32_t readable) {
+  if (readable < 16) return putRecord(out, from, count, replicate, readable);
+  out[0] = static_cast<uint8_t>(replicate ? 1 - count : count - 1);
+  std::memcpy(out + 1, from, 16);
+  if (replicate) return 2;
+  if (count > 16) copyLiteral(out + 17, from + 16, count - 16, readable - 16);
+  return 1 + count;
+}
+
+// A pair is a position whose byte equals the next. Pair bits are read 64
+// positions at a time: bit j for position at + j, 0 past the row's last
+// pair.
+constexpr int32_t kWindowPairs = 64;
+
+// The pair bits of the 64 positions from `bytes` (65 bytes read).
+using PairScan = uint64_t (*)(const uint8_t *bytes);
+
+template <PairScan scan>
+uint64_t pairWindow(const uint8_t *row, int32_t at, int32_t length) {
+  if (length - at > kWindowPairs) return scan(row + at);
+  // The last 64 positions of the row, shifted down to `at`.
+  if (length > kWindowPairs) {
+    int32_t last = length - kWindowPairs - 1;
+    return scan(row + last) >> (at - last);
+  }
+  // A short row, copied out so that the scan reads only the copy.
+  uint8_t copy[kWindowPairs + 1] = {};
+  std::memcpy(copy, row, length);
+  uint64_t pairs = (uint64_t{1} << (length - 1)) - 1;
+  return (scan(copy) & pairs) >> at;
+}
+
+// Where records start in a window whose first position starts one: a
+// replicate run ends after its last pair's second byte, a literal at the next
+// pair. A record reaching the window's end starts nothing in it. Records that
+// would leave under three bytes of the row are left out: the scans above
+// know the rules at the row's end.
+uint64_t recordStarts(uint64_t pairs, int32_t left) {
+  uint64_t before = pairs << 1;  // no pair before the window's first byte
+  uint64_t runStarts = pairs & ~before;
+  uint64_t runEnds = ~pairs & before;  // each run's last byte
+  uint64_t starts = runStarts | runEnds << 1;
+  int32_t trusted = left - 2;
+  return trusted < kWindowPairs ? starts & ((uint64_t{1} << trusted) - 1)
+                                : starts;
+}
+
+// One record from the scans above, for records no window can tell: 64
+// bytes or longer, or at the row's end. Answers the bytes written.
+int32_t putScannedRecord(const uint8_t *row, int32_t &in, int32_t length,
+                         uint8_t *out) {
+  bool replicate = row[in + 1] == row[in];
+  int32_t count = replicate ? replicateLength(row, in, length)
+                            : literalLength(row, in, length);
+  int32_t written = putRecord(out, row + in, count, replicate, length - in);
+  in += count;
+  return written;
+}
+
+// Records come from one window of pair bits until the first it cannot tell,
+// which starts the next window.
+template <PairScan scan>
+int32_t packRow(const uint8_t *row, int32_t length, uint8_t *out) {
   int32_t in = 0;
   int32_t written = 0;
   while (length - in >= 2) {
-    int32_t count;
-    if (row[in + 1] == row[in]) {
-      count = replicateLength(row, in, length);
-      out[written++] = static_cast<uint8_t>(1 - count);
-      out[written++] = row[in];
-    } else {
-      count = literalLength(row, in, length);
-      out[written++] = static_cast<uint8_t>(count - 1);
-      copyLiteral(out + written, row + in, count);
-      written += count;
+    uint64_t pairs = pairWindow<scan>(row, in, length);
+    uint64_t ends = recordStarts(pairs, length - in) & ~uint64_t{1};
+    if (ends == 0) written += putScannedRecord(row, in, length, out + written);
+    int32_t at = in;
+    for (; ends != 0; ends &= ends - 1) {
+      int32_t next = in + std::countr_zero(ends);
+      written += putShortRecord(out + written, row + at, next - at,
+                                pairs >> (at - in) & 1, length - at);
+      at = next;
     }
-    in += count;
+    in = at;
   }
   if (in == length - 1) {
     out[written++] = 0;
     out[written++] = row[in];
   }
   return written;
+}
+
+// Bytes that are zero as set top bits, exactly (no borrow between bytes),
+// then those eight bits gathered low to high: the multiply moves the bit of
+// byte i to bit 56 + i, with no two partial products meeting.
+uint64_t zeroBytes(uint64_t word) {
+  constexpr uint64_t kLows = ~kHighs;
+  uint64_t tops = ~(((word & kLows) + kLows) | word | kLows);
+  return (tops >> 7) * 0x0102040810204080ull >> 56;
+}
+
+uint64_t scanPairsPortable(const uint8_t *bytes) {
+  uint64_t bits = 0;
+  for (int32_t i = 0; i < kWindowPairs; i += 8)
+    bits |= zeroBytes(load64(bytes + i) ^ load64(bytes + i + 1)) << i;
+  return bits;
+}
+
+#if ILBM_SSE2
+uint64_t scanPairsSse2(const uint8_t *bytes) {
+  uint64_t bits = 0;
+  for (int32_t i = 0; i < kWindowPairs; i += 16) {
+    const auto *at = reinterpret_cast<const __m128i *>(bytes + i);
+    __m128i equal = _mm_cmpeq_epi8(
+        _mm_loadu_si128(at),
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i + 1)));
+    bits |= uint64_t(uint32_t(_mm_movemask_epi8(equal))) << i;
+  }
+  return bits;
+}
+#endif
+
+}  // namespace
+
+int32_t packByteRun1Portable(const uint8_t *row, int32_t length, uint8_t *out) {
+  return packRow<scanPairsPortable>(row, length, out);
+}
+
+#if ILBM_SSE2
+int32_t packByteRun1Sse2(const uint8_t *row, int32_t length, uint8_t *out) {
+  return packRow<scanPairsSse2>(row, length, out);
+}
+#endif
+
+int32_t packByteRun1(const uint8_t *row, int32_t length, uint8_t *out) {
+#if ILBM_SSE2
+  return packByteRun1Sse2(row, length, out);
+#else
+  return packByteRun1Portable(row, length, out);
+#endif
 }
