@@ -105,19 +105,6 @@ inline int32_t putRecord(uint8_t *out, const uint8_t *from, int32_t count,
   return 1 + count;
 }
 
-// A record under 64 bytes: its control byte, then 16 bytes from `from`
-// whatever the record (a replicate run keeps the first of them), then the
-// rest of a longer literal. Fewer branches than putRecord.
-inline int32_t putShortRecord(uint8_t *out, const uint8_t *from, int32_t count,
-                              bool replicate, int32_t readable) {
-  if (readable < 16) return putRecord(out, from, count, replicate, readable);
-  out[0] = static_cast<uint8_t>(replicate ? 1 - count : count - 1);
-  std::memcpy(out + 1, from, 16);
-  if (replicate) return 2;
-  if (count > 16) copyLiteral(out + 17, from + 16, count - 16, readable - 16);
-  return 1 + count;
-}
-
 // A pair is a position whose byte equals the next. Pair bits are read 64
 // positions at a time: bit j for position at + j, 0 past the row's last
 // pair.
@@ -168,30 +155,72 @@ int32_t putScannedRecord(const uint8_t *row, int32_t &in, int32_t length,
   return written;
 }
 
+// Block copies of the window's records need this many bytes readable from
+// the window's start: every record ends inside the first 64, and its blocks
+// read at most 15 bytes past its end. Their stores stay inside the bound as
+// copyLiteral's do.
+constexpr int32_t kRoomyWindow = kWindowPairs + 16;
+
+// The records of a window, ending at the set bits of `ends`, each written as
+// its control byte, then 16 bytes whatever the record (a replicate run keeps
+// the first of them), then the rest of a longer literal: fewer branches than
+// putRecord. `kRoomyWindow` bytes are readable from `window`.
+uint8_t *putWindowRecords(const uint8_t *window, uint64_t pairs, uint64_t ends,
+                          uint8_t *out) {
+  int32_t at = 0;
+  for (; ends != 0; ends &= ends - 1) {
+    int32_t next = std::countr_zero(ends);
+    int32_t count = next - at;
+    bool replicate = pairs >> at & 1;
+    out[0] = static_cast<uint8_t>(replicate ? 1 - count : count - 1);
+    std::memcpy(out + 1, window + at, 16);
+    if (!replicate)
+      for (int32_t i = 16; i < count; i += 16)
+        std::memcpy(out + 1 + i, window + at + i, 16);
+    out += replicate ? 2 : 1 + count;
+    at = next;
+  }
+  return out;
+}
+
+// The same near the row's end, one record at a time.
+uint8_t *putLastWindowRecords(const uint8_t *window, uint64_t pairs,
+                              uint64_t ends, uint8_t *out, int32_t readable) {
+  int32_t at = 0;
+  for (; ends != 0; ends &= ends - 1) {
+    int32_t next = std::countr_zero(ends);
+    out +=
+        putRecord(out, window + at, next - at, pairs >> at & 1, readable - at);
+    at = next;
+  }
+  return out;
+}
+
 // Records come from one window of pair bits until the first it cannot tell,
 // which starts the next window.
 template <PairScan scan>
 int32_t packRow(const uint8_t *row, int32_t length, uint8_t *out) {
   int32_t in = 0;
-  int32_t written = 0;
+  uint8_t *put = out;
   while (length - in >= 2) {
     uint64_t pairs = pairWindow<scan>(row, in, length);
     uint64_t ends = recordStarts(pairs, length - in) & ~uint64_t{1};
-    if (ends == 0) written += putScannedRecord(row, in, length, out + written);
-    int32_t at = in;
-    for (; ends != 0; ends &= ends - 1) {
-      int32_t next = in + std::countr_zero(ends);
-      written += putShortRecord(out + written, row + at, next - at,
-                                pairs >> (at - in) & 1, length - at);
-      at = next;
+    if (ends == 0) {
+      put += putScannedRecord(row, in, length, put);
+      continue;
     }
-    in = at;
+    if (length - in >= kRoomyWindow)
+      put = putWindowRecords(row + in, pairs, ends, put);
+    else
+      put = putLastWindowRecords(row + in, pairs, ends, put, length - in);
+    in += kWindowPairs - 1 - std::countl_zero(ends);  // the last record's end
   }
   if (in == length - 1) {
-    out[written++] = 0;
-    out[written++] = row[in];
+    put[0] = 0;
+    put[1] = row[in];
+    put += 2;
   }
-  return written;
+  return static_cast<int32_t>(put - out);
 }
 
 // Bytes that are zero as set top bits, exactly (no borrow between bytes),
@@ -211,16 +240,16 @@ uint64_t scanPairsPortable(const uint8_t *bytes) {
 }
 
 #if ILBM_SSE2
+// The pair bits of 16 positions.
+inline uint64_t pairs16(const uint8_t *bytes) {
+  __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
+  __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + 1));
+  return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)));
+}
+
 uint64_t scanPairsSse2(const uint8_t *bytes) {
-  uint64_t bits = 0;
-  for (int32_t i = 0; i < kWindowPairs; i += 16) {
-    const auto *at = reinterpret_cast<const __m128i *>(bytes + i);
-    __m128i equal = _mm_cmpeq_epi8(
-        _mm_loadu_si128(at),
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i + 1)));
-    bits |= uint64_t(uint32_t(_mm_movemask_epi8(equal))) << i;
-  }
-  return bits;
+  return pairs16(bytes) | pairs16(bytes + 16) << 16 |
+         pairs16(bytes + 32) << 32 | pairs16(bytes + 48) << 48;
 }
 #endif
 
