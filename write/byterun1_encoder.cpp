@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #if ILBM_SSE2
 #include <emmintrin.h>
@@ -28,11 +29,14 @@ static_assert(std::endian::native == std::endian::little,
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHighs = 0x8080808080808080ull;
 
-uint64_t load64(const uint8_t *bytes) {
-  uint64_t word;
-  std::memcpy(&word, bytes, 8);
+template <typename Word>
+Word loadWord(const uint8_t *bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
   return word;
 }
+
+uint64_t load64(const uint8_t *bytes) { return loadWord<uint64_t>(bytes); }
 
 // Index of the first byte of `word` that is zero, or 8. The borrow trick can
 // flag bytes above a true zero byte too, never one below it.
@@ -105,26 +109,31 @@ inline int32_t putRecord(uint8_t *out, const uint8_t *from, int32_t count,
   return 1 + count;
 }
 
-// A pair is a position whose byte equals the next. Pair bits are read 64
-// positions at a time: bit j for position at + j, 0 past the row's last
-// pair.
-constexpr int32_t kWindowPairs = 64;
+// A pair is a position whose byte equals the next. Pair bits are read a
+// machine word of positions at a time, 64 or on 32-bit targets 32 (wider
+// words cost those more than the shorter records they find): bit j for
+// position at + j, 0 past the row's last pair.
+template <typename Word>
+constexpr int32_t kWindowPairs = 8 * sizeof(Word);
 
-// The pair bits of the 64 positions from `bytes` (65 bytes read).
-using PairScan = uint64_t (*)(const uint8_t *bytes);
+// The pair bits of the positions of a window from `bytes` (one byte more
+// read).
+template <typename Word>
+using PairScan = Word (*)(const uint8_t *bytes);
 
-template <PairScan scan>
-uint64_t pairWindow(const uint8_t *row, int32_t at, int32_t length) {
-  if (length - at > kWindowPairs) return scan(row + at);
-  // The last 64 positions of the row, shifted down to `at`.
-  if (length > kWindowPairs) {
-    int32_t last = length - kWindowPairs - 1;
+template <typename Word, PairScan<Word> scan>
+Word pairWindow(const uint8_t *row, int32_t at, int32_t length) {
+  constexpr int32_t kPairs = kWindowPairs<Word>;
+  if (length - at > kPairs) return scan(row + at);
+  // The row's last window, shifted down to `at`.
+  if (length > kPairs) {
+    int32_t last = length - kPairs - 1;
     return scan(row + last) >> (at - last);
   }
   // A short row, copied out so that the scan reads only the copy.
-  uint8_t copy[kWindowPairs + 1] = {};
+  uint8_t copy[kPairs + 1] = {};
   std::memcpy(copy, row, length);
-  uint64_t pairs = (uint64_t{1} << (length - 1)) - 1;
+  Word pairs = (Word{1} << (length - 1)) - 1;
   return (scan(copy) & pairs) >> at;
 }
 
@@ -133,18 +142,19 @@ uint64_t pairWindow(const uint8_t *row, int32_t at, int32_t length) {
 // pair. A record reaching the window's end starts nothing in it. Records that
 // would leave under three bytes of the row are left out: the scans above
 // know the rules at the row's end.
-uint64_t recordStarts(uint64_t pairs, int32_t left) {
-  uint64_t before = pairs << 1;  // no pair before the window's first byte
-  uint64_t runStarts = pairs & ~before;
-  uint64_t runEnds = ~pairs & before;  // each run's last byte
-  uint64_t starts = runStarts | runEnds << 1;
+template <typename Word>
+Word recordStarts(Word pairs, int32_t left) {
+  Word before = pairs << 1;  // no pair before the window's first byte
+  Word runStarts = pairs & ~before;
+  Word runEnds = ~pairs & before;  // each run's last byte
+  Word starts = runStarts | runEnds << 1;
   int32_t trusted = left - 2;
-  return trusted < kWindowPairs ? starts & ((uint64_t{1} << trusted) - 1)
-                                : starts;
+  return trusted < kWindowPairs<Word> ? starts & ((Word{1} << trusted) - 1)
+                                      : starts;
 }
 
-// One record from the scans above, for records no window can tell: 64
-// bytes or longer, or at the row's end. Answers the bytes written.
+// One record from the scans above, for records no window can tell: a
+// window long or longer, or at the row's end. Answers the bytes written.
 int32_t putScannedRecord(const uint8_t *row, int32_t &in, int32_t length,
                          uint8_t *out) {
   bool replicate = row[in + 1] == row[in];
@@ -156,16 +166,18 @@ int32_t putScannedRecord(const uint8_t *row, int32_t &in, int32_t length,
 }
 
 // Block copies of the window's records need this many bytes readable from
-// the window's start: every record ends inside the first 64, and its blocks
+// the window's start: every record ends inside the window, and its blocks
 // read at most 15 bytes past its end. Their stores stay inside the bound as
 // copyLiteral's do.
-constexpr int32_t kRoomyWindow = kWindowPairs + 16;
+template <typename Word>
+constexpr int32_t kRoomyWindow = kWindowPairs<Word> + 16;
 
 // The records of a window, ending at the set bits of `ends`, each written as
 // its control byte, then 16 bytes whatever the record (a replicate run keeps
 // the first of them), then the rest of a longer literal: fewer branches than
 // putRecord. `kRoomyWindow` bytes are readable from `window`.
-uint8_t *putWindowRecords(const uint8_t *window, uint64_t pairs, uint64_t ends,
+template <typename Word>
+uint8_t *putWindowRecords(const uint8_t *window, Word pairs, Word ends,
                           uint8_t *out) {
   int32_t at = 0;
   for (; ends != 0; ends &= ends - 1) {
@@ -184,8 +196,9 @@ uint8_t *putWindowRecords(const uint8_t *window, uint64_t pairs, uint64_t ends,
 }
 
 // The same near the row's end, one record at a time.
-uint8_t *putLastWindowRecords(const uint8_t *window, uint64_t pairs,
-                              uint64_t ends, uint8_t *out, int32_t readable) {
+template <typename Word>
+uint8_t *putLastWindowRecords(const uint8_t *window, Word pairs, Word ends,
+                              uint8_t *out, int32_t readable) {
   int32_t at = 0;
   for (; ends != 0; ends &= ends - 1) {
     int32_t next = std::countr_zero(ends);
@@ -198,22 +211,23 @@ uint8_t *putLastWindowRecords(const uint8_t *window, uint64_t pairs,
 
 // Records come from one window of pair bits until the first it cannot tell,
 // which starts the next window.
-template <PairScan scan>
+template <typename Word, PairScan<Word> scan>
 int32_t packRow(const uint8_t *row, int32_t length, uint8_t *out) {
   int32_t in = 0;
   uint8_t *put = out;
   while (length - in >= 2) {
-    uint64_t pairs = pairWindow<scan>(row, in, length);
-    uint64_t ends = recordStarts(pairs, length - in) & ~uint64_t{1};
+    Word pairs = pairWindow<Word, scan>(row, in, length);
+    Word ends = recordStarts(pairs, length - in) & ~Word{1};
     if (ends == 0) {
       put += putScannedRecord(row, in, length, put);
       continue;
     }
-    if (length - in >= kRoomyWindow)
+    if (length - in >= kRoomyWindow<Word>)
       put = putWindowRecords(row + in, pairs, ends, put);
     else
       put = putLastWindowRecords(row + in, pairs, ends, put, length - in);
-    in += kWindowPairs - 1 - std::countl_zero(ends);  // the last record's end
+    // The last record's end.
+    in += kWindowPairs<Word> - 1 - std::countl_zero(ends);
   }
   if (in == length - 1) {
     put[0] = 0;
@@ -223,19 +237,29 @@ int32_t packRow(const uint8_t *row, int32_t length, uint8_t *out) {
   return static_cast<int32_t>(put - out);
 }
 
+// The word that native arithmetic handles.
+using NativeWord = std::conditional_t<sizeof(void *) >= 8, uint64_t, uint32_t>;
+
 // Bytes that are zero as set top bits, exactly (no borrow between bytes),
-// then those eight bits gathered low to high: the multiply moves the bit of
-// byte i to bit 56 + i, with no two partial products meeting.
-uint64_t zeroBytes(uint64_t word) {
-  constexpr uint64_t kLows = ~kHighs;
-  uint64_t tops = ~(((word & kLows) + kLows) | word | kLows);
-  return (tops >> 7) * 0x0102040810204080ull >> 56;
+// then those bits gathered low to high: the multiply moves the bit of byte i
+// to the top byte's bit i (bit 56 + i of 64, 28 + i of 32), with no two
+// partial products meeting.
+template <typename Word>
+Word zeroBytes(Word word) {
+  constexpr Word kLows = Word(~Word{0}) / 0xff * 0x7f;
+  constexpr Word kGather =
+      sizeof(Word) == 8 ? Word(0x0102040810204080ull) : Word(0x10204080u);
+  constexpr int32_t kTop = 8 * sizeof(Word) - sizeof(Word);
+  Word tops = ~(((word & kLows) + kLows) | word | kLows);
+  return (tops >> 7) * kGather >> kTop;
 }
 
-uint64_t scanPairsPortable(const uint8_t *bytes) {
-  uint64_t bits = 0;
-  for (int32_t i = 0; i < kWindowPairs; i += 8)
-    bits |= zeroBytes(load64(bytes + i) ^ load64(bytes + i + 1)) << i;
+template <typename Word>
+Word scanPairsPortable(const uint8_t *bytes) {
+  Word bits = 0;
+  for (int32_t i = 0; i < kWindowPairs<Word>; i += sizeof(Word))
+    bits |= zeroBytes(loadWord<Word>(bytes + i) ^ loadWord<Word>(bytes + i + 1))
+            << i;
   return bits;
 }
 
@@ -256,12 +280,12 @@ uint64_t scanPairsSse2(const uint8_t *bytes) {
 }  // namespace
 
 int32_t packByteRun1Portable(const uint8_t *row, int32_t length, uint8_t *out) {
-  return packRow<scanPairsPortable>(row, length, out);
+  return packRow<NativeWord, scanPairsPortable<NativeWord>>(row, length, out);
 }
 
 #if ILBM_SSE2
 int32_t packByteRun1Sse2(const uint8_t *row, int32_t length, uint8_t *out) {
-  return packRow<scanPairsSse2>(row, length, out);
+  return packRow<uint64_t, scanPairsSse2>(row, length, out);
 }
 #endif
 
