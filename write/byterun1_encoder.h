@@ -1,7 +1,8 @@
 // The ByteRun1 encoder. The packer finds its records in the equal-neighbour
-// bits of 64 bytes at a time; the portable scan is always built, the SSE2
-// scan for SSE2 targets unless ILBM_NO_SIMD asks for the portable path
-// everywhere. Each packer is declared here so that the tests run each.
+// bits of a machine word of bytes at a time; the portable scan is always
+// built, the SSE2 scan for SSE2 targets unless ILBM_NO_SIMD asks for the
+// portable path everywhere. Each packer is declared here so that the tests
+// run each.
 #ifndef ILBMFILTER_WRITE_BYTERUN1_ENCODER_H
 #define ILBMFILTER_WRITE_BYTERUN1_ENCODER_H
 
