@@ -242,8 +242,8 @@ using NativeWord = std::conditional_t<sizeof(void *) >= 8, uint64_t, uint32_t>;
 
 // Bytes that are zero as set top bits, exactly (no borrow between bytes),
 // then those bits gathered low to high: the multiply moves the bit of byte i
-// to the top byte's bit i (bit 56 + i of 64, 28 + i of 32), with no two
-// partial products meeting.
+// to bit kTop + i (56 + i of 64 bits, 28 + i of 32), with no two partial
+// products meeting.
 template <typename Word>
 Word zeroBytes(Word word) {
   constexpr Word kLows = Word(~Word{0}) / 0xff * 0x7f;
