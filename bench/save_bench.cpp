@@ -1,6 +1,7 @@
 // fltSave of 4096 x 4096 pictures from rows in memory, beside memcpy of the
-// same bytes in the same run. Figures are input bytes (the host's pixel
-// rows) per second.
+// same bytes in the same run, and of a small picture, where the fixed costs
+// of a save show. Figures are input bytes (the host's pixel rows) per
+// second.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,23 +16,25 @@
 namespace {
 
 constexpr int32_t kSide = 4096;
+constexpr int32_t kSmallSide = 256;
 
 // A picture with both kinds of content, the same at both depths: 64 x 64
 // pixel cells, flat ones (which pack into runs) beside noisy ones (which
 // stay literal), like a checkerboard.
 struct BenchPicture {
   int32_t depth;
+  int32_t side;
   int32_t rowBytes;
   std::vector<uint8_t> pixels;
 
-  explicit BenchPicture(int32_t bits)
-      : depth(bits), rowBytes((kSide * bits + 31) / 32 * 4) {
-    pixels.resize(static_cast<size_t>(rowBytes) * kSide);
+  explicit BenchPicture(int32_t bits, int32_t sideLength = kSide)
+      : depth(bits), side(sideLength), rowBytes((side * bits + 31) / 32 * 4) {
+    pixels.resize(static_cast<size_t>(rowBytes) * side);
     int32_t bytesPerPixel = bits / 8;
     uint32_t noise = 12345;
-    for (int32_t y = 0; y < kSide; ++y) {
+    for (int32_t y = 0; y < side; ++y) {
       uint8_t *row = pixels.data() + static_cast<size_t>(y) * rowBytes;
-      for (int32_t x = 0; x < kSide; ++x) {
+      for (int32_t x = 0; x < side; ++x) {
         bool flat = ((x >> 6) + (y >> 6)) % 2 == 0;
         for (int32_t c = 0; c < bytesPerPixel; ++c) {
           noise = noise * 1103515245u + 12345u;
@@ -77,14 +80,15 @@ int32_t ILBM_CALL endRows(HostBitmap *, void **, int32_t *, uint8_t **,
   return STATUS_OK;
 }
 
-void saveBench(benchmark::State &state, int32_t depth, int32_t formatCode) {
-  BenchPicture picture(depth);
+void saveBench(benchmark::State &state, int32_t depth, int32_t formatCode,
+               int32_t side = kSide) {
+  BenchPicture picture(depth, side);
   BenchHost host{&picture, {}};
   std::string name = (std::filesystem::temp_directory_path() /
                       ("ilbm_save_bench_" + std::to_string(depth) + "_" +
                        std::to_string(formatCode) + ".iff"))
                          .string();
-  VxBitmap *bitmap = vxBitmapCreate(kSide, kSide, depth, 0);
+  VxBitmap *bitmap = vxBitmapCreate(side, side, depth, 0);
   auto *request = new SaveRequest{};
   request->bitmap = &bitmap->base;
   request->bitsPerPixel = depth;
@@ -123,6 +127,8 @@ BENCHMARK_CAPTURE(saveBench, raw8, 8, FMT_ILBM_RAW)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(saveBench, packed24, 24, FMT_ILBM_PACKED)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(saveBench, smallPacked8, 8, FMT_ILBM_PACKED, kSmallSide)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(memcpyBench, bytes8, 8)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(memcpyBench, bytes24, 24)->Unit(benchmark::kMillisecond);
 

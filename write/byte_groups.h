@@ -22,11 +22,11 @@ int32_t spreadTrueColourGroupsPortable(const uint8_t *pixels, int32_t groups,
                                        int32_t first);
 
 #if ILBM_SSE2
-// Groups 0 to `groups` - 1, four at a time, the rest through the portable
+// Groups 0 to `groups` - 1, eight at a time, the rest through the portable
 // loop; answers `groups`.
 int32_t spreadByteGroupsSse2(const uint8_t *pixels, int32_t groups,
                              uint8_t *const *planeRows);
-// Groups 0 to `groups` - 1, four at a time, the rest through the portable
+// Groups 0 to `groups` - 1, eight at a time, the rest through the portable
 // loop; answers `groups`.
 int32_t spreadTrueColourGroupsSse2(const uint8_t *pixels, int32_t groups,
                                    uint8_t *const *planeRows);

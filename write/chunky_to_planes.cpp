@@ -86,35 +86,47 @@ int32_t spreadTrueColourGroupsPortable(const uint8_t *pixels, int32_t groups,
 #if ILBM_SSE2
 namespace {
 
-// Sixteen bytes in reverse order, so that the byte sign bits (movemask)
-// come out with pixel 0 at the top bit.
-inline __m128i reversed(__m128i v) {
-  v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
-  v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
-  v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
+// Each group of eight columns fills one byte of each plane row: eight groups
+// at a time, one 8-byte store to each.
+constexpr int32_t kVectorGroups = 8;
+
+// Sixteen bytes, each half in reverse order, so that the byte sign bits
+// (movemask) of a half come out with its first pixel at the top bit: one
+// plane byte a half.
+inline __m128i halvesReversed(__m128i v) {
+  v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+  v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
   return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
 }
 
-inline __m128i reversedBytes(const uint8_t *pixels) {
-  return reversed(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels)));
+// Sixty-four pixels' bytes, in four vectors of halves reversed.
+struct Bytes64 {
+  __m128i a, b, c, d;
+};
+
+inline Bytes64 reversedHalves(__m128i a, __m128i b, __m128i c, __m128i d) {
+  return {halvesReversed(a), halvesReversed(b), halvesReversed(c),
+          halvesReversed(d)};
 }
 
-// One plane's four bytes from the sign bits of both halves, then every byte
-// doubled to bring the next lower plane up.
-inline void emitPlane(__m128i &first, __m128i &second, uint8_t *out) {
-  uint32_t bits = uint32_t(_mm_movemask_epi8(first)) << 16 |
-                  uint32_t(_mm_movemask_epi8(second));
-  out[0] = static_cast<uint8_t>(bits >> 24);
-  out[1] = static_cast<uint8_t>(bits >> 16);
-  out[2] = static_cast<uint8_t>(bits >> 8);
-  out[3] = static_cast<uint8_t>(bits);
-  first = _mm_add_epi8(first, first);
-  second = _mm_add_epi8(second, second);
+inline uint32_t signBits(__m128i v) { return uint32_t(_mm_movemask_epi8(v)); }
+
+// One plane's eight bytes from the sign bits (first pixels in the low bytes,
+// stored first: x86 is little-endian), then every byte doubled to bring the
+// next lower plane up.
+inline void emitPlane(Bytes64 &bytes, uint8_t *out) {
+  uint64_t bits = uint64_t{signBits(bytes.a) | signBits(bytes.b) << 16} |
+                  uint64_t{signBits(bytes.c) | signBits(bytes.d) << 16} << 32;
+  std::memcpy(out, &bits, 8);
+  bytes.a = _mm_add_epi8(bytes.a, bytes.a);
+  bytes.b = _mm_add_epi8(bytes.b, bytes.b);
+  bytes.c = _mm_add_epi8(bytes.c, bytes.c);
+  bytes.d = _mm_add_epi8(bytes.d, bytes.d);
 }
 
 }  // namespace
 
-// Thirty-two 8-bit columns at a time, top plane first.
+// Sixty-four 8-bit columns at a time, top plane first.
 int32_t spreadByteGroupsSse2(const uint8_t *pixels, int32_t groups,
                              uint8_t *const *planeRows) {
   // Local copies: stores through uint8_t pointers could alias the table.
@@ -122,17 +134,19 @@ int32_t spreadByteGroupsSse2(const uint8_t *pixels, int32_t groups,
           *p3 = planeRows[3], *p4 = planeRows[4], *p5 = planeRows[5],
           *p6 = planeRows[6], *p7 = planeRows[7];
   int32_t g = 0;
-  for (; g + 4 <= groups; g += 4) {
-    __m128i first = reversedBytes(pixels + 8 * g);
-    __m128i second = reversedBytes(pixels + 8 * g + 16);
-    emitPlane(first, second, p7 + g);
-    emitPlane(first, second, p6 + g);
-    emitPlane(first, second, p5 + g);
-    emitPlane(first, second, p4 + g);
-    emitPlane(first, second, p3 + g);
-    emitPlane(first, second, p2 + g);
-    emitPlane(first, second, p1 + g);
-    emitPlane(first, second, p0 + g);
+  for (; g + kVectorGroups <= groups; g += kVectorGroups) {
+    const auto *source = reinterpret_cast<const __m128i *>(pixels + 8 * g);
+    Bytes64 bytes = reversedHalves(
+        _mm_loadu_si128(source), _mm_loadu_si128(source + 1),
+        _mm_loadu_si128(source + 2), _mm_loadu_si128(source + 3));
+    emitPlane(bytes, p7 + g);
+    emitPlane(bytes, p6 + g);
+    emitPlane(bytes, p5 + g);
+    emitPlane(bytes, p4 + g);
+    emitPlane(bytes, p3 + g);
+    emitPlane(bytes, p2 + g);
+    emitPlane(bytes, p1 + g);
+    emitPlane(bytes, p0 + g);
   }
   return spreadByteGroupsPortable(pixels, groups, planeRows, g);
 }
@@ -162,19 +176,20 @@ inline void sortedBytes(const uint8_t *pixels, __m128i sorted[3]) {
 
 }  // namespace
 
-// Thirty-two 24-bit columns at a time: the bytes sorted by their place in
+// Sixty-four 24-bit columns at a time: the bytes sorted by their place in
 // the pixel, then each byte of the pixel spread like 8-bit pixels.
 int32_t spreadTrueColourGroupsSse2(const uint8_t *pixels, int32_t groups,
                                    uint8_t *const *planeRows) {
   int32_t g = 0;
-  for (; g + 4 <= groups; g += 4) {
-    __m128i first[3], second[3];
-    sortedBytes(pixels + 24 * g, first);
-    sortedBytes(pixels + 24 * g + 48, second);
-    for (int32_t k = 0; k < 3; ++k) {
-      __m128i a = reversed(first[k]), b = reversed(second[k]);
-      for (int32_t plane = 23 - 8 * k; plane >= 16 - 8 * k; --plane)
-        emitPlane(a, b, planeRows[plane] + g);
+  for (; g + kVectorGroups <= groups; g += kVectorGroups) {
+    __m128i sorted[4][3];
+    for (int32_t k = 0; k < 4; ++k)
+      sortedBytes(pixels + 24 * g + 48 * k, sorted[k]);
+    for (int32_t place = 0; place < 3; ++place) {
+      Bytes64 bytes = reversedHalves(sorted[0][place], sorted[1][place],
+                                     sorted[2][place], sorted[3][place]);
+      for (int32_t plane = 23 - 8 * place; plane >= 16 - 8 * place; --plane)
+        emitPlane(bytes, planeRows[plane] + g);
     }
   }
   return spreadTrueColourGroupsPortable(pixels, groups, planeRows, g);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "handler/handlers.h"
 #include "protocol/messages.h"
 #include "protocol/sizes.h"
@@ -18,7 +20,8 @@ struct StripWriter {
   TempDir dir;
   std::string name = dir.file("body.bin");
   ImageDescriptor image{};
-  IlbmWriteState state{};
+  // Zero-filled as the driver's; on the heap, for the coded rows it holds.
+  std::unique_ptr<IlbmWriteState> state = std::make_unique<IlbmWriteState>();
   Bytes fileRow;
   int32_t file = -1;
 
@@ -31,7 +34,7 @@ struct StripWriter {
     image.planeRowBytes = planeRowBytesFor(width);
     image.fileRowBytes = depth * image.planeRowBytes;
     image.pixelRowBytes = static_cast<int32_t>(pixelRowBytesFor(width, depth));
-    image.state = &state;
+    image.state = state.get();
     fileRow.assign(image.fileRowBytes + 1, 0xee);
     file =
         kernelOpen(name.c_str(), KERNEL_OPEN_UPDATE, KERNEL_PERMISSION_WRITE);
@@ -73,13 +76,16 @@ TEST(BodyWriter, PackedRowsAreCodedPlaneRowByPlaneRow) {
 }
 
 TEST(BodyWriter, PackedRowsGatheredAcrossWritesAllReachTheFileInOrder) {
-  // 8-plane rows of 16 KiB bound fill the gathering buffer every few rows;
-  // a 24-plane row of 24000 pixels is wider than it and goes out on its own.
-  // Either way the file is each row's plane rows coded in turn.
+  // 8-plane rows of 8192 pixels (a 16 KiB bound) fill the gathering buffer
+  // every few rows, here two and a half times; a 24-plane row whose bound is
+  // over the buffer's size goes out on its own. Either way the file is each
+  // row's plane rows coded in turn.
   struct Case {
     int32_t width, depth, rows;
   };
-  for (Case c : {Case{8192, 8, 20}, Case{24000, 24, 3}}) {
+  int32_t fillingRows = kCodedRowsBytes / (2 * 8192) * 5 / 2;
+  int32_t wideWidth = kCodedRowsBytes / (2 * 3) + 8;
+  for (Case c : {Case{8192, 8, fillingRows}, Case{wideWidth, 24, 3}}) {
     StripWriter writer(c.width, c.depth, FMT_ILBM_PACKED);
     writer.image.height = c.rows;
     Bytes expected;
@@ -131,15 +137,15 @@ TEST(BodyWriter, BodyAndFormSizesCountThePadByte) {
   int32_t file =
       kernelOpen(name.c_str(), KERNEL_OPEN_CREATE, KERNEL_PERMISSION_WRITE);
   ImageDescriptor image{};
-  IlbmWriteState state{};
-  image.state = &state;
+  auto state = std::make_unique<IlbmWriteState>();
+  image.state = state.get();
   StripBuffers buffers{};
   StripParams strip{&image, &buffers, 0};
   // A FORM opened at position 0 with 4 bytes after "FORM" and its size.
   Bytes start = join({text("FORM"), be32(0), text("ILBM")});
   kernelWrite(file, start.data(), 12);
   EXPECT_EQ(saveHandler(MSG_BEGIN_BODY_WRITE, file, &strip), STATUS_OK);
-  EXPECT_EQ(state.bodyStart, 20);
+  EXPECT_EQ(state->bodyStart, 20);
   kernelWrite(file, "\x01\x80\x00", 3);
   EXPECT_EQ(saveHandler(MSG_END_BODY_WRITE, file, &strip), STATUS_OK);
   EXPECT_EQ(kernelSeek(file, 0, KERNEL_SEEK_CUR), 8);

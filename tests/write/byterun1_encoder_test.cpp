@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,6 +37,81 @@ Bytes literal(const Bytes &row, size_t from, size_t count) {
   Bytes out{static_cast<uint8_t>(count - 1)};
   out.insert(out.end(), row.begin() + from, row.begin() + from + count);
   return out;
+}
+
+// The run choices written out byte by byte, as the encoder's opening comment
+// states them.
+Bytes referenceEncode(const Bytes &row) {
+  Bytes out;
+  size_t n = row.size(), i = 0;
+  while (n - i >= 2) {
+    size_t count = 1;
+    if (row[i] == row[i + 1]) {
+      while (count < 128 && i + count < n && row[i + count] == row[i]) ++count;
+      out.push_back(static_cast<uint8_t>(1 - static_cast<int>(count)));
+      out.push_back(row[i]);
+    } else {
+      // Up to 128 bytes when at most one byte would follow.
+      size_t most = n - i <= 129 ? 128 : 127;
+      for (; count < most && i + count < n; ++count) {
+        bool pair = i + count + 1 < n && row[i + count] == row[i + count + 1];
+        bool lastTwo = i + count + 2 == n;
+        if (pair && !lastTwo) break;
+      }
+      out.push_back(static_cast<uint8_t>(count - 1));
+      out.insert(out.end(), row.begin() + i, row.begin() + i + count);
+    }
+    i += count;
+  }
+  if (i + 1 == n) out.insert(out.end(), {0, row[i]});
+  return out;
+}
+
+// Rows that meet the record limits, the 64-byte scan windows and the row's
+// end in every order: a literal, a run and an ending, of many lengths.
+std::vector<Bytes> trickyRows() {
+  const size_t lengths[] = {0,  1,  2,   3,   15,  16,  17,  62,  63,  64,
+                            65, 66, 126, 127, 128, 129, 130, 200, 255, 256};
+  const Bytes endings[] = {{}, {9}, {9, 9}, {8, 9, 9}, {9, 9, 9}, {7, 8}};
+  std::vector<Bytes> rows;
+  for (size_t literalBytes : lengths)
+    for (size_t runBytes : lengths)
+      for (const Bytes &ending : endings)
+        if (runBytes != 1)
+          rows.push_back(concat(
+              {distinct(literalBytes), repeated(runBytes, 0xfe), ending}));
+  std::mt19937 random(5);
+  for (size_t length = 0; length <= 300; ++length)
+    for (uint32_t values : {2u, 4u, 256u}) {
+      Bytes row(length);
+      for (uint8_t &b : row) b = static_cast<uint8_t>(random() % values);
+      rows.push_back(row);
+    }
+  return rows;
+}
+
+// Each packer this build has, against the reference, with guard bytes past
+// the 2n + 5 bytes the caller provides: block copies must stay inside.
+TEST(ByteRun1Encoder, EveryPackerMatchesTheReference) {
+  using Packer = int32_t (*)(const uint8_t *, int32_t, uint8_t *);
+  std::vector<std::pair<const char *, Packer>> packers = {
+      {"dispatched", packByteRun1}, {"portable", packByteRun1Portable}};
+#if ILBM_SSE2
+  packers.push_back({"sse2", packByteRun1Sse2});
+#endif
+  constexpr size_t kGuard = 32;
+  for (const Bytes &row : trickyRows()) {
+    Bytes expected = referenceEncode(row);
+    for (const auto &[name, pack] : packers) {
+      Bytes out(2 * row.size() + 5 + kGuard, 0xa5);
+      int32_t written =
+          pack(row.data(), static_cast<int32_t>(row.size()), out.data());
+      ASSERT_EQ(Bytes(out.begin(), out.begin() + written), expected)
+          << name << ", length " << row.size();
+      EXPECT_EQ(Bytes(out.end() - kGuard, out.end()), Bytes(kGuard, 0xa5))
+          << name << ", length " << row.size();
+    }
+  }
 }
 
 TEST(ByteRun1Encoder, RunChoicesForEachKindOfRow) {

@@ -49,7 +49,7 @@ Bytes referencePlanes(const Bytes &pixels, int32_t depth, int32_t planeBytes) {
 
 // The depth-8 and depth-24 kernels one by one, whichever the build
 // dispatches to: the portable loops, and the SSE2 loops where they are built
-// (whole blocks of four groups, the rest handed to the portable loop).
+// (whole blocks of eight groups, the rest handed to the portable loop).
 // Plane rows start as garbage: every kernel stores whole bytes.
 TEST(ChunkyToPlanes, WholeGroupsOnEveryPath) {
   using Kernel = int32_t (*)(const uint8_t *, int32_t, uint8_t *const *);
@@ -72,7 +72,7 @@ TEST(ChunkyToPlanes, WholeGroupsOnEveryPath) {
   paths.push_back({"sse2 24", 24, spreadTrueColourGroupsSse2});
 #endif
   std::mt19937 random(8);
-  for (int32_t groups : {0, 1, 2, 3, 4, 5, 8, 9, 33})
+  for (int32_t groups : {0, 1, 2, 3, 4, 5, 7, 8, 9, 16, 23, 33})
     for (const Path &path : paths) {
       Bytes pixels(static_cast<size_t>(path.depth * groups));
       for (uint8_t &b : pixels) b = static_cast<uint8_t>(random());

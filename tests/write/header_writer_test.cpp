@@ -2,6 +2,8 @@
 // save handler's messages.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "handler/handlers.h"
 #include "protocol/messages.h"
 #include "support/iff_builder.h"
@@ -13,7 +15,8 @@ namespace {
 
 struct Described {
   ImageDescriptor image{};
-  IlbmWriteState state{};
+  // Zero-filled as the driver's; on the heap, for the coded rows it holds.
+  std::unique_ptr<IlbmWriteState> state = std::make_unique<IlbmWriteState>();
   Bytes file;  // the bytes after MSG_WRITE_HEADER and MSG_WRITE_PALETTE
   int32_t positionAfterHeader = -1;
 };
@@ -43,7 +46,7 @@ Described describeAndWrite(int32_t width, int32_t height, int32_t bitmapDepth,
   request.flags = flags;
   DescribeParams describe{&d.image, &request};
   EXPECT_EQ(saveHandler(MSG_DESCRIBE_BITMAP, 0, &describe), STATUS_OK);
-  d.image.state = &d.state;
+  d.image.state = d.state.get();
 
   TempDir dir;
   std::string name = dir.file("header.iff");
@@ -150,7 +153,7 @@ TEST(HeaderWriter, BmhdAndCmapBytes) {
     ASSERT_GE(d.file.size(), 40u);
     EXPECT_EQ(slice(d.file, 0, 40), start);
     EXPECT_EQ(d.positionAfterHeader, 40);
-    EXPECT_EQ(d.state.formStart, 0);
+    EXPECT_EQ(d.state->formStart, 0);
     if (c.cmapSize == 0) {
       EXPECT_EQ(d.file.size(), 40u);
       continue;
