@@ -147,56 +147,61 @@ int32_t planeBytesPortable(const uint8_t *const *planeRows, int32_t planes,
 #if ILBM_SSE2
 namespace {
 
-// The 8 x 8 bit matrix of each 64-bit lane (byte r, bit f) flipped about
-// its anti-diagonal, to (byte 7 - f, bit 7 - r): three exchanges of bit
-// blocks. With plane 7 - r in byte r and pixel 7 - f in bit f, pixel k
-// comes out in byte k with plane q in bit q: memory order, no byte swap.
-inline __m128i flipAntiDiagonal(__m128i x) {
-  const __m128i k4 =
-      _mm_set1_epi64x(static_cast<long long>(0xf0f0f0f00f0f0f0f));
-  const __m128i k2 =
-      _mm_set1_epi64x(static_cast<long long>(0xcccc0000cccc0000));
-  const __m128i k1 =
-      _mm_set1_epi64x(static_cast<long long>(0xaa00aa00aa00aa00));
-  __m128i t = _mm_xor_si128(x, _mm_slli_epi64(x, 36));
-  x = _mm_xor_si128(x,
-                    _mm_and_si128(k4, _mm_xor_si128(t, _mm_srli_epi64(x, 36))));
-  t = _mm_and_si128(k2, _mm_xor_si128(x, _mm_slli_epi64(x, 18)));
-  x = _mm_xor_si128(x, _mm_xor_si128(t, _mm_srli_epi64(t, 18)));
-  t = _mm_and_si128(k1, _mm_xor_si128(x, _mm_slli_epi64(x, 9)));
-  return _mm_xor_si128(x, _mm_xor_si128(t, _mm_srli_epi64(t, 9)));
+// Exchanges the bits of a at positions with bit D set with those of b D
+// places lower: across a pair of plane registers, one step of transposing
+// the 8 x 8 bit matrix that every byte position of 8 registers forms.
+template <int D>
+inline void exchangeBits(__m128i &a, __m128i &b, __m128i low) {
+  __m128i t = _mm_and_si128(_mm_xor_si128(_mm_srli_epi16(a, D), b), low);
+  b = _mm_xor_si128(b, t);
+  a = _mm_xor_si128(a, _mm_slli_epi16(t, D));
 }
 
 // Sixteen columns from `column` of up to 8 planes (the others 0): pixels[j]
-// gets pixels 16 j to 16 j + 15 of them, one byte each. The plane bytes are
-// interleaved so that each 64-bit lane holds one column, top plane first.
+// gets pixels 16 j to 16 j + 15 of them, one byte each. Register q starts
+// as plane q; after the transpose register r holds, for each column c, the
+// byte of pixel 8 c + 7 - r (bit r of a plane byte is that pixel), and three
+// interleaving steps put the pixels in memory order. The steps are written
+// out: as loops the compiler left them rolled, a third slower.
 inline void sixteenColumns(const uint8_t *const *rows, int32_t planes,
                            int32_t column, __m128i pixels[8]) {
   __m128i a[8];
   for (int32_t q = 0; q < 8; ++q)
-    a[7 - q] = q < planes ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(
-                                rows[q] + column))
-                          : _mm_setzero_si128();
-  __m128i low[4], high[4];  // plane pairs of columns 0-7 and 8-15
-  for (int32_t i = 0; i < 4; ++i) {
-    low[i] = _mm_unpacklo_epi8(a[2 * i], a[2 * i + 1]);
-    high[i] = _mm_unpackhi_epi8(a[2 * i], a[2 * i + 1]);
-  }
-  // Lane bytes 0-3 (planes 7-4) and 4-7 (planes 3-0) of four columns each:
-  // columns 0-3, 4-7, 8-11, 12-15.
-  __m128i firstHalf[4] = {_mm_unpacklo_epi16(low[0], low[1]),
-                          _mm_unpackhi_epi16(low[0], low[1]),
-                          _mm_unpacklo_epi16(high[0], high[1]),
-                          _mm_unpackhi_epi16(high[0], high[1])};
-  __m128i secondHalf[4] = {_mm_unpacklo_epi16(low[2], low[3]),
-                           _mm_unpackhi_epi16(low[2], low[3]),
-                           _mm_unpacklo_epi16(high[2], high[3]),
-                           _mm_unpackhi_epi16(high[2], high[3])};
-  for (int32_t i = 0; i < 4; ++i) {
-    pixels[2 * i] =
-        flipAntiDiagonal(_mm_unpacklo_epi32(firstHalf[i], secondHalf[i]));
-    pixels[2 * i + 1] =
-        flipAntiDiagonal(_mm_unpackhi_epi32(firstHalf[i], secondHalf[i]));
+    a[q] = q < planes ? _mm_loadu_si128(
+                            reinterpret_cast<const __m128i *>(rows[q] + column))
+                      : _mm_setzero_si128();
+  const __m128i low4 = _mm_set1_epi8(0x0f);
+  exchangeBits<4>(a[0], a[4], low4);
+  exchangeBits<4>(a[1], a[5], low4);
+  exchangeBits<4>(a[2], a[6], low4);
+  exchangeBits<4>(a[3], a[7], low4);
+  const __m128i low2 = _mm_set1_epi8(0x33);
+  exchangeBits<2>(a[0], a[2], low2);
+  exchangeBits<2>(a[1], a[3], low2);
+  exchangeBits<2>(a[4], a[6], low2);
+  exchangeBits<2>(a[5], a[7], low2);
+  const __m128i low1 = _mm_set1_epi8(0x55);
+  exchangeBits<1>(a[0], a[1], low1);
+  exchangeBits<1>(a[2], a[3], low1);
+  exchangeBits<1>(a[4], a[5], low1);
+  exchangeBits<1>(a[6], a[7], low1);
+  // Pixel 8 c + i, for i = 0 to 7, is byte c of a[7 - i]. Each step takes
+  // one bit of i into the byte index from below and moves the top bit of c
+  // to the register index: bytes (c2 c1 c0 i0), (c1 c0 i1 i0), then
+  // (c0 i2 i1 i0) with c3 c2 c1 the register.
+  __m128i s1[8] = {
+      _mm_unpacklo_epi8(a[7], a[6]), _mm_unpacklo_epi8(a[5], a[4]),
+      _mm_unpacklo_epi8(a[3], a[2]), _mm_unpacklo_epi8(a[1], a[0]),
+      _mm_unpackhi_epi8(a[7], a[6]), _mm_unpackhi_epi8(a[5], a[4]),
+      _mm_unpackhi_epi8(a[3], a[2]), _mm_unpackhi_epi8(a[1], a[0])};
+  __m128i s2[8] = {
+      _mm_unpacklo_epi16(s1[0], s1[1]), _mm_unpacklo_epi16(s1[2], s1[3]),
+      _mm_unpackhi_epi16(s1[0], s1[1]), _mm_unpackhi_epi16(s1[2], s1[3]),
+      _mm_unpacklo_epi16(s1[4], s1[5]), _mm_unpacklo_epi16(s1[6], s1[7]),
+      _mm_unpackhi_epi16(s1[4], s1[5]), _mm_unpackhi_epi16(s1[6], s1[7])};
+  for (int32_t h = 0; h < 8; h += 2) {
+    pixels[h] = _mm_unpacklo_epi32(s2[h], s2[h + 1]);
+    pixels[h + 1] = _mm_unpackhi_epi32(s2[h], s2[h + 1]);
   }
 }
 
