@@ -121,21 +121,27 @@ Bytes mixedBytes(size_t count, unsigned seed) {
   return out;
 }
 
+// Through one block, each row's first read sized by the row before: a row
+// that codes much longer than the one before it is read on through refills.
 TEST(ByteRun1, RowsFollowEachOtherDirectly) {
   std::vector<Bytes> rows = {mixedBytes(400, 1), mixedBytes(400, 2),
-                             randomBytes(400, 3), Bytes(400, 9)};
+                             Bytes(400, 9), randomBytes(400, 3), Bytes(400, 9)};
+  std::vector<Bytes> packed;
   Bytes coded;
   for (const Bytes &row : rows) {
-    Bytes packed = packByteRun1(row);
-    coded.insert(coded.end(), packed.begin(), packed.end());
+    packed.push_back(packByteRun1(row));
+    coded.insert(coded.end(), packed.back().begin(), packed.back().end());
   }
   KernelFile file(coded);
   ImageDescriptor image = imageWithBlock(8, 25);  // 405-byte block
-  Bytes row(400);
-  for (const Bytes &expected : rows) {
-    ASSERT_EQ(unpackByteRun1(file.handle(), &image, row.data(), 400),
+  Bytes block(405), row(400);
+  int32_t rowBytes = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_EQ(unpackByteRun1Into(file.handle(), &image, block.data(),
+                                 row.data(), 400, &rowBytes),
               STATUS_OK);
-    EXPECT_EQ(row, expected);
+    EXPECT_EQ(row, rows[i]) << i;
+    EXPECT_EQ(rowBytes, int32_t(packed[i].size())) << i;
   }
   EXPECT_EQ(file.position(), int32_t(coded.size()));
 }
