@@ -157,15 +157,16 @@ inline void exchangeBits(__m128i &a, __m128i &b, __m128i low) {
   a = _mm_xor_si128(a, _mm_slli_epi16(t, D));
 }
 
-// Sixteen columns from `column` of up to 8 planes (the others 0): pixels[j]
-// gets pixels 16 j to 16 j + 15 of them, one byte each. Register q starts
-// as plane q; after the transpose register r holds, for each column c, the
-// byte of pixel 8 c + 7 - r (bit r of a plane byte is that pixel), and three
-// interleaving steps put the pixels in memory order. The steps are written
-// out: as loops the compiler left them rolled, a third slower.
-inline void sixteenColumns(const uint8_t *const *rows, int32_t planes,
-                           int32_t column, __m128i pixels[8]) {
-  __m128i a[8];
+// Sixteen columns from `column` of up to 8 planes (the others 0) as one
+// byte a pixel: register q starts as plane q; after the transpose, byte c
+// of a[r] is pixel 8 c + 7 - r (bit r of a plane byte is that pixel). The
+// steps are written out or unrolled, and the helpers inlined: left rolled
+// and called, the compiler's code was a third slower.
+[[gnu::always_inline]] inline void transposePlanes(const uint8_t *const *rows,
+                                                   int32_t planes,
+                                                   int32_t column,
+                                                   __m128i a[8]) {
+#pragma GCC unroll 8
   for (int32_t q = 0; q < 8; ++q)
     a[q] = q < planes ? _mm_loadu_si128(
                             reinterpret_cast<const __m128i *>(rows[q] + column))
@@ -185,55 +186,91 @@ inline void sixteenColumns(const uint8_t *const *rows, int32_t planes,
   exchangeBits<1>(a[2], a[3], low1);
   exchangeBits<1>(a[4], a[5], low1);
   exchangeBits<1>(a[6], a[7], low1);
-  // Pixel 8 c + i, for i = 0 to 7, is byte c of a[7 - i]. Each step takes
-  // one bit of i into the byte index from below and moves the top bit of c
-  // to the register index: bytes (c2 c1 c0 i0), (c1 c0 i1 i0), then
-  // (c0 i2 i1 i0) with c3 c2 c1 the register.
+}
+
+// Eight registers of 16 bytes each, byte c of v[i] the byte that goes to
+// place 8 c + i, in memory order: out[k] gets places 16 k to 16 k + 15.
+// Each step takes one bit of i into the byte index from below and moves the
+// top bit of c to the register index: bytes (c2 c1 c0 i0), (c1 c0 i1 i0),
+// then (c0 i2 i1 i0) with c3 c2 c1 the register.
+[[gnu::always_inline]] inline void interleaveBytes(const __m128i v[8],
+                                                   __m128i out[8]) {
   __m128i s1[8] = {
-      _mm_unpacklo_epi8(a[7], a[6]), _mm_unpacklo_epi8(a[5], a[4]),
-      _mm_unpacklo_epi8(a[3], a[2]), _mm_unpacklo_epi8(a[1], a[0]),
-      _mm_unpackhi_epi8(a[7], a[6]), _mm_unpackhi_epi8(a[5], a[4]),
-      _mm_unpackhi_epi8(a[3], a[2]), _mm_unpackhi_epi8(a[1], a[0])};
+      _mm_unpacklo_epi8(v[0], v[1]), _mm_unpacklo_epi8(v[2], v[3]),
+      _mm_unpacklo_epi8(v[4], v[5]), _mm_unpacklo_epi8(v[6], v[7]),
+      _mm_unpackhi_epi8(v[0], v[1]), _mm_unpackhi_epi8(v[2], v[3]),
+      _mm_unpackhi_epi8(v[4], v[5]), _mm_unpackhi_epi8(v[6], v[7])};
   __m128i s2[8] = {
       _mm_unpacklo_epi16(s1[0], s1[1]), _mm_unpacklo_epi16(s1[2], s1[3]),
       _mm_unpackhi_epi16(s1[0], s1[1]), _mm_unpackhi_epi16(s1[2], s1[3]),
       _mm_unpacklo_epi16(s1[4], s1[5]), _mm_unpacklo_epi16(s1[6], s1[7]),
       _mm_unpackhi_epi16(s1[4], s1[5]), _mm_unpackhi_epi16(s1[6], s1[7])};
+#pragma GCC unroll 4
   for (int32_t h = 0; h < 8; h += 2) {
-    pixels[h] = _mm_unpacklo_epi32(s2[h], s2[h + 1]);
-    pixels[h + 1] = _mm_unpackhi_epi32(s2[h], s2[h + 1]);
+    out[h] = _mm_unpacklo_epi32(s2[h], s2[h + 1]);
+    out[h + 1] = _mm_unpackhi_epi32(s2[h], s2[h + 1]);
   }
 }
 
-// Sixteen pixels' blue, green and red bytes as 48 bytes of BGR triples. The
-// 8-byte stores reach 2 bytes past them.
-inline void storeTriples(__m128i blue, __m128i green, __m128i red,
-                         uint8_t *out) {
-  __m128i zero = _mm_setzero_si128();
-  __m128i bgLow = _mm_unpacklo_epi8(blue, green);
-  __m128i bgHigh = _mm_unpackhi_epi8(blue, green);
-  __m128i rLow = _mm_unpacklo_epi8(red, zero);
-  __m128i rHigh = _mm_unpackhi_epi8(red, zero);
-  __m128i quads[4] = {
-      _mm_unpacklo_epi16(bgLow, rLow), _mm_unpackhi_epi16(bgLow, rLow),
-      _mm_unpacklo_epi16(bgHigh, rHigh), _mm_unpackhi_epi16(bgHigh, rHigh)};
-  const __m128i first = _mm_set1_epi64x(0xffffff);
-  const __m128i second = _mm_set1_epi64x(0xffffff000000);
-  for (int32_t i = 0; i < 4; ++i) {
-    // Two 4-byte pixels of each lane closed up to 6 bytes.
-    __m128i six =
-        _mm_or_si128(_mm_and_si128(quads[i], first),
-                     _mm_and_si128(_mm_srli_epi64(quads[i], 8), second));
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 12 * i), six);
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 12 * i + 6),
-                     _mm_srli_si128(six, 8));
-  }
+// Sixteen columns of up to 8 planes: pixels[k] gets pixels 16 k to 16 k + 15.
+inline void sixteenColumns(const uint8_t *const *rows, int32_t planes,
+                           int32_t column, __m128i pixels[8]) {
+  __m128i a[8];
+  transposePlanes(rows, planes, column, a);
+  const __m128i v[8] = {a[7], a[6], a[5], a[4], a[3], a[2], a[1], a[0]};
+  interleaveBytes(v, pixels);
 }
+
+// A column's 8 pixels of 24 planes are 24 bytes, three 8-byte words of
+// blue, green, red triples: byte j of word m is component (8 m + j) % 3
+// (blue first) of pixel (8 m + j) / 3. Interleaving the 8 registers that
+// hold those bytes gives the word for 16 columns at once, two a register.
+struct WordSource {
+  int8_t group;  // 0 red (planes 0 to 7), 1 green, 2 blue
+  int8_t slot;   // the transposed register: 7 - pixel
+};
+
+constexpr std::array<std::array<WordSource, 8>, 3> makeWordSources() {
+  std::array<std::array<WordSource, 8>, 3> sources{};
+  for (int m = 0; m < 3; ++m)
+    for (int j = 0; j < 8; ++j) {
+      int place = 8 * m + j;
+      sources[m][j] = {static_cast<int8_t>(2 - place % 3),
+                       static_cast<int8_t>(7 - place / 3)};
+    }
+  return sources;
+}
+
+constexpr auto wordSources = makeWordSources();
 
 // Bytes of output per 16 columns: 8 pixels a column, 3 bytes a pixel.
 constexpr int32_t kTrueColourBlock = 16 * 8 * 3;
-// storeTriples' reach past its 48 bytes.
-constexpr int32_t kTriplesOverrun = 2;
+
+// Sixteen columns of 24 planes as kTrueColourBlock bytes of triples.
+[[gnu::always_inline]] inline void trueColourBlock(const uint8_t *const *rows,
+                                                   int32_t column,
+                                                   uint8_t *out) {
+  __m128i groups[3][8];
+#pragma GCC unroll 3
+  for (int32_t g = 0; g < 3; ++g)
+    transposePlanes(rows + 8 * g, 8, column, groups[g]);
+#pragma GCC unroll 3
+  for (int32_t m = 0; m < 3; ++m) {
+    __m128i v[8], words[8];
+#pragma GCC unroll 8
+    for (int32_t j = 0; j < 8; ++j)
+      v[j] = groups[wordSources[m][j].group][wordSources[m][j].slot];
+    interleaveBytes(v, words);
+    // words[k] holds word m of columns 2 k and 2 k + 1.
+#pragma GCC unroll 8
+    for (int32_t k = 0; k < 8; ++k) {
+      uint8_t *to = out + 48 * k + 8 * m;
+      _mm_storel_epi64(reinterpret_cast<__m128i *>(to), words[k]);
+      _mm_storeh_pd(reinterpret_cast<double *>(to + 24),
+                    _mm_castsi128_pd(words[k]));
+    }
+  }
+}
 
 }  // namespace
 
@@ -253,25 +290,8 @@ int32_t planeBytesSse2(const uint8_t *const *planeRows, int32_t planes,
 int32_t trueColourSse2(const uint8_t *const *planeRows, int32_t columns,
                        uint8_t *out, int32_t length) {
   int32_t x = 0;
-  for (; x + 16 <= columns && 24 * x + kTrueColourBlock <= length; x += 16) {
-    __m128i red[8], green[8], blue[8];
-    sixteenColumns(planeRows, 8, x, red);
-    sixteenColumns(planeRows + 8, 8, x, green);
-    sixteenColumns(planeRows + 16, 8, x, blue);
-    uint8_t *to = out + 24 * x;
-    for (int32_t j = 0; j < 7; ++j)
-      storeTriples(blue[j], green[j], red[j], to + 48 * j);
-    // The last 48 bytes go through a buffer when the overrun would pass
-    // the row's end, so the row's last block stays a vector one.
-    uint8_t *last = to + 48 * 7;
-    if (24 * x + kTrueColourBlock + kTriplesOverrun <= length) {
-      storeTriples(blue[7], green[7], red[7], last);
-    } else {
-      uint8_t triples[48 + kTriplesOverrun];
-      storeTriples(blue[7], green[7], red[7], triples);
-      std::memcpy(last, triples, 48);
-    }
-  }
+  for (; x + 16 <= columns && 24 * x + kTrueColourBlock <= length; x += 16)
+    trueColourBlock(planeRows, x, out + 24 * x);
   return trueColourPortable(planeRows, columns, out, length, x);
 }
 #endif
