@@ -3,7 +3,9 @@
 // exactly n output bytes. Each column is converted through a table a byte of
 // each plane at a time: the table spreads the 8 bits of a plane byte to the
 // places plane n - 1 takes in the column's big-endian 64-bit bit stream, and
-// plane p lands n - 1 - p bits further down.
+// plane p lands n - 1 - p bits further down. 24-plane rows go 8 columns at a
+// time through bit and byte transposes of 64-bit words instead (16 columns
+// in SSE2 registers): a fraction of the table lookups' work.
 #include "read/planes.h"
 
 #include <algorithm>
@@ -19,6 +21,14 @@
 #endif
 #if ILBM_SSE2
 #include <emmintrin.h>
+#endif
+
+// The kernels' small helpers are forced inline: left to itself the compiler
+// calls them, and their words go through memory.
+#if defined(_MSC_VER)
+#define KERNEL_INLINE __forceinline
+#else
+#define KERNEL_INLINE [[gnu::always_inline]] inline
 #endif
 
 namespace {
@@ -105,6 +115,103 @@ inline uint8_t pixelByte(uint64_t bits, int32_t k) {
   return static_cast<uint8_t>(bits >> (56 - 8 * k));
 }
 
+// A column's 8 pixels of 24 planes are 24 bytes, three 8-byte words of
+// blue, green, red triples: byte j of word m is component (8 m + j) % 3
+// (blue first) of pixel (8 m + j) / 3. Interleaving the 8 registers that
+// hold those bytes gives the word for many columns at once.
+struct WordSource {
+  int8_t group;  // 0 red (planes 0 to 7), 1 green, 2 blue
+  int8_t slot;   // the transposed register: 7 - pixel
+};
+
+constexpr std::array<std::array<WordSource, 8>, 3> makeWordSources() {
+  std::array<std::array<WordSource, 8>, 3> sources{};
+  for (int m = 0; m < 3; ++m)
+    for (int j = 0; j < 8; ++j) {
+      int place = 8 * m + j;
+      sources[m][j] = {static_cast<int8_t>(2 - place % 3),
+                       static_cast<int8_t>(7 - place / 3)};
+    }
+  return sources;
+}
+
+constexpr auto wordSources = makeWordSources();
+
+inline uint64_t toLittleEndian(uint64_t bits) {
+  if constexpr (std::endian::native == std::endian::little) return bits;
+  return toBigEndian(bits);  // a byte swap on big-endian hosts
+}
+
+// Exchanges the fields of a at positions with bit S set with those of b S
+// bits lower, fields of S bits (the mask keeps the low one of each pair):
+// one step of transposing 8 x 8 fields across 8 words.
+template <int S>
+inline void exchangeFields(uint64_t &a, uint64_t &b, uint64_t low) {
+  uint64_t t = ((a >> S) ^ b) & low;
+  b ^= t;
+  a ^= t << S;
+}
+
+// Transposes 8 x 8 matrices across w[0..7]: for S = 1 in each byte
+// position, bit f of w[r] becoming bit r of w[f]; for S = 8 the bytes, byte
+// f of w[r] becoming byte r of w[f] (numbered from the low end).
+template <int S>
+KERNEL_INLINE void transposeFields(uint64_t w[8]) {
+  constexpr uint64_t low4 = S == 1 ? 0x0f0f0f0f0f0f0f0f : 0x00000000ffffffff;
+  constexpr uint64_t low2 = S == 1 ? 0x3333333333333333 : 0x0000ffff0000ffff;
+  constexpr uint64_t low1 = S == 1 ? 0x5555555555555555 : 0x00ff00ff00ff00ff;
+  exchangeFields<4 * S>(w[0], w[4], low4);
+  exchangeFields<4 * S>(w[1], w[5], low4);
+  exchangeFields<4 * S>(w[2], w[6], low4);
+  exchangeFields<4 * S>(w[3], w[7], low4);
+  exchangeFields<2 * S>(w[0], w[2], low2);
+  exchangeFields<2 * S>(w[1], w[3], low2);
+  exchangeFields<2 * S>(w[4], w[6], low2);
+  exchangeFields<2 * S>(w[5], w[7], low2);
+  exchangeFields<S>(w[0], w[1], low1);
+  exchangeFields<S>(w[2], w[3], low1);
+  exchangeFields<S>(w[4], w[5], low1);
+  exchangeFields<S>(w[6], w[7], low1);
+}
+
+// Output bytes per 8 columns of 24 planes.
+constexpr int32_t kTrueColourWords = 8 * 8 * 3;
+
+// The 8 plane words of a group from `column`, bit-transposed: byte c of
+// w[r] is the byte of pixel 8 c + 7 - r.
+template <size_t... Q>
+KERNEL_INLINE void groupWords(const uint8_t *const *rows, int32_t column,
+                              uint64_t w[8], std::index_sequence<Q...>) {
+  ((std::memcpy(&w[Q], rows[Q] + column, 8), w[Q] = toLittleEndian(w[Q])), ...);
+  transposeFields<1>(w);
+}
+
+// Output word M of each of the 8 columns: the byte transpose of the 8
+// words that hold its bytes.
+template <int M, size_t... J>
+KERNEL_INLINE void storeWords(const uint64_t (&groups)[3][8], uint8_t *out,
+                              std::index_sequence<J...>) {
+  uint64_t words[8] = {
+      groups[wordSources[M][J].group][wordSources[M][J].slot]...};
+  transposeFields<8>(words);
+  ((words[J] = toLittleEndian(words[J]),
+    std::memcpy(out + 24 * J + 8 * M, &words[J], 8)),
+   ...);
+}
+
+// Eight columns from `column` of 24 planes as kTrueColourWords bytes: the
+// vector kernel's steps on 64-bit words.
+void trueColourWords(const uint8_t *const *rows, int32_t column, uint8_t *out) {
+  constexpr auto eight = std::make_index_sequence<8>();
+  uint64_t groups[3][8];
+  groupWords(rows, column, groups[0], eight);
+  groupWords(rows + 8, column, groups[1], eight);
+  groupWords(rows + 16, column, groups[2], eight);
+  storeWords<0>(groups, out, eight);
+  storeWords<1>(groups, out, eight);
+  storeWords<2>(groups, out, eight);
+}
+
 }  // namespace
 
 // 24 planes: three groups give each pixel blue, green and red bytes, written
@@ -114,8 +221,11 @@ int32_t trueColourPortable(const uint8_t *const *planeRows, int32_t columns,
   const uint8_t *rows[24];  // local, like the shallow conversions' copy
   std::copy(planeRows, planeRows + 24, rows);
   constexpr auto eight = std::make_index_sequence<8>();
-  int32_t o = 24 * first;
-  for (int32_t x = first; x < columns && o < length; ++x) {
+  int32_t x = first;
+  for (; x + 8 <= columns && 24 * x + kTrueColourWords <= length; x += 8)
+    trueColourWords(rows, x, out + 24 * x);
+  int32_t o = 24 * x;
+  for (; x < columns && o < length; ++x) {
     uint64_t red = columnBits<8>(rows, x, eight);
     uint64_t green = columnBits<8>(rows + 8, x, eight);
     uint64_t blue = columnBits<8>(rows + 16, x, eight);
@@ -162,10 +272,8 @@ inline void exchangeBits(__m128i &a, __m128i &b, __m128i low) {
 // of a[r] is pixel 8 c + 7 - r (bit r of a plane byte is that pixel). The
 // steps are written out or unrolled, and the helpers inlined: left rolled
 // and called, the compiler's code was a third slower.
-[[gnu::always_inline]] inline void transposePlanes(const uint8_t *const *rows,
-                                                   int32_t planes,
-                                                   int32_t column,
-                                                   __m128i a[8]) {
+KERNEL_INLINE void transposePlanes(const uint8_t *const *rows, int32_t planes,
+                                   int32_t column, __m128i a[8]) {
 #pragma GCC unroll 8
   for (int32_t q = 0; q < 8; ++q)
     a[q] = q < planes ? _mm_loadu_si128(
@@ -193,8 +301,7 @@ inline void exchangeBits(__m128i &a, __m128i &b, __m128i low) {
 // Each step takes one bit of i into the byte index from below and moves the
 // top bit of c to the register index: bytes (c2 c1 c0 i0), (c1 c0 i1 i0),
 // then (c0 i2 i1 i0) with c3 c2 c1 the register.
-[[gnu::always_inline]] inline void interleaveBytes(const __m128i v[8],
-                                                   __m128i out[8]) {
+KERNEL_INLINE void interleaveBytes(const __m128i v[8], __m128i out[8]) {
   __m128i s1[8] = {
       _mm_unpacklo_epi8(v[0], v[1]), _mm_unpacklo_epi8(v[2], v[3]),
       _mm_unpacklo_epi8(v[4], v[5]), _mm_unpacklo_epi8(v[6], v[7]),
@@ -221,35 +328,12 @@ inline void sixteenColumns(const uint8_t *const *rows, int32_t planes,
   interleaveBytes(v, pixels);
 }
 
-// A column's 8 pixels of 24 planes are 24 bytes, three 8-byte words of
-// blue, green, red triples: byte j of word m is component (8 m + j) % 3
-// (blue first) of pixel (8 m + j) / 3. Interleaving the 8 registers that
-// hold those bytes gives the word for 16 columns at once, two a register.
-struct WordSource {
-  int8_t group;  // 0 red (planes 0 to 7), 1 green, 2 blue
-  int8_t slot;   // the transposed register: 7 - pixel
-};
-
-constexpr std::array<std::array<WordSource, 8>, 3> makeWordSources() {
-  std::array<std::array<WordSource, 8>, 3> sources{};
-  for (int m = 0; m < 3; ++m)
-    for (int j = 0; j < 8; ++j) {
-      int place = 8 * m + j;
-      sources[m][j] = {static_cast<int8_t>(2 - place % 3),
-                       static_cast<int8_t>(7 - place / 3)};
-    }
-  return sources;
-}
-
-constexpr auto wordSources = makeWordSources();
-
 // Bytes of output per 16 columns: 8 pixels a column, 3 bytes a pixel.
 constexpr int32_t kTrueColourBlock = 16 * 8 * 3;
 
 // Sixteen columns of 24 planes as kTrueColourBlock bytes of triples.
-[[gnu::always_inline]] inline void trueColourBlock(const uint8_t *const *rows,
-                                                   int32_t column,
-                                                   uint8_t *out) {
+KERNEL_INLINE void trueColourBlock(const uint8_t *const *rows, int32_t column,
+                                   uint8_t *out) {
   __m128i groups[3][8];
 #pragma GCC unroll 3
   for (int32_t g = 0; g < 3; ++g)
