@@ -81,6 +81,39 @@ inline void copyLiteral(uint8_t *to, const uint8_t *from, int32_t count,
     std::memcpy(to, from, static_cast<size_t>(count));
 }
 
+// A record's longest output and, with its control byte, its longest input.
+constexpr int32_t kLongestRecord = 128;
+
+// Records in the clear: while the longest record fits both the row and the
+// bytes read, no record can fail or need a refill, so none is checked, and
+// each is moved in whole 16-byte blocks (its length rounded up). Leaves p
+// and o at the first record not in the clear.
+void decodeClearRecords(const uint8_t *bytes, int32_t k, uint8_t *out,
+                        int32_t length, int32_t *position, int32_t *written) {
+  int32_t p = *position;
+  int32_t o = *written;
+  while (o <= length - kLongestRecord && p < k - kLongestRecord) {
+    int32_t n = static_cast<int8_t>(bytes[p]);
+    if (n >= 0) {
+      for (int32_t i = 0; i <= n; i += kShortRecord)
+        std::memcpy(out + o + i, bytes + p + 1 + i, kShortRecord);
+      p += n + 2;
+      o += n + 1;
+    } else if (n != -128) {
+      uint8_t run[kShortRecord];
+      std::memset(run, bytes[p + 1], kShortRecord);
+      for (int32_t i = 0; i < 1 - n; i += kShortRecord)
+        std::memcpy(out + o + i, run, kShortRecord);
+      p += 2;
+      o += 1 - n;
+    } else {
+      p += 1;
+    }
+  }
+  *position = p;
+  *written = o;
+}
+
 // The decoding loop: p walks the block, o the row. The block's bytes and
 // count are held locally (stores to out cannot change them) and taken up
 // again after each refill; *position receives p at the end.
@@ -92,6 +125,8 @@ int32_t decodeRecords(int32_t file, Block *block, uint8_t *out, int32_t length,
   int32_t o = 0;
   int32_t status = STATUS_OK;
   while (o < length) {
+    decodeClearRecords(bytes, k, out, length, &p, &o);
+    if (o >= length) break;
     if (p >= k) {  // the control byte lies past the bytes read
       if (!refill(file, block, &p, &status)) break;
       k = block->filled;
