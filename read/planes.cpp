@@ -3,9 +3,10 @@
 // exactly n output bytes. Each column is converted through a table a byte of
 // each plane at a time: the table spreads the 8 bits of a plane byte to the
 // places plane n - 1 takes in the column's big-endian 64-bit bit stream, and
-// plane p lands n - 1 - p bits further down. 24-plane rows go 8 columns at a
-// time through bit and byte transposes of 64-bit words instead (16 columns
-// in SSE2 registers): a fraction of the table lookups' work.
+// plane p lands n - 1 - p bits further down. Byte-a-pixel rows (8 planes,
+// HAM codes) and 24-plane rows go 8 columns at a time through bit and byte
+// transposes of 64-bit words instead (16 columns in SSE2 registers): a
+// fraction of the table lookups' work.
 #include "read/planes.h"
 
 #include <algorithm>
@@ -177,12 +178,20 @@ KERNEL_INLINE void transposeFields(uint64_t w[8]) {
 // Output bytes per 8 columns of 24 planes.
 constexpr int32_t kTrueColourWords = 8 * 8 * 3;
 
-// The 8 plane words of a group from `column`, bit-transposed: byte c of
-// w[r] is the byte of pixel 8 c + 7 - r.
+// 8 bytes of a plane row, byte c in bits 8 c to 8 c + 7.
+inline uint64_t loadWord(const uint8_t *bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  return toLittleEndian(word);
+}
+
+// The plane words of a group of up to 8 planes from `column` (the others
+// 0), bit-transposed: byte c of w[r] is the byte of pixel 8 c + 7 - r.
 template <size_t... Q>
-KERNEL_INLINE void groupWords(const uint8_t *const *rows, int32_t column,
-                              uint64_t w[8], std::index_sequence<Q...>) {
-  ((std::memcpy(&w[Q], rows[Q] + column, 8), w[Q] = toLittleEndian(w[Q])), ...);
+KERNEL_INLINE void groupWords(const uint8_t *const *rows, int32_t planes,
+                              int32_t column, uint64_t w[8],
+                              std::index_sequence<Q...>) {
+  ((w[Q] = int32_t{Q} < planes ? loadWord(rows[Q] + column) : 0), ...);
   transposeFields<1>(w);
 }
 
@@ -204,12 +213,30 @@ KERNEL_INLINE void storeWords(const uint64_t (&groups)[3][8], uint8_t *out,
 void trueColourWords(const uint8_t *const *rows, int32_t column, uint8_t *out) {
   constexpr auto eight = std::make_index_sequence<8>();
   uint64_t groups[3][8];
-  groupWords(rows, column, groups[0], eight);
-  groupWords(rows + 8, column, groups[1], eight);
-  groupWords(rows + 16, column, groups[2], eight);
+  groupWords(rows, 8, column, groups[0], eight);
+  groupWords(rows + 8, 8, column, groups[1], eight);
+  groupWords(rows + 16, 8, column, groups[2], eight);
   storeWords<0>(groups, out, eight);
   storeWords<1>(groups, out, eight);
   storeWords<2>(groups, out, eight);
+}
+
+// Output bytes per 8 columns of up to 8 planes, one byte a pixel.
+constexpr int32_t kPlaneByteWords = 8 * 8;
+
+// Eight columns from `column` of up to 8 planes as kPlaneByteWords bytes:
+// the byte transpose of the group's words from the last down gives the
+// words of pixels 8 c to 8 c + 7.
+void planeByteWords(const uint8_t *const *rows, int32_t planes, int32_t column,
+                    uint8_t *out) {
+  uint64_t w[8];
+  groupWords(rows, planes, column, w, std::make_index_sequence<8>());
+  uint64_t pixels[8] = {w[7], w[6], w[5], w[4], w[3], w[2], w[1], w[0]};
+  transposeFields<8>(pixels);
+  for (int32_t c = 0; c < 8; ++c) {
+    uint64_t word = toLittleEndian(pixels[c]);
+    std::memcpy(out + 8 * c, &word, 8);
+  }
 }
 
 }  // namespace
@@ -245,8 +272,11 @@ int32_t trueColourPortable(const uint8_t *const *planeRows, int32_t columns,
 int32_t planeBytesPortable(const uint8_t *const *planeRows, int32_t planes,
                            int32_t columns, uint8_t *out, int32_t length,
                            int32_t first) {
-  int32_t o = 8 * first;
-  for (int32_t x = first; x < columns && o < length; ++x) {
+  int32_t x = first;
+  for (; x + 8 <= columns && 8 * x + kPlaneByteWords <= length; x += 8)
+    planeByteWords(planeRows, planes, x, out + 8 * x);
+  int32_t o = 8 * x;
+  for (; x < columns && o < length; ++x) {
     int32_t count = std::min(8, length - o);
     storeTopBytes(out + o, groupBits(planeRows, 0, planes, x), count);
     o += count;
