@@ -14,8 +14,9 @@ int32_t decodeBodyRow(int32_t file, ImageDescriptor *image, uint8_t *pixels,
                       uint8_t *fileRow) {
   auto *state = static_cast<IlbmReadState *>(image->state);
   if (state->bmhd.compression != 0) {
-    int32_t status = unpackByteRun1Into(file, image, state->runBlock, fileRow,
-                                        image->fileRowBytes);
+    int32_t status =
+        unpackByteRun1Into(file, image, state->runBlock, fileRow,
+                           image->fileRowBytes, &state->runRowBytes);
     if (status != STATUS_OK) return status;
   } else if (kernelRead(file, fileRow, image->fileRowBytes) !=
              image->fileRowBytes) {

@@ -17,8 +17,11 @@ int32_t unpackByteRun1(int32_t file, const ImageDescriptor *image, uint8_t *out,
                        int32_t length);
 
 // The same through a block of scratchBlockBytes(image) that the caller
-// keeps from row to row (so that no row allocates).
+// keeps from row to row (so that no row allocates). *rowBytes holds the
+// bytes the previous row took (0 before the first) and receives this row's:
+// the first read asks for a little more than that, not the whole block.
 int32_t unpackByteRun1Into(int32_t file, const ImageDescriptor *image,
-                           uint8_t *block, uint8_t *out, int32_t length);
+                           uint8_t *block, uint8_t *out, int32_t length,
+                           int32_t *rowBytes);
 
 #endif

@@ -98,7 +98,20 @@ int32_t decodeHamRow(const ImageDescriptor *image, const uint8_t *codes,
   // The places follow each other 3 bytes apart from the first.
   uint8_t *out = hamPixels[0];
   uint32_t colour = 0;
-  for (int32_t i = 0; i + 1 < width; ++i) {
+  int32_t i = 0;
+  // Two pixels a turn: the second one's colour comes from the colour before
+  // the pair through the two steps joined into one, so the chain from pair
+  // to pair is two operations rather than four; the first one's colour is
+  // off that chain.
+  for (; i + 2 < width; i += 2) {
+    const HamStep &a = steps[codes[i] & codeMask];
+    const HamStep &b = steps[codes[i + 1] & codeMask];
+    uint32_t first = (colour & a.keep) | a.set;
+    colour = (colour & (a.keep & b.keep)) | ((a.set & b.keep) | b.set);
+    std::memcpy(out + 3 * i, &first, 4);
+    std::memcpy(out + 3 * i + 3, &colour, 4);
+  }
+  for (; i + 1 < width; ++i) {
     const HamStep &step = steps[codes[i] & codeMask];
     colour = (colour & step.keep) | step.set;
     std::memcpy(out + 3 * i, &colour, 4);  // the next pixel overwrites byte 4

@@ -18,7 +18,8 @@ struct IlbmReadState {
   uint8_t **planeRows;
   uint8_t **hamPixels;
   uint8_t *hamIndexRow;
-  uint8_t *runBlock;  // ByteRun1 bodies: the block each row is read into
+  uint8_t *runBlock;    // ByteRun1 bodies: the block each row is read into
+  int32_t runRowBytes;  // and the coded bytes of the row read last
   int32_t paletteCount;
   // The page's colours: from MSG_READ_PALETTE on, HAM decoding reads them
   // and the driver hands them to the bitmap; released once, at MSG_FINISH

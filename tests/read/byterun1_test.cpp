@@ -54,6 +54,7 @@ TEST(ByteRun1, RecordsAndErrors) {
     int32_t status;
     Bytes row;  // the decoded bytes, checked on success
     int32_t position;
+    ImageDescriptor image = imageWithBlock(1, 2);
   } cases[] = {
       {"literal then run",
        {0x02, 0x41, 0x42, 0x43, 0xfd, 0x44},
@@ -90,6 +91,19 @@ TEST(ByteRun1, RecordsAndErrors) {
       // A record both past the row and past the data read is a format error.
       {"past the row and the data", {0x07, 0x41}, 4, STATUS_BAD_FORMAT, {}, 0},
       {"no data at all", {}, 2, STATUS_DATA_ENDED, {}, 0},
+      // Rows and blocks long enough that records are decoded unchecked
+      // until the longest record might not fit.
+      {"long row",
+       join({literalByteRun1(Bytes(300, 0x41)), {0x80, 0xfe, 0x42}}), 303,
+       STATUS_OK, join({Bytes(300, 0x41), Bytes(3, 0x42)}), 306,
+       imageWithBlock(8, 25)},
+      {"long row, run past it",
+       join({literalByteRun1(Bytes(300, 0x41)), {0x80, 0xfd, 0x42}}),
+       303,
+       STATUS_BAD_FORMAT,
+       {},
+       304,
+       imageWithBlock(8, 25)},
       // Bytes after the row are read with the block but not consumed.
       {"next row untouched",
        {0x00, 0x41, 0x00, 0x42, 0x77, 0x77},
@@ -99,7 +113,7 @@ TEST(ByteRun1, RecordsAndErrors) {
        4},
   };
   for (const Case &c : cases) {
-    Unpacked u = unpack(c.coded, c.length);
+    Unpacked u = unpack(c.coded, c.length, c.image);
     EXPECT_EQ(u.status, c.status) << c.name;
     if (c.status == STATUS_OK) {
       EXPECT_EQ(u.row, c.row) << c.name;
@@ -121,21 +135,27 @@ Bytes mixedBytes(size_t count, unsigned seed) {
   return out;
 }
 
+// Through one block, each row's first read sized by the row before: a row
+// that codes much longer than the one before it is read on through refills.
 TEST(ByteRun1, RowsFollowEachOtherDirectly) {
   std::vector<Bytes> rows = {mixedBytes(400, 1), mixedBytes(400, 2),
-                             randomBytes(400, 3), Bytes(400, 9)};
+                             Bytes(400, 9), randomBytes(400, 3), Bytes(400, 9)};
+  std::vector<Bytes> packed;
   Bytes coded;
   for (const Bytes &row : rows) {
-    Bytes packed = packByteRun1(row);
-    coded.insert(coded.end(), packed.begin(), packed.end());
+    packed.push_back(packByteRun1(row));
+    coded.insert(coded.end(), packed.back().begin(), packed.back().end());
   }
   KernelFile file(coded);
   ImageDescriptor image = imageWithBlock(8, 25);  // 405-byte block
-  Bytes row(400);
-  for (const Bytes &expected : rows) {
-    ASSERT_EQ(unpackByteRun1(file.handle(), &image, row.data(), 400),
+  Bytes block(405), row(400);
+  int32_t rowBytes = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_EQ(unpackByteRun1Into(file.handle(), &image, block.data(),
+                                 row.data(), 400, &rowBytes),
               STATUS_OK);
-    EXPECT_EQ(row, expected);
+    EXPECT_EQ(row, rows[i]) << i;
+    EXPECT_EQ(rowBytes, int32_t(packed[i].size())) << i;
   }
   EXPECT_EQ(file.position(), int32_t(coded.size()));
 }

@@ -86,7 +86,7 @@ TEST(PlanesToChunky, RowsWorkedOutByHand) {
 TEST(PlanesToChunky, EveryDepthAndWidthMatchesTheBitStream) {
   std::srand(7);
   for (int planes : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 24, 32}) {
-    for (int width : {1, 7, 10, 16, 17, 33, 100, 128, 300}) {
+    for (int width : {1, 7, 10, 16, 17, 33, 63, 64, 65, 100, 128, 300}) {
       int32_t planeRowBytes = planeRowBytesFor(width);
       Bytes row(planes * planeRowBytes);
       for (uint8_t &b : row) b = static_cast<uint8_t>(std::rand());
