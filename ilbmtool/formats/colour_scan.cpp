@@ -4,6 +4,7 @@
 // picture streams from the source.
 #include "ilbmtool/formats/colour_scan.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -23,20 +24,44 @@ class ColourTable {
   ColourTable(const ColourTable &) = delete;
   ColourTable &operator=(const ColourTable &) = delete;
 
-  // The index of `colour`, adding it when new; -1 when `maxColours` are
-  // taken already.
-  int32_t indexOf(uint32_t colour, int32_t maxColours) {
-    uint16_t slot = slots_[colour];
-    if (slot != 0) return slot - 1;
-    if (count_ >= maxColours) return -1;
-    slots_[colour] = static_cast<uint16_t>(++count_);
-    return count_ - 1;
-  }
+  // Per 24-bit colour: its index + 1, or 0 when not seen yet.
+  uint16_t *slots() { return slots_; }
 
  private:
   uint16_t *slots_;
-  int32_t count_ = 0;
 };
+
+// A pixel's 24 bits as the table's key. Little-endian machines load four
+// bytes (one past the pixel must be readable) and drop the fourth.
+inline uint32_t colourKey(const uint8_t *pixel) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t word;
+    std::memcpy(&word, pixel, 4);
+    return word & 0xffffffu;
+  } else {
+    return uint32_t{pixel[0]} << 16 | uint32_t{pixel[1]} << 8 | pixel[2];
+  }
+}
+
+// The palette index of each pixel of an Rgb8 row (a byte readable past its
+// end), adding colours not seen yet to `palette`; false at the first colour
+// past `maxColours`. A lookup for every pixel: the few slots in use stay in
+// the cache, and only a new colour takes the branch.
+bool indexRow(const uint8_t *rgb, size_t width, uint16_t *slots,
+              std::vector<Rgb> &palette, size_t maxColours, uint8_t *out) {
+  for (size_t x = 0; x < width; ++x, rgb += 3) {
+    uint32_t key = colourKey(rgb);
+    uint16_t slot = slots[key];
+    if (slot == 0) {
+      if (palette.size() >= maxColours) return false;
+      palette.push_back(Rgb{rgb[0], rgb[1], rgb[2]});
+      slot = static_cast<uint16_t>(palette.size());
+      slots[key] = slot;
+    }
+    out[x] = static_cast<uint8_t>(slot - 1);
+  }
+  return true;
+}
 
 // The rows of an interrupted scan: the indexed ones through the palette, the
 // row that overflowed it, then the source's.
@@ -85,28 +110,22 @@ ColourScan scanColours(std::unique_ptr<RowSource> source, int32_t maxColours) {
   auto width = static_cast<size_t>(header.width);
   std::vector<uint8_t> indexes =
       reservedPixels(width, static_cast<size_t>(header.height));
-  std::vector<uint8_t> row(rowBytesOf(header));
+  size_t rowBytes = rowBytesOf(header);
+  std::vector<uint8_t> row(rowBytes + 1);  // a byte for colourKey's loads
   std::vector<Rgb> palette;
   ColourTable table;
+  auto limit = static_cast<size_t>(maxColours);
   for (int32_t y = 0; y < header.height; ++y) {
     source->readRow(row.data());
     size_t start = indexes.size();
     indexes.resize(start + width);
-    const uint8_t *p = row.data();
-    // A lookup for every pixel: the few slots in use stay in the cache, and
-    // no branch on the colour changing is mispredicted in busy pictures.
-    for (size_t x = 0; x < width; ++x, p += 3) {
-      uint32_t colour = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-      int32_t index = table.indexOf(colour, maxColours);
-      if (index < 0) {
-        indexes.resize(start);
-        return {nullptr, std::make_unique<ScannedRows>(
-                             std::move(source), std::move(indexes),
-                             std::move(palette), std::move(row))};
-      }
-      if (index == static_cast<int32_t>(palette.size()))
-        palette.push_back(Rgb{p[0], p[1], p[2]});
-      indexes[start + x] = static_cast<uint8_t>(index);
+    if (!indexRow(row.data(), width, table.slots(), palette, limit,
+                  indexes.data() + start)) {
+      indexes.resize(start);
+      row.resize(rowBytes);
+      return {nullptr, std::make_unique<ScannedRows>(
+                           std::move(source), std::move(indexes),
+                           std::move(palette), std::move(row))};
     }
   }
   header.kind = PixelKind::Indexed;
