@@ -80,13 +80,7 @@ class ScannedRows : public RowSource {
     auto width = static_cast<size_t>(header().width);
     size_t indexedRows = indexes_.size() / width;
     if (nextRow_ < indexedRows) {
-      const uint8_t *index = indexes_.data() + nextRow_ * width;
-      for (size_t x = 0; x < width; ++x, out += 3) {
-        const Rgb &c = palette_[index[x]];
-        out[0] = c.red;
-        out[1] = c.green;
-        out[2] = c.blue;
-      }
+      expandIndexes(indexes_.data() + nextRow_ * width, width, palette_, out);
     } else if (nextRow_ == indexedRows) {
       std::memcpy(out, heldRow_.data(), heldRow_.size());
     } else {

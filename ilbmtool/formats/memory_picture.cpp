@@ -49,12 +49,17 @@ ColourExpander::ColourExpander(RowSource &source)
   row_.resize(static_cast<size_t>(header_.width));
 }
 
-void ColourExpander::readRow(uint8_t *out) {
-  source_.readRow(row_.data());
-  for (int32_t x = 0; x < header_.width; ++x, out += 3) {
-    const Rgb &c = colours_[row_[x]];
+void expandIndexes(const uint8_t *indexes, size_t width,
+                   const std::vector<Rgb> &colours, uint8_t *out) {
+  for (size_t x = 0; x < width; ++x, out += 3) {
+    const Rgb &c = colours[indexes[x]];
     out[0] = c.red;
     out[1] = c.green;
     out[2] = c.blue;
   }
+}
+
+void ColourExpander::readRow(uint8_t *out) {
+  source_.readRow(row_.data());
+  expandIndexes(row_.data(), row_.size(), colours_, out);
 }

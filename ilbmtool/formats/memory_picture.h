@@ -31,6 +31,10 @@ std::vector<uint8_t> reservedPixels(size_t rowBytes, size_t height);
 // does not fit in memory.
 std::unique_ptr<MemoryPicture> readWhole(RowSource &source);
 
+// The Rgb8 samples of `width` values that index `colours`.
+void expandIndexes(const uint8_t *indexes, size_t width,
+                   const std::vector<Rgb> &colours, uint8_t *out);
+
 // Turns the Indexed or Gray rows of `source` into Rgb8 rows.
 class ColourExpander : public RowSource {
  public:
