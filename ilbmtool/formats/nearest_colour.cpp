@@ -41,6 +41,19 @@ constexpr double kGapRounding = 1e-6;
 
 }  // namespace
 
+// Offers `consider` the points from where `key` falls, up the list until it
+// answers false, then down from there the same way.
+template <typename Consider>
+void NearestColour::walkOut(double key, const Consider &consider) const {
+  auto start =
+      std::lower_bound(sorted_.begin(), sorted_.end(), key,
+                       [](const Sorted &s, double k) { return s.key < k; });
+  for (auto it = start; it != sorted_.end() && consider(*it); ++it) {
+  }
+  for (auto it = start; it != sorted_.begin() && consider(*(it - 1)); --it) {
+  }
+}
+
 uint32_t NearestColour::find(const RgbPoint &colour, uint32_t guess) const {
   uint32_t best = guess;
   double bestDistance = squaredDistance(colour, points_[guess]);
@@ -56,18 +69,8 @@ uint32_t NearestColour::find(const RgbPoint &colour, uint32_t guess) const {
     }
     return true;
   };
-  auto start = startOf(keyOf(colour));
-  for (auto it = start; it != sorted_.end() && consider(*it); ++it) {
-  }
-  for (auto it = start; it != sorted_.begin() && consider(*(it - 1)); --it) {
-  }
+  walkOut(keyOf(colour), consider);
   return best;
-}
-
-std::vector<NearestColour::Sorted>::const_iterator NearestColour::startOf(
-    double key) const {
-  return std::lower_bound(sorted_.begin(), sorted_.end(), key,
-                          [](const Sorted &s, double k) { return s.key < k; });
 }
 
 double NearestColour::clearance(uint32_t point) const {
@@ -93,10 +96,6 @@ NearestColour::Two NearestColour::findTwo(const RgbPoint &colour) const {
     }
     return true;
   };
-  auto start = startOf(key);
-  for (auto it = start; it != sorted_.end() && consider(*it); ++it) {
-  }
-  for (auto it = start; it != sorted_.begin() && consider(*(it - 1)); --it) {
-  }
+  walkOut(key, consider);
   return two;
 }

@@ -44,7 +44,8 @@ class NearestColour {
     uint32_t index;
   };
   double keyOf(const RgbPoint &p) const;
-  std::vector<Sorted>::const_iterator startOf(double key) const;
+  template <typename Consider>
+  void walkOut(double key, const Consider &consider) const;
 
   const std::vector<RgbPoint> &points_;
   RgbPoint direction_;
