@@ -5,7 +5,8 @@
 # 5; the batch 3), and prints the medians of wall time (and CPU time for the
 # batch) and the ratio ours / peer: below 1 is faster. PNG rows compare the
 # file sizes too. Then the peak memory of decoding a 16000 x 16000 8-plane
-# picture to PNG (one run).
+# picture to PNG and of encoding 8000 x 4000 pictures from a pipe (one run
+# each), and the reduced picture's PSNR at 1920 x 1080.
 #
 # Pictures come from ffmpeg's mandelbrot source (truecolour, HAM through
 # netpbm) and ilbm-sample (256 colours). Needs the default build (./dev
@@ -155,8 +156,8 @@ pair reduce 3 "'$tool' encode m24.ppm ours.iff --depth 8" \
   "rm -f ours.iff netpbm.iff"
 "$tool" decode ours.iff ours.ppm
 ilbmtoppm netpbm.iff >netpbm.ppm 2>/dev/null
-psnr() { # PPM: its PSNR against the source, in dB
-  ffmpeg -loglevel info -i "$1" -i m24.ppm -lavfi psnr -f null - 2>&1 |
+psnr() { # PPM [SOURCE]: its PSNR against the source (m24.ppm), in dB
+  ffmpeg -loglevel info -i "$1" -i "${2:-m24.ppm}" -lavfi psnr -f null - 2>&1 |
     sed -n 's/.*PSNR.* average:\([0-9.inf]*\).*/\1/p' | tail -1 | cut -c1-5
 }
 row "encode truecolour -> 8 planes, reduced" "$ours_wall" "pnmquant 256 | ppmtoilbm" \
@@ -169,8 +170,30 @@ peak_kib=$(/usr/bin/time -f "%M" "$tool" decode big.iff big.png 2>&1 >/dev/null 
 peak_mib=$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f", k / 1024 }')
 memory=$(awk -v m="$peak_mib" 'BEGIN { print (m < 64 ? "aim met" : "AIM MISSED") }')
 
+# Encoding streams: 8000 x 4000 pictures (96 MB of RGB) through a pipe. A
+# truecolour one written with 24 planes is never held; a 256-colour one is
+# held as its indexes, a byte a pixel (30.5 MiB).
+encode_peak() { # SOURCE-COMMAND: ilbmtool's peak memory in MiB, encoding it
+  bash -c "$1" | /usr/bin/time -f "%M" -o peak.txt "$tool" encode - streamed.iff
+  awk '{ printf "%.1f", $1 / 1024 }' peak.txt
+}
+peak24=$(encode_peak "ffmpeg -loglevel error -f lavfi -i testsrc2=size=8000x4000 -frames:v 1 -f image2pipe -vcodec ppm -")
+peak8=$(encode_peak "'$bin/ilbm-sample' ppm 8000 4000 -")
+below() { awk -v m="$1" -v aim="$2" 'BEGIN { print (m < aim ? "aim met" : "AIM MISSED") }'; }
+
+# The reduced picture's quality on a smaller mandelbrot too.
+mandelbrot 1920 1080 m1920.ppm
+"$tool" encode m1920.ppm m1920.iff --depth 8
+"$tool" decode m1920.iff m1920-back.ppm
+psnr1920=$(psnr m1920-back.ppm m1920.ppm)
+
 echo
 echo "== ilbmtool results (medians; ratio = ilbmtool / peer, load now $(cut -d' ' -f1-3 /proc/loadavg))"
 printf '%s\n' "${results[@]}"
 printf 'peak memory, 16000x16000 8-plane ILBM to PNG: %s MiB, %s (aim < 64 MiB)\n' \
   "$peak_mib" "$memory"
+printf 'peak memory, 8000x4000 truecolour PPM piped in -> 24 planes: %s MiB, %s (aim < 32 MiB)\n' \
+  "$peak24" "$(below "$peak24" 32)"
+printf 'peak memory, 8000x4000 256-colour PPM piped in -> 8 planes: %s MiB, %s (aim < 48 MiB)\n' \
+  "$peak8" "$(below "$peak8" 48)"
+printf 'reduced to 8 planes, 1920x1080 mandelbrot: PSNR %s dB\n' "$psnr1920"
