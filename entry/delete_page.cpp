@@ -5,8 +5,8 @@
 // page. Then the page is removed (pages/page_removal.h): the CAT size is
 // written for the length the file will have, and everything after the page
 // moves down over it. Every refusal, and a failure before the move changed a
-// byte, leaves the file as it was; a failure once it has (the close
-// included) is reported, though the page is partly overwritten by then.
+// byte, leaves the file as it was; a failure once it has is reported,
+// though the page is partly overwritten by then.
 
 #include "host/kernel_services.h"
 #include "iff/file_io.h"
@@ -32,8 +32,7 @@ int32_t locatePage(int32_t file, int32_t length, int32_t pageNumber,
   return STATUS_OK;
 }
 
-// Answers *wrote: whether the file may have been written.
-int32_t deleteFromOpenFile(int32_t file, int32_t pageNumber, bool *wrote) {
+int32_t deleteFromOpenFile(int32_t file, int32_t pageNumber) {
   int32_t length = seekToEnd(file);
   if (length < 0) return STATUS_SEEK_FAILED;
   uint8_t header[kCatHeaderBytes];
@@ -41,7 +40,6 @@ int32_t deleteFromOpenFile(int32_t file, int32_t pageNumber, bool *wrote) {
   int32_t status = readCatHeader(file, length, header);
   if (status == STATUS_OK) status = locatePage(file, length, pageNumber, &page);
   if (status != STATUS_OK) return status;
-  *wrote = true;
   bool changed;
   return removePage(file, page, &changed);
 }
@@ -53,12 +51,9 @@ fltDeletePage(DeletePageRequest *request) {
   int32_t file = kernelOpen(request->fileName, KERNEL_OPEN_UPDATE,
                             KERNEL_PERMISSION_WRITE);
   if (file == -1) return STATUS_CREATE_FAILED;
-  bool wrote = false;
-  int32_t status = deleteFromOpenFile(file, request->pageNumber, &wrote);
-  if (!wrote) {
-    kernelClose(file);  // nothing written, nothing to lose
-    return status;
-  }
-  int32_t closed = closeWritten(file);
-  return status == STATUS_OK ? closed : status;
+  // The removal has written everything back and checked it; the close's
+  // answer is the kernel's own to choose and is not read.
+  int32_t status = deleteFromOpenFile(file, request->pageNumber);
+  kernelClose(file);
+  return status;
 }

@@ -41,10 +41,10 @@ int32_t readBody(int32_t file, const LoadRequest *request,
                  ImageDescriptor *image, StripBuffers *buffers,
                  int32_t status) {
   StripParams strip{image, buffers, 0};
-  if (loadHandler(MSG_BEGIN_BODY_READ, file, &strip) != STATUS_OK) {
+  if (loadHandler(MSG_BEGIN_BODY_READ, file, &strip) != STATUS_OK ||
+      kernelSeek(file, image->bodyOffset, KERNEL_SEEK_SET) < 0) {
     status = STATUS_BAD_FORMAT;
   } else {
-    kernelSeek(file, image->bodyOffset, KERNEL_SEEK_SET);
     request->bitmap->colorOrder = image->colorOrder;
     request->bitmap->orientation = image->orientation;
     if (image->height > 0) status = deliverStrips(file, request, image, &strip);

@@ -110,9 +110,9 @@ int32_t writeIntoTarget(SaveCall &call, int32_t file,
 }
 
 // Open, write, finish, close; on failure the target is put back as the
-// snapshot found it, unless the file is settled. A failed close may have
-// lost what the kernel still held, so then the file is opened again by name
-// and put back.
+// snapshot found it, unless the file is settled. The close's answer is not
+// read: kernels answer it as they choose, and by then everything has been
+// written back and checked.
 int32_t saveIntoFile(SaveCall &call) {
   int32_t file;
   TargetSnapshot snapshot;
@@ -121,10 +121,8 @@ int32_t saveIntoFile(SaveCall &call) {
   bool settled = false;
   status = writeIntoTarget(call, file, snapshot, &settled);
   if (status != STATUS_OK && !settled) restoreSaveTarget(file, &snapshot);
-  int32_t closed = closeWritten(file);
-  if (closed != STATUS_OK && !settled)
-    restoreSaveTargetByName(call.request->fileName, &snapshot);
-  return status != STATUS_OK ? status : closed;
+  kernelClose(file);
+  return status;
 }
 
 // beginRows, the file, endRows: endRows follows whenever beginRows was called.

@@ -36,10 +36,6 @@ int32_t writeBackAll(int32_t file) {
   return length < 0 ? STATUS_SEEK_FAILED : cutFileAt(file, length);
 }
 
-int32_t closeWritten(int32_t file) {
-  return kernelClose(file) == 0 ? STATUS_OK : STATUS_WRITE_FAILED;
-}
-
 int32_t writePadByteAt(int32_t file, int32_t position) {
   const uint8_t pad = 0;
   int32_t status = seekTo(file, position);

@@ -24,15 +24,13 @@ int32_t cutFileAt(int32_t file, int32_t position);
 
 // Makes the kernel write back every byte it holds for the file, so that a
 // failure beneath its buffer is known while it can still be undone: a cut
-// at the file's end, which changes no length. STATUS_OK, STATUS_SEEK_FAILED
-// or STATUS_WRITE_FAILED.
+// at the file's end, which changes no length. A kernel that buffers must
+// have the bytes below a cut in the file before it cuts; one that does not
+// buffer cuts nothing. This is the last answer about a changed file the
+// filter can get: a close's answer is left to each kernel, so it is never
+// read, and a failure only the close could report goes unseen.
+// STATUS_OK, STATUS_SEEK_FAILED or STATUS_WRITE_FAILED.
 int32_t writeBackAll(int32_t file);
-
-// Closes a file the caller has written: STATUS_OK, or STATUS_WRITE_FAILED
-// when the kernel could not write back what it held or the close failed.
-// (A file only read loses nothing when its close fails: its callers close
-// it with kernelClose and need no answer.)
-int32_t closeWritten(int32_t file);
 
 // Writes one zero byte at `position`: the pad byte of an odd length.
 int32_t writePadByteAt(int32_t file, int32_t position);

@@ -10,10 +10,23 @@
 
 namespace {
 
+// An existing file is opened for update, which keeps its bytes; only a
+// missing one is created. (Whether an open that may create empties an
+// existing file is each kernel's choice: the old picture must survive until
+// the new one is complete.) *created tells which; -1 when neither opened.
+int32_t openOrCreate(const char *fileName, bool *created) {
+  int32_t file =
+      kernelOpen(fileName, KERNEL_OPEN_UPDATE, KERNEL_PERMISSION_WRITE);
+  *created = file == -1;
+  if (*created)
+    file = kernelOpen(fileName, KERNEL_OPEN_CREATE, KERNEL_PERMISSION_WRITE);
+  return file;
+}
+
 int32_t openSinglePicture(const SaveRequest *request, int32_t *file,
                           TargetSnapshot *snapshot) {
-  *file = kernelOpen(request->fileName, KERNEL_OPEN_CREATE,
-                     KERNEL_PERMISSION_WRITE);
+  bool created;
+  *file = openOrCreate(request->fileName, &created);
   if (*file == -1) return STATUS_CREATE_FAILED;
   snapshot->length = seekToEnd(*file);
   if (snapshot->length >= 0) return STATUS_OK;
@@ -46,13 +59,11 @@ int32_t padToEven(int32_t file, int32_t length) {
 int32_t openCatTarget(const SaveRequest *request, int32_t *file,
                       TargetSnapshot *snapshot) {
   *snapshot = TargetSnapshot{};
-  *file = kernelOpen(request->fileName, KERNEL_OPEN_UPDATE,
-                     KERNEL_PERMISSION_WRITE);
+  bool created;
+  *file = openOrCreate(request->fileName, &created);
+  if (*file == -1) return STATUS_CREATE_FAILED;
   int32_t status;
-  if (*file == -1) {
-    *file = kernelOpen(request->fileName, KERNEL_OPEN_CREATE,
-                       KERNEL_PERMISSION_WRITE);
-    if (*file == -1) return STATUS_CREATE_FAILED;
+  if (created) {
     status = startNewCat(*file);
   } else {
     int32_t length = seekToEnd(*file);
@@ -90,13 +101,4 @@ void restoreSaveTarget(int32_t file, const TargetSnapshot *snapshot) {
   cutFileAt(file, snapshot->length);
   if (!snapshot->hasCatSize || seekTo(file, 4) != STATUS_OK) return;
   writeExactly(file, snapshot->catSize, 4);
-}
-
-void restoreSaveTargetByName(const char *fileName,
-                             const TargetSnapshot *snapshot) {
-  int32_t file =
-      kernelOpen(fileName, KERNEL_OPEN_UPDATE, KERNEL_PERMISSION_WRITE);
-  if (file == -1) return;
-  restoreSaveTarget(file, snapshot);
-  kernelClose(file);
 }

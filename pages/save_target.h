@@ -36,9 +36,4 @@ int32_t openCatTarget(const SaveRequest *request, int32_t *file,
 // Cuts the file back to the snapshot's length and restores a CAT size field.
 void restoreSaveTarget(int32_t file, const TargetSnapshot *snapshot);
 
-// The same through a handle of its own, for a file whose handle failed to
-// close: opens the file by name again, puts it back and closes it.
-void restoreSaveTargetByName(const char *fileName,
-                             const TargetSnapshot *snapshot);
-
 #endif

@@ -195,7 +195,10 @@ int32_t unpackByteRun1Into(int32_t file, const ImageDescriptor *image,
   if (got == 0) return STATUS_DATA_ENDED;
   int32_t p = 0;
   int32_t status = decodeRecords(file, &block, out, length, &p);
-  kernelSeek(file, p - block.filled, KERNEL_SEEK_CUR);
+  // Back to the end of the row's records, for the next row's read.
+  if (kernelSeek(file, p - block.filled, KERNEL_SEEK_CUR) < 0 &&
+      status == STATUS_OK)
+    status = STATUS_SEEK_FAILED;
   *rowBytes = block.total - (block.filled - p);
   return status;
 }

@@ -26,6 +26,9 @@ constexpr char16_t compressionNames[6][20] = {
 
 namespace {
 
+// A CAMG's data: one 32-bit display-mode word.
+constexpr int32_t kDisplayModeBytes = 4;
+
 // Steps over every chunk before "BMHD", then reads its 20 data bytes; the
 // walk goes on right after them, whatever the BMHD's size says.
 int32_t readBitmapHeader(ChunkWalk *walk, IlbmReadState *state) {
@@ -46,13 +49,16 @@ int32_t readBitmapHeader(ChunkWalk *walk, IlbmReadState *state) {
   return STATUS_OK;
 }
 
-void readDisplayMode(int32_t file, IlbmReadState *state) {
-  uint8_t mode[4] = {};
-  kernelRead(file, mode, sizeof mode);
+// A read that comes back short (the file ends inside the CAMG) leaves the
+// bytes it did not reach 0; one that fails answers false.
+bool readDisplayMode(int32_t file, IlbmReadState *state) {
+  uint8_t mode[kDisplayModeBytes] = {};
+  if (kernelRead(file, mode, sizeof mode) < 0) return false;
   uint32_t word = uint32_t{mode[0]} << 24 | uint32_t{mode[1]} << 16 |
                   uint32_t{mode[2]} << 8 | mode[3];
   state->ham = (word & HAM_MODE_BIT) ? 1 : 0;
   state->halfBrite = (word & HALF_BRITE_MODE_BIT) ? 1 : 0;
+  return true;
 }
 
 // Walks the chunks after BMHD up to and over the BODY, noting where CMAP and
@@ -71,9 +77,9 @@ int32_t findBody(ChunkWalk *walk, IlbmReadState *state) {
     }
     if (sameIdEitherCase(chunk.id, "CAMG")) {
       // Taken as 4 bytes long whatever its size says: the next header is
-      // read where the display mode's read left the file.
-      readDisplayMode(walk->file, state);
-      walk->position = kernelSeek(walk->file, 0, KERNEL_SEEK_CUR);
+      // read right after them (past the end when the file stops sooner).
+      if (!readDisplayMode(walk->file, state)) return STATUS_READ_FAILED;
+      walk->position = dataStart + kDisplayModeBytes;
       continue;
     }
     if (sameIdEitherCase(chunk.id, "CMAP")) {

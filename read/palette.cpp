@@ -43,8 +43,9 @@ int32_t readColours(int32_t file, const IlbmReadState *state,
   if (state->cmapSize == 0) return STATUS_OK;
   auto *bytes = static_cast<uint8_t *>(kernelAlloc(state->cmapSize));
   if (!bytes) return STATUS_NO_MEMORY;
-  kernelSeek(file, state->cmapOffset, KERNEL_SEEK_SET);
-  int32_t count = kernelRead(file, bytes, state->cmapSize);
+  int32_t count = kernelSeek(file, state->cmapOffset, KERNEL_SEEK_SET) < 0
+                      ? -1
+                      : kernelRead(file, bytes, state->cmapSize);
   if (count < 0) count = 0;
   std::memset(bytes + count, 0, state->cmapSize - count);
   for (int32_t i = 0; i < colours; ++i) {

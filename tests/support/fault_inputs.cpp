@@ -145,6 +145,12 @@ std::string judgeFaulted(const FaultsCase &c, const CleanRun &clean,
     return status == clean.status && after == clean.after
                ? ""
                : "an edit whose fault did not fire differs from the clean run";
+  // A close's answer is never read, and everything was written back and
+  // checked before it: the close changes nothing of the clean run.
+  if (c.fault.beneathBuffer && c.fault.kind == VX_OS_FAULT_CLOSE)
+    return status == clean.status && after == clean.after
+               ? ""
+               : "a failed close changed the outcome of the edit";
   if (status == STATUS_OK)
     return shortFault(c.fault) && after == clean.after
                ? ""
@@ -152,9 +158,6 @@ std::string judgeFaulted(const FaultsCase &c, const CleanRun &clean,
   if (status > 0) return "a faulted edit answered a positive status";
   if (after == before) return "";
   bool edited = clean.status == STATUS_OK;
-  if (edited && after == clean.after && c.fault.beneathBuffer &&
-      c.fault.kind == VX_OS_FAULT_CLOSE)
-    return "";
   if (!edited || !removes(c, before))
     return "a failed edit changed the file outside a removal";
   if (!c.fault.beneathBuffer && c.fault.kind == VX_FAULT_ALLOC)

@@ -31,9 +31,10 @@ constexpr size_t kFaultsTrailerBytes = 6;
 // no allocation and no handle; a fault that did not fire changed nothing of
 // the clean result; one that fired is reported with a negative status (a
 // short one on a call with nothing to shorten may succeed with the clean
-// result), and the file is byte-identical, or holds the complete edit after
-// a failed close, or was changed by the edit's removal, which is the one
-// step that overwrites as it goes. Returns the first broken invariant, or "".
+// result), and the file is byte-identical, or was changed by the edit's
+// removal, which is the one step that overwrites as it goes. A failed close
+// is not seen: the edit answers and leaves what the clean run did. Returns
+// the first broken invariant, or "".
 std::string replayFaultsInput(const std::string &path,
                               const std::vector<uint8_t> &input);
 

@@ -154,6 +154,14 @@ FaultOutcomes checkOsRuns(const FileEditSweep &s,
   for (const Recorded &r : recorded) {
     SCOPED_TRACE(testing::Message()
                  << "OS kind " << r.shot.kind << " #" << r.shot.nth);
+    if (r.shot.kind == VX_OS_FAULT_CLOSE) {
+      // A close's answer is never read; everything was written back and
+      // checked before it, so the edit stands complete, reported as done.
+      EXPECT_EQ(r.shot.status, STATUS_OK);
+      EXPECT_TRUE(r.complete);
+      ++out.editComplete;
+      continue;
+    }
     EXPECT_LT(r.shot.status, 0) << "a failure beneath the buffer was lost";
     bool &before = changedBefore[r.shot.kind];
     if (!r.changed) {
@@ -163,10 +171,6 @@ FaultOutcomes checkOsRuns(const FileEditSweep &s,
       continue;
     }
     before = true;
-    if (r.complete && r.shot.kind == VX_OS_FAULT_CLOSE) {
-      ++out.editComplete;
-      continue;
-    }
     ++out.inWindow;
     EXPECT_GT(s.removedTail, 0) << "the file changed outside a removal";
   }
@@ -176,8 +180,8 @@ FaultOutcomes checkOsRuns(const FileEditSweep &s,
 void printOutcomes(const char *layer, const FaultOutcomes &o) {
   std::printf(
       "  %s: %d faults injected: %d byte-identical, %d reported in "
-      "the window, %d reported with the edit complete, %d short faults "
-      "with nothing to shorten\n",
+      "the window, %d failed closes with the edit complete, %d short "
+      "faults with nothing to shorten\n",
       layer, o.injected, o.identical, o.inWindow, o.editComplete,
       o.unshortened);
 }

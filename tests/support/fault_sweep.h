@@ -65,8 +65,8 @@ FaultSweepResult runOsFaultSweep(
 // removal's size field, its 1024-byte pieces, its cut); beneath the buffer,
 // where a window write-back may carry many pieces at once, it is the tail
 // of each kind's faults: once a fault leaves the file changed, every later
-// one does. There a failed close after the edit is complete leaves the
-// complete edit, reported.
+// one does. A failed close is not seen (a close's answer is never read):
+// the edit answers STATUS_OK and the file holds it complete.
 struct FileEditSweep {
   const char *name;
   Bytes before;  // the file before the call
@@ -80,9 +80,9 @@ struct FileEditSweep {
   bool serviceLayer = true;
 };
 
-// What the faults of one layer left: runs whose file was byte-identical,
-// changed inside the removal's window, or the complete edit after a failed
-// close, every one of them reported; and at the service layer the short
+// What the faults of one layer left: runs whose file was byte-identical or
+// changed inside the removal's window, every one of them reported; the
+// failed closes, with the edit complete; and at the service layer the short
 // faults on calls with nothing to shorten, which succeeded.
 struct FaultOutcomes {
   int32_t injected = 0;
