@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "choices.h"
 #include "vxkernel/vxkernel.h"
 
 namespace {
@@ -94,8 +95,13 @@ VX_API PaletteEntry *VX_CALL kernelGrayPalette(int32_t bits) {
   auto *ramp = static_cast<PaletteEntry *>(
       kernelAlloc(count * int32_t{sizeof(PaletteEntry)}));
   if (!ramp) return nullptr;
+  // i of count - 1 steps from black to white, rounded down by the stand-in
+  // and to the nearest level by the contrary kernel (choices.h).
+  int32_t steps = count == 1 ? 1 : count - 1;
+  int32_t half = kGrayRoundsToNearest ? steps / 2 : 0;
   for (int32_t i = 0; i < count; ++i) {
-    auto level = static_cast<uint8_t>(count == 1 ? 0 : i * 255 / (count - 1));
+    auto level =
+        static_cast<uint8_t>(count == 1 ? 0 : (i * 255 + half) / steps);
     ramp[i] = PaletteEntry{level, level, level, 0};
   }
   return ramp;

@@ -6,12 +6,15 @@
 // seek back, per row) therefore costs no system call per row. Bytes whose
 // write-back failed stay in the window, dirty, until a later write-back
 // gets them out or a cut below them drops them (vxkernel.h tells the rules).
+// The contrary kernel (choices.h) writes straight through, empties a file
+// opened with 0x102 and hands out scattered handles.
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
 
+#include "choices.h"
 #include "faults.h"
 #include "os_calls.h"
 
@@ -21,6 +24,7 @@ constexpr int64_t kWindowBytes = 64 * 1024;
 constexpr int32_t kMaxHandles = 4096;
 
 struct KernelFile {
+  int32_t handle = 0;
   OsFile os = 0;
   int64_t position = 0;
   int64_t size = 0;          // logical length, buffered writes included
@@ -33,13 +37,36 @@ struct KernelFile {
 };
 
 std::mutex tableLock;
-std::vector<KernelFile *> table;  // handle h is table[h - 1]
+std::vector<KernelFile *> table;  // open files, by slot; null slots are free
 int32_t openCount = 0;
+uint32_t handlesGiven = 0;
+
+// The stand-in's handle of slot s is s + 1. The contrary kernel's n-th
+// handle is 2^30 plus n times an odd number modulo 2^30: a permutation, so
+// no handle comes twice in 2^30 opens, and consecutive ones lie far apart.
+int32_t newHandle(size_t slot) {
+  if (!kScattersHandles) return static_cast<int32_t>(slot) + 1;
+  uint32_t n = handlesGiven++;
+  return static_cast<int32_t>(0x40000000u | ((n * 0x9e3779b1u) & 0x3fffffffu));
+}
+
+// The slot of an open handle, or table.size(). Called with tableLock held.
+size_t slotOf(int32_t handle) {
+  if (!kScattersHandles) {
+    size_t slot = static_cast<size_t>(handle) - 1;
+    return handle >= 1 && slot < table.size() && table[slot] ? slot
+                                                             : table.size();
+  }
+  auto found = std::find_if(table.begin(), table.end(), [&](KernelFile *f) {
+    return f && f->handle == handle;
+  });
+  return static_cast<size_t>(found - table.begin());
+}
 
 KernelFile *lookup(int32_t handle) {
   std::lock_guard<std::mutex> guard(tableLock);
-  if (handle < 1 || handle > static_cast<int32_t>(table.size())) return nullptr;
-  return table[handle - 1];
+  size_t slot = slotOf(handle);
+  return slot < table.size() ? table[slot] : nullptr;
 }
 
 // Writes the window's dirty bytes below file offset `limit` back. When the
@@ -102,11 +129,17 @@ int64_t writeBytes(KernelFile *f, const uint8_t *data, int64_t count) {
   bool fits = f->position >= f->windowStart &&
               f->position <= f->windowStart + f->windowLength &&
               f->position + count <= f->windowStart + kWindowBytes;
-  if (!fits) {
+  if (!fits || !kBuffersWrites) {
     if (!writeBack(f)) return -1;
-    if (count >= kWindowBytes) {  // large writes bypass the window
+    // Large writes bypass the window, and every write does where nothing
+    // is buffered.
+    if (count >= kWindowBytes || !kBuffersWrites) {
       dropWindow(f);
-      if (osCallWriteAt(f->os, data, count, f->position) != count) return -1;
+      if (osCallWriteAt(f->os, data, count, f->position) != count) {
+        // Part of it may have reached the file, past its old end too.
+        f->size = std::max(f->size, osSize(f->os));
+        return -1;
+      }
       f->position += count;
       f->size = std::max(f->size, f->position);
       dropWindow(f);
@@ -152,6 +185,10 @@ VX_API int32_t VX_CALL kernelOpen(const char *fileName, int32_t flags,
   if (!fileName) return -1;
   OsFile os;
   if (!osOpen(fileName, flags, permission, &os)) return -1;
+  if (!kCreateKeepsBytes && flags == KERNEL_OPEN_CREATE && !osTruncate(os, 0)) {
+    osClose(os);
+    return -1;
+  }
   int64_t size = osSize(os);
   auto *f =
       size < 0 || size > INT32_MAX ? nullptr : new (std::nothrow) KernelFile;
@@ -174,24 +211,24 @@ VX_API int32_t VX_CALL kernelOpen(const char *fileName, int32_t flags,
   }
   *slot = f;
   ++openCount;
-  return static_cast<int32_t>(slot - table.begin()) + 1;
+  f->handle = newHandle(static_cast<size_t>(slot - table.begin()));
+  return f->handle;
 }
 
 VX_API int32_t VX_CALL kernelClose(int32_t handle) {
   KernelFile *f;
   {
     std::lock_guard<std::mutex> guard(tableLock);
-    if (handle < 1 || handle > static_cast<int32_t>(table.size()) ||
-        !table[handle - 1])
-      return -1;
-    f = table[handle - 1];
-    table[handle - 1] = nullptr;
+    size_t slot = slotOf(handle);
+    if (slot == table.size()) return kCloseFailedAnswer;
+    f = table[slot];
+    table[slot] = nullptr;
     --openCount;
   }
   bool written = writeBack(f);
   bool closed = osCallClose(f->os);
   delete f;
-  return written && closed ? 0 : -1;
+  return written && closed ? kClosedAnswer : kCloseFailedAnswer;
 }
 
 VX_API int32_t VX_CALL kernelRead(int32_t handle, void *buffer, int32_t count) {

@@ -121,10 +121,12 @@ TEST(KernelFiles, EndOfFileGapAndCut) {
   kernelClose(handle);
   EXPECT_EQ(readFileBytes(path), (std::vector<uint8_t>{0, 0}));
 
-  // Flags 0x102 keep an existing file's contents; flags 0 cannot write.
+  // Flags 0x102 keep an existing file's contents on the stand-in and empty
+  // it on the contrary kernel; flags 0 cannot write.
   handle =
       kernelOpen(path.c_str(), KERNEL_OPEN_CREATE, KERNEL_PERMISSION_WRITE);
-  EXPECT_EQ(kernelSeek(handle, 0, KERNEL_SEEK_END), 2);
+  bool keeps = (vxKernelChoices() & VX_CHOICE_CREATE_KEEPS_BYTES) != 0;
+  EXPECT_EQ(kernelSeek(handle, 0, KERNEL_SEEK_END), keeps ? 2 : 0);
   kernelClose(handle);
   handle = kernelOpen(path.c_str(), KERNEL_OPEN_READ, KERNEL_PERMISSION_READ);
   EXPECT_EQ(kernelWrite(handle, &byte, 1), -1);

@@ -1,6 +1,8 @@
 // The kernel's buffered files when the system fails beneath the buffer
 // (the OS fault API): who reports the failure, what stays buffered, and
-// what a cut and a close do then.
+// what a cut and a close do then. A kernel that buffers nothing (the
+// contrary kernel) has none of this: there the write that meets the failure
+// reports it (choices_test.cpp).
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
@@ -15,6 +17,11 @@ Bytes counting(size_t length, uint8_t from) {
   for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(from + i);
   return bytes;
 }
+
+// The tests below are about the window; skipped where there is none.
+#define SKIP_UNLESS_BUFFERED()                             \
+  if ((vxKernelChoices() & VX_CHOICE_BUFFERS_WRITES) == 0) \
+  GTEST_SKIP() << "this kernel writes straight to the system"
 
 struct OpenFile {
   TempDir dir;
@@ -38,6 +45,7 @@ struct OpenFile {
 };
 
 TEST(KernelOsFaults, AFailedWriteBackIsReportedAndTriedAgain) {
+  SKIP_UNLESS_BUFFERED();
   for (VxOsFaultKind kind : {VX_OS_FAULT_WRITE_PART, VX_OS_FAULT_WRITE_FULL}) {
     SCOPED_TRACE(kind);
     Bytes before = counting(200000, 0);
@@ -61,6 +69,7 @@ TEST(KernelOsFaults, AFailedWriteBackIsReportedAndTriedAgain) {
 // A full disk: the bytes at the end cannot be written, and every call that
 // needs the window says so until a cut below them drops them.
 TEST(KernelOsFaults, ACutDropsWhatCouldNotBeWritten) {
+  SKIP_UNLESS_BUFFERED();
   struct Case {
     VxOsFaultKind kind;
     size_t count;  // 64 KiB and more bypass the window
@@ -98,6 +107,7 @@ TEST(KernelOsFaults, ACutDropsWhatCouldNotBeWritten) {
 }
 
 TEST(KernelOsFaults, AFailedCutChangesNothingAFailedCloseIsReported) {
+  SKIP_UNLESS_BUFFERED();
   Bytes before = counting(100, 1);
   OpenFile f(before);
   ASSERT_EQ(f.writeAt(20, {0xee, 0xef}), 2);

@@ -27,10 +27,25 @@
  *   it answers -1, and part of it may be in the file.
  * - A read the system fails answers -1 and changes nothing.
  * - kernelClose writes back what is left and answers -1 when that or the
- *   system's close fails; the handle is gone either way, and so are bytes
- *   it could not write back.
+ *   system's close fails, 0 otherwise; the handle is gone either way, and so
+ *   are bytes it could not write back. The services' contract leaves a
+ *   close's answer open, so the filter never reads it: it writes everything
+ *   back with a cut before it closes a file it changed, and a failure that
+ *   only the close itself could report is not seen.
  * kernelSeek makes no system call and fails only for positions out of
  * range.
+ *
+ * The contrary kernel (library vxkernel_contrary, built from the same
+ * sources with VXKERNEL_CONTRARY, with the same file name and soname in a
+ * folder of its own) keeps every promise of host/kernel_services.h and
+ * chooses the other way wherever they leave a choice open: an open with
+ * 0x102 empties an existing file; nothing is buffered, every write goes
+ * straight to the system (and so does its failure); handles are large
+ * numbers (2^30 and up) in no order, never handed out twice; kernelClose
+ * answers -1 when it succeeded and -2 when the system's close failed; a
+ * freed block is overwritten before it goes back; the gray ramp rounds to
+ * the nearest level instead of down. vxKernelChoices tells which kernel a
+ * program runs on.
  */
 #ifndef VXKERNEL_VXKERNEL_H
 #define VXKERNEL_VXKERNEL_H
@@ -102,6 +117,15 @@ VX_API void VX_CALL vxOsFaultArm(VxOsFaultKind kind, int32_t nth);
 VX_API void VX_CALL vxOsFaultClear(void);
 /* 1 once the armed fault beneath the buffer has fired. */
 VX_API int32_t VX_CALL vxOsFaultFired(void);
+
+/* The choices of this kernel where the services leave them open: the
+ * VX_CHOICE_ bits that hold (see above). */
+#define VX_CHOICE_BUFFERS_WRITES 0x1     /* writes wait in a window */
+#define VX_CHOICE_CREATE_KEEPS_BYTES 0x2 /* 0x102 keeps an existing file */
+#define VX_CHOICE_SCATTERS_HANDLES 0x4   /* large handles, in no order */
+#define VX_CHOICE_POISONS_FREED 0x8      /* freed blocks are overwritten */
+#define VX_CHOICE_GRAY_ROUNDS_TO_NEAREST 0x10
+VX_API int32_t VX_CALL vxKernelChoices(void);
 
 /* Blocks from kernelAlloc not yet given back. */
 VX_API int32_t VX_CALL vxLiveAllocations(void);
