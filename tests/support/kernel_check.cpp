@@ -5,6 +5,7 @@
 // other kernel would pass without testing what it claims.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,15 +17,18 @@ bool onContraryKernel() {
   return (vxKernelChoices() & VX_CHOICE_BUFFERS_WRITES) == 0;
 }
 
+// A failure in a test environment's SetUp only skips the tests, and the
+// program would answer success: a wrong kernel ends the program instead.
 class KernelCheck : public testing::Environment {
  public:
   void SetUp() override {
     const char *wanted = std::getenv("ILBM_TEST_KERNEL");
     bool contrary = wanted && std::strcmp(wanted, "contrary") == 0;
-    ASSERT_EQ(onContraryKernel(), contrary)
-        << "ILBM_TEST_KERNEL=" << (wanted ? wanted : "")
-        << ", but the program loaded the "
-        << (onContraryKernel() ? "contrary" : "stand-in") << " kernel";
+    if (onContraryKernel() == contrary) return;
+    std::fprintf(
+        stderr, "ILBM_TEST_KERNEL=%s, but the program loaded the %s kernel\n",
+        wanted ? wanted : "", onContraryKernel() ? "contrary" : "stand-in");
+    std::exit(1);
   }
 };
 
