@@ -35,7 +35,9 @@ extern "C" {
 /* kernelOpen flags and permissions (the platform's low-level open values). */
 #define KERNEL_OPEN_READ 0x0
 #define KERNEL_OPEN_UPDATE 0x2   /* read and write; the file must exist */
-#define KERNEL_OPEN_CREATE 0x102 /* read and write; created when missing */
+#define KERNEL_OPEN_CREATE 0x102 /* read and write; created when missing
+                                    (whether it empties an existing file is
+                                    the kernel's choice) */
 #define KERNEL_PERMISSION_READ 0x100
 #define KERNEL_PERMISSION_WRITE 0x80
 
@@ -44,12 +46,16 @@ extern "C" {
 #define KERNEL_SEEK_CUR 1
 #define KERNEL_SEEK_END 2
 
-/* 189: a handle, or -1. */
+/* 189: a handle (any other value: no order, no range), or -1. */
 VX_API int32_t VX_CALL kernelOpen(const char *fileName, int32_t flags,
                                   int32_t permission);
-/* 188: releases the handle. */
+/* 188: releases the handle. What it answers is the kernel's choice: the
+ * filter never reads it, so a failure only the close could report is not
+ * seen (the filter writes everything back with a cut first, and checks
+ * that). */
 VX_API int32_t VX_CALL kernelClose(int32_t file);
-/* 190: bytes read; 0 at the end of the file, -1 on error. */
+/* 190: bytes read, fewer than count only at the end of the file; 0 at the
+ * end, -1 on error (where it leaves the position is not promised). */
 VX_API int32_t VX_CALL kernelRead(int32_t file, void *buffer, int32_t count);
 /* 192: bytes written; a count of 0 cuts the file at the current position. */
 VX_API int32_t VX_CALL kernelWrite(int32_t file, const void *buffer,
@@ -65,7 +71,8 @@ VX_API void VX_CALL kernelFree(void *block);
 VX_API int32_t VX_CALL kernelSetPalette(HostBitmap *bitmap,
                                         const PaletteEntry *palette,
                                         int32_t count);
-/* 162: a new gray ramp of 2^bits entries (release with kernelFree), or null. */
+/* 162: a new gray ramp of 2^bits entries (release with kernelFree), or null.
+ * Its levels are the kernel's choice. */
 VX_API PaletteEntry *VX_CALL kernelGrayPalette(int32_t bits);
 /* 221: reorders the bitmap's rows in place to the given orientation. */
 VX_API void VX_CALL kernelSetOrientation(void *unused, HostBitmap *bitmap,

@@ -261,9 +261,16 @@ typedef struct DeletePageRequest {
 ILBM_API int32_t ILBM_CALL fltInfo(InfoRequest *request);
 /* Decodes one page into the bitmap through the row callback. */
 ILBM_API int32_t ILBM_CALL fltLoad(LoadRequest *request);
-/* Writes the bitmap as one picture, alone or as a page of a CAT file. */
+/* Writes the bitmap as one picture, alone or as a page of a CAT file.
+ *
+ * fltSave and fltDeletePage use only what every kernel promises: before
+ * they close a file they changed, they have the kernel write everything
+ * back (a cut at the file's end) and check that answer and every write's
+ * count; a failure found so is reported and, where the save can still undo
+ * it, the file is put back. A close's answer is each kernel's own and is
+ * not read: a failure that only the close could report is not seen. */
 ILBM_API int32_t ILBM_CALL fltSave(SaveRequest *request);
-/* Removes one page of a CAT file in place. */
+/* Removes one page of a CAT file in place (see fltSave on failures). */
 ILBM_API int32_t ILBM_CALL fltDeletePage(DeletePageRequest *request);
 
 /* ---- Layout checks (32-bit pointers) ------------------------------------ */
