@@ -34,10 +34,9 @@ extern "C" {
 
 /* kernelOpen flags and permissions (the platform's low-level open values). */
 #define KERNEL_OPEN_READ 0x0
-#define KERNEL_OPEN_UPDATE 0x2   /* read and write; the file must exist */
-#define KERNEL_OPEN_CREATE 0x102 /* read and write; created when missing
-                                    (whether it empties an existing file is
-                                    the kernel's choice) */
+#define KERNEL_OPEN_UPDATE 0x2 /* read and write; the file must exist */
+/* 0x102: whether it empties an existing file is the kernel's choice. */
+#define KERNEL_OPEN_CREATE 0x102 /* read and write; created when missing */
 #define KERNEL_PERMISSION_READ 0x100
 #define KERNEL_PERMISSION_WRITE 0x80
 
