@@ -135,6 +135,8 @@ TEST(PlanesToChunky, VectorKernelsMatchThePortableOnes) {
 #else
   GTEST_SKIP() << "built without vector kernels";
 #endif
+  if (processorKernels() != Kernels::sse2)
+    GTEST_SKIP() << "this processor has no SSE2";
   std::mt19937 random(11);
   for (const Twins &t : twins)
     for (int width : {8, 127, 128, 129, 256, 300, 513}) {

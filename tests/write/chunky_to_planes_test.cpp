@@ -47,9 +47,9 @@ Bytes referencePlanes(const Bytes &pixels, int32_t depth, int32_t planeBytes) {
   return out;
 }
 
-// The depth-8 and depth-24 kernels one by one, whichever the build
-// dispatches to: the portable loops, and the SSE2 loops where they are built
-// (whole blocks of eight groups, the rest handed to the portable loop).
+// The depth-8 and depth-24 kernels one by one: the portable loops, and the
+// SSE2 loops where they are built and the processor has SSE2 (whole blocks
+// of eight groups, the rest handed to the portable loop).
 // Plane rows start as garbage: every kernel stores whole bytes.
 TEST(ChunkyToPlanes, WholeGroupsOnEveryPath) {
   using Kernel = int32_t (*)(const uint8_t *, int32_t, uint8_t *const *);
@@ -68,8 +68,10 @@ TEST(ChunkyToPlanes, WholeGroupsOnEveryPath) {
          return spreadTrueColourGroupsPortable(pixels, groups, rows, 0);
        }}};
 #if ILBM_SSE2
-  paths.push_back({"sse2 8", 8, spreadByteGroupsSse2});
-  paths.push_back({"sse2 24", 24, spreadTrueColourGroupsSse2});
+  if (processorKernels() == Kernels::sse2) {
+    paths.push_back({"sse2 8", 8, spreadByteGroupsSse2});
+    paths.push_back({"sse2 24", 24, spreadTrueColourGroupsSse2});
+  }
 #endif
   std::mt19937 random(8);
   for (int32_t groups : {0, 1, 2, 3, 4, 5, 7, 8, 9, 16, 23, 33})
