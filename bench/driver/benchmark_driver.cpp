@@ -1,11 +1,11 @@
 // The benchmark driver for builds without Google Benchmark. Each case runs
-// as Google Benchmark runs it: iteration counts grow until one run lasts
-// the minimum time, and that run's wall time per iteration is the figure.
+// as Google Benchmark runs it: iteration counts grow until one run's loop
+// lasts the minimum time, and that loop's wall time per iteration is the
+// figure.
 // With repetitions each is printed, then their median.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,16 +37,13 @@ struct Figure {
 // Runs `iterations` iterations of `bench` once.
 Figure timedRun(const Benchmark &bench, int64_t iterations) {
   State state(iterations);
-  auto start = std::chrono::steady_clock::now();
   bench.run(state);
-  std::chrono::duration<double> elapsed =
-      std::chrono::steady_clock::now() - start;
   Figure figure;
   figure.error = state.error();
   figure.iterations = iterations;
-  figure.seconds = elapsed.count() / double(iterations);
-  if (state.bytesProcessed() > 0 && elapsed.count() > 0)
-    figure.bytesPerSecond = double(state.bytesProcessed()) / elapsed.count();
+  figure.seconds = state.seconds() / double(iterations);
+  if (state.bytesProcessed() > 0 && state.seconds() > 0)
+    figure.bytesPerSecond = double(state.bytesProcessed()) / state.seconds();
   return figure;
 }
 

@@ -6,6 +6,7 @@
 #ifndef ILBMFILTER_BENCH_DRIVER_BENCHMARK_H
 #define ILBMFILTER_BENCH_DRIVER_BENCHMARK_H
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,41 +16,59 @@ namespace benchmark {
 
 enum TimeUnit { kNanosecond, kMicrosecond, kMillisecond, kSecond };
 
-// One run of a case: `for (auto _ : state)` loops iterations() times.
+// One run of a case: `for (auto _ : state)` loops iterations() times, and
+// the clock runs from the loop's start to its end, as Google Benchmark's
+// does (what a case sets up before its loop is not timed).
 class State {
  public:
   struct [[gnu::unused]] Value {};
   class Iterator {
    public:
-    explicit Iterator(int64_t left) : left_(left) {}
+    Iterator(State *state, int64_t left) : state_(state), left_(left) {}
     Value operator*() const { return {}; }
     Iterator &operator++() {
       --left_;
       return *this;
     }
-    bool operator!=(const Iterator &) const { return left_ > 0; }
+    bool operator!=(const Iterator &) {
+      if (left_ > 0 && state_->error_.empty()) return true;
+      state_->stop();
+      return false;
+    }
 
    private:
+    State *state_;
     int64_t left_;
   };
 
   explicit State(int64_t iterations) : iterations_(iterations) {}
-  Iterator begin() { return Iterator(iterations_); }
-  Iterator end() { return Iterator(0); }
+  Iterator begin() {
+    start_ = std::chrono::steady_clock::now();
+    return Iterator(this, iterations_);
+  }
+  Iterator end() { return Iterator(this, 0); }
 
   int64_t iterations() const { return iterations_; }
   void SetBytesProcessed(int64_t bytes) { bytes_ = bytes; }
+  void SkipWithError(const char *message) { error_ = message; }
+
   int64_t bytesProcessed() const { return bytes_; }
-  void SkipWithError(const char *message) {
-    error_ = message;
-    iterations_ = 0;  // the loop ends at its next test
-  }
   const std::string &error() const { return error_; }
+  // The loop's wall time.
+  double seconds() const { return seconds_; }
 
  private:
+  void stop() {
+    std::chrono::duration<double> elapsed =
+        std::chrono::steady_clock::now() - start_;
+    seconds_ = elapsed.count();
+  }
+
   int64_t iterations_;
   int64_t bytes_ = 0;
   std::string error_;
+  std::chrono::steady_clock::time_point start_;
+  double seconds_ = 0;
 };
 
 // A registered case; Unit() sets the unit its times are printed in.
