@@ -1,8 +1,11 @@
 // A fixed pool of threads pulling inputs from a shared counter.
 #include "ilbmtool/cli/batch.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <new>
@@ -35,6 +38,49 @@ std::string attempt(const ConvertOne &convert, size_t index,
   }
 }
 
+// What one job holds open at once: its input (the tool's read and the
+// kernel's handle), its temporary output and the output's folder, which is
+// synced after the rename; and the interrupt table's slots for its
+// temporaries. Some descriptors stay for the tool itself.
+constexpr rlim_t kFilesPerJob = 4;
+constexpr rlim_t kFilesKept = 16;
+constexpr int kSlotsPerJob = 2;
+
+// The most jobs the open-file limit (ulimit -n) and the interrupt table
+// leave room for; more would fail with "Too many open files".
+size_t jobsThatFit(std::string *why) {
+  size_t most = kRemovableSlots / kSlotsPerJob;
+  *why = "the tool holds at most " + std::to_string(kRemovableSlots) +
+         " temporary files at once";
+  struct rlimit files {};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 &&
+      files.rlim_cur != RLIM_INFINITY) {
+    rlim_t open = files.rlim_cur;
+    size_t byFiles = open > kFilesKept + kFilesPerJob
+                         ? (open - kFilesKept) / kFilesPerJob
+                         : 1;
+    if (byFiles < most) {
+      most = byFiles;
+      *why = "at most " + std::to_string(open) +
+             " files may be open at once (ulimit -n)";
+    }
+  }
+  return most;
+}
+
+// The threads to start: the jobs asked for, no more than the inputs, and
+// no more than fit, said once when that lowers them.
+size_t threadsFor(int jobs, size_t inputs) {
+  size_t threads = std::clamp<size_t>(static_cast<size_t>(std::max(jobs, 1)), 1,
+                                      std::max<size_t>(inputs, 1));
+  std::string why;
+  size_t fit = jobsThatFit(&why);
+  if (threads <= fit) return threads;
+  std::fprintf(stderr, "ilbmtool: %d jobs lowered to %zu: %s\n", jobs, fit,
+               why.c_str());
+  return fit;
+}
+
 }  // namespace
 
 int runBatch(const std::vector<std::string> &inputs,
@@ -53,8 +99,7 @@ int runBatch(const std::vector<std::string> &inputs,
         progress.failed(subject.empty() ? inputs[i] : subject, reason);
     }
   };
-  size_t threads = std::clamp<size_t>(static_cast<size_t>(settings.jobs), 1,
-                                      std::max<size_t>(inputs.size(), 1));
+  size_t threads = threadsFor(settings.jobs, inputs.size());
   std::vector<std::thread> pool;
   for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
   work();

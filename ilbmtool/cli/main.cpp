@@ -191,7 +191,8 @@ void addBatchOptions(CLI::App *command, std::string &outputDir, int &jobs,
       ->type_name("DIR");
   command
       ->add_option("-j,--jobs", jobs,
-                   "batch: files converted at once (default: one per core)")
+                   "batch: files converted at once (default: one per core; "
+                   "no more than ulimit -n leaves room for)")
       ->type_name("N")
       ->check(fromOne("must be 1 or more"));
   command->add_flag("-q,--quiet", quiet,

@@ -23,7 +23,7 @@ namespace {
 
 enum SlotState : int { kFree, kBusy, kReady };
 
-constexpr int kSlots = 512;  // a few per batch job
+constexpr int kSlots = kRemovableSlots;
 
 struct Slot {
   std::atomic<int> state{kFree};

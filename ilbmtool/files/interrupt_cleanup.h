@@ -10,6 +10,10 @@
 
 constexpr int kExitInterrupted = 130;
 
+// Temporary files the table holds at once: a few per batch job (a batch
+// runs no more jobs than it leaves room for).
+constexpr int kRemovableSlots = 512;
+
 // Installs the handlers; called once, before any other thread starts.
 void installInterruptCleanup();
 

@@ -52,4 +52,25 @@ TEST_F(Batch, InputsSharingAnOutputNameAreNotOverwritten) {
   EXPECT_EQ(readPng(path("out/p.png")).width, 4);
 }
 
+// More jobs than the open-file limit leaves room for are lowered, said
+// once, and every input is converted.
+TEST_F(Batch, JobsBeyondTheOpenFileLimitAreLowered) {
+  std::vector<std::string> args = {"decode", "-o", path("out"), "-j", "700"};
+  std::string first = encodedPng("p0", palettePicture(6, 5, 3, 2));
+  for (int i = 0; i < 300; ++i) {
+    std::string name = path("p" + std::to_string(i) + ".iff");
+    if (i > 0) std::filesystem::copy_file(first, name);
+    args.push_back(name);
+  }
+  ToolLaunch launch;
+  launch.wrapper = {"/usr/bin/prlimit", "--nofile=64"};
+  ToolRun run = runTool(launch, args);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("ilbmtool: 700 jobs lowered to 12: at most 64 files "
+                         "may be open at once (ulimit -n)\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(filesIn(path("out")).size(), 300u);
+}
+
 }  // namespace
