@@ -48,15 +48,18 @@ void syncFile(const std::string &path) {
   syncDescriptor(file.fd(), path);
 }
 
+// The rename is done by then: a folder that cannot be flushed (one the user
+// may write but not read, 0333, cannot even be opened) is said, and the
+// edit stands. Failing would tell the user to do again what is done.
 void syncFolderOf(const std::string &path) {
   std::string folder = std::filesystem::path(path).parent_path().string();
   if (folder.empty()) folder = ".";
   Descriptor dir(folder, O_RDONLY | O_DIRECTORY);
-  if (dir.fd() < 0)
-    throw ToolError("cannot open the folder " + folder + ": " +
-                    systemMessage());
   // Some file systems cannot flush a folder; their renames are what they are.
-  if (fsync(dir.fd()) != 0 && errno != EINVAL && errno != ENOTSUP)
-    throw ToolError("cannot flush the folder " + folder +
-                    " to the disk: " + systemMessage());
+  if (dir.fd() >= 0 &&
+      (fsync(dir.fd()) == 0 || errno == EINVAL || errno == ENOTSUP))
+    return;
+  reportProblem(path, "written, but its folder " + folder +
+                          " cannot be flushed to the disk (" + systemMessage() +
+                          "): the change may not survive a power loss");
 }

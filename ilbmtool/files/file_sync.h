@@ -10,7 +10,8 @@ void prepareForRename(int fd, const std::string &model);
 // Flushes the file at `path` to the disk. Throws ToolError.
 void syncFile(const std::string &path);
 // Flushes the folder that holds `path`, so that a rename in it survives a
-// power loss. Throws ToolError.
+// power loss; when it cannot, says so on standard error (the rename is made
+// and stands).
 void syncFolderOf(const std::string &path);
 
 #endif

@@ -105,6 +105,36 @@ TEST_F(WholeEdits, TargetsTheUserMayNotWriteAreRefused) {
   }
 }
 
+// A folder the user may write but not read (0333) cannot be opened to be
+// flushed after the rename: the edit is made and answered 0, with a note,
+// so that nobody makes it twice. (As root the tool runs as nobody, since
+// root reads every folder.)
+TEST_F(WholeEdits, AFolderThatCannotBeFlushedLeavesTheEditMadeAndSaysSo) {
+  bool root = geteuid() == 0;
+  chmod(dir_.path().c_str(), 0777);
+  std::string png = path("p.png");
+  writePng(png, palettePicture(6, 4, 4, 2));
+  chmod(png.c_str(), 0644);
+  std::string folder = path("out");
+  std::filesystem::create_directory(folder);
+  chmod(folder.c_str(), 0333);
+  ToolLaunch launch;
+  if (root) launch.user = kNobody;
+  std::string book = folder + "/book.iff";
+  for (int pages = 1; pages <= 2; ++pages) {
+    ToolRun run = runTool(launch, {"encode", png, book, "--cat"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "ilbmtool: " + book + ": written, but its folder " +
+                           folder +
+                           " cannot be flushed to the disk (Permission "
+                           "denied): the change may not survive a power "
+                           "loss\n");
+    EXPECT_NE(ok({"info", book}).find("page 1 of " + std::to_string(pages)),
+              std::string::npos);
+  }
+  chmod(folder.c_str(), 0755);
+}
+
 TEST_F(WholeEdits, AnOutputThatIsTheInputIsRefused) {
   std::string png = path("p.png");
   writePng(png, palettePicture(6, 4, 4, 2));
