@@ -3,15 +3,14 @@
 #include "ilbmtool/files/safe_output.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <random>
 #include <system_error>
 #include <vector>
 
@@ -23,10 +22,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string uniqueSuffix() {
-  static std::atomic<uint32_t> counter{0};
-  static const uint32_t seed = std::random_device{}();
-  return std::to_string(seed) + "-" + std::to_string(counter.fetch_add(1));
+// 64 fresh random bits for every name tried, as 16 hex digits: another
+// user who sees one temporary name cannot tell the next (a seed and a
+// counter would let them take every name ahead of a batch).
+std::string randomSuffix() {
+  uint64_t bits = 0;
+  for (size_t got = 0; got < sizeof bits;) {
+    ssize_t n =
+        getrandom(reinterpret_cast<char *>(&bits) + got, sizeof bits - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      throw ToolError("cannot draw a temporary name: " + systemReason(errno));
+    got += static_cast<size_t>(n);
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx",
+                static_cast<unsigned long long>(bits));
+  return hex;
 }
 
 std::string systemMessage() { return strerror(errno); }
@@ -71,7 +83,7 @@ TempFile::TempFile(const std::string &target) {
   std::error_code ignored;
   mode_t mode = target.empty() || fs::exists(target, ignored) ? 0600 : 0666;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path candidate = dir / ("." + name + "." + uniqueSuffix() + ".tmp");
+    fs::path candidate = dir / ("." + name + "." + randomSuffix() + ".tmp");
     // O_EXCL: fails when the name exists, so no other file is taken over.
     RemovableFile file = createRemovedOnInterrupt(candidate.string(), mode);
     if (file.fd >= 0) {

@@ -8,9 +8,10 @@
 #include <memory>
 #include <string>
 
-// A new, empty, uniquely named file (".NAME.N-N.tmp"), removed when the
-// object goes unless it was renamed by commitTo(), and removed on SIGINT or
-// SIGTERM (interrupt_cleanup.h).
+// A new, empty, uniquely named file (".NAME.R.tmp", R 16 random hex digits
+// drawn afresh for every name tried), removed when the object goes unless it
+// was renamed by commitTo(), and removed on SIGINT or SIGTERM
+// (interrupt_cleanup.h).
 class TempFile {
  public:
   // Created beside `target` (same directory, so a rename is atomic), or in
