@@ -3,10 +3,12 @@
 #include "ilbmtool/files/safe_output.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -42,6 +44,25 @@ std::string randomSuffix() {
 }
 
 std::string systemMessage() { return strerror(errno); }
+
+// The longest file name the folder `dir` takes (NAME_MAX where it does not
+// say).
+size_t longestName(const fs::path &dir) {
+  long longest = pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+  return longest > 0 ? static_cast<size_t>(longest) : NAME_MAX;
+}
+
+// ".NAME.R.tmp", with NAME cut short (never inside a UTF-8 character) where
+// the whole would be longer than the folder takes.
+std::string temporaryName(const std::string &name, size_t longest) {
+  std::string suffix = "." + randomSuffix() + ".tmp";
+  size_t room = longest > suffix.size() + 1 ? longest - suffix.size() - 1 : 0;
+  size_t keep = std::min(name.size(), room);
+  while (keep > 0 && keep < name.size() &&
+         (static_cast<unsigned char>(name[keep]) & 0xc0) == 0x80)
+    --keep;
+  return "." + name.substr(0, keep) + suffix;
+}
 
 // "/proc/self/fd/N" when it opens the file of `fd`, else `name`.
 std::string pathOfDescriptor(int fd, const std::string &name) {
@@ -82,8 +103,9 @@ TempFile::TempFile(const std::string &target) {
   // file or a temporary input stays private until commitTo().
   std::error_code ignored;
   mode_t mode = target.empty() || fs::exists(target, ignored) ? 0600 : 0666;
+  size_t longest = longestName(dir);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path candidate = dir / ("." + name + "." + randomSuffix() + ".tmp");
+    fs::path candidate = dir / temporaryName(name, longest);
     // O_EXCL: fails when the name exists, so no other file is taken over.
     RemovableFile file = createRemovedOnInterrupt(candidate.string(), mode);
     if (file.fd >= 0) {

@@ -9,7 +9,8 @@
 #include <string>
 
 // A new, empty, uniquely named file (".NAME.R.tmp", R 16 random hex digits
-// drawn afresh for every name tried), removed when the object goes unless it
+// drawn afresh for every name tried, NAME cut short where the whole would be
+// too long for the folder), removed when the object goes unless it
 // was renamed by commitTo(), and removed on SIGINT or SIGTERM
 // (interrupt_cleanup.h).
 class TempFile {
