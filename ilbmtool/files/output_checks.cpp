@@ -29,9 +29,11 @@ std::string replaceableTarget(const std::string &target) {
 }
 
 void checkNotInput(const std::string &input, const std::string &output) {
-  if (input == "-" || output == "-") return;
+  if (output == "-") return;
   struct stat in, out;
-  if (stat(input.c_str(), &in) != 0 || stat(output.c_str(), &out) != 0) return;
+  // Standard input may be the output file too (< same.ppm).
+  int read = input == "-" ? fstat(STDIN_FILENO, &in) : stat(input.c_str(), &in);
+  if (read != 0 || stat(output.c_str(), &out) != 0) return;
   if (in.st_dev == out.st_dev && in.st_ino == out.st_ino)
     throw ToolError("the output " + output +
                     " is the input file: give another name");

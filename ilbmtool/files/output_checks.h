@@ -10,7 +10,8 @@
 // it is not a regular file, or the user may not write it.
 std::string replaceableTarget(const std::string &target);
 // Throws ToolError when `output` is the file `input` (same device and
-// inode, whatever the names). "-" is neither.
+// inode, whatever the names). An `input` of "-" is standard input, which
+// may be a file too; an `output` of "-" is never the input.
 void checkNotInput(const std::string &input, const std::string &output);
 
 #endif

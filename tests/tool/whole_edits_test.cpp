@@ -116,6 +116,7 @@ TEST_F(WholeEdits, AnOutputThatIsTheInputIsRefused) {
   struct Case {
     std::vector<std::string> args;
     std::string output;
+    std::string stdinPath = "";
   } cases[] = {
       // --format and --force: past the refusals of surprising names.
       {{"decode", pic, pic, "--format", "png"}, pic},
@@ -125,12 +126,15 @@ TEST_F(WholeEdits, AnOutputThatIsTheInputIsRefused) {
       {{"encode", book, book, "--insert", "1", "--in-place"}, book},
       {{"decode", path("pages-2.png"), path("pages.png"), "--all-pages"},
        path("pages-2.png")},
+      // Standard input, whatever the output's name.
+      {{"encode", "-", path("same.png"), "--force"}, path("same.png"), png},
+      {{"decode", "-", pic, "--format", "png"}, pic, pic},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[2]);
     std::vector<std::string> names = filesIn(dir_.path());
     Bytes before = readFileBytes(c.output);
-    ToolRun run = runTool(c.args);
+    ToolRun run = runTool(c.args, c.stdinPath);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "ilbmtool: " + c.args[1] + ": the output " + c.output +
                            " is the input file: give another name\n");
