@@ -27,10 +27,11 @@ bool writeAll(int fd, const char *data, size_t count) {
 
 }  // namespace
 
-void copyFileStart(const std::string &from, const std::string &to,
-                   uint64_t length) {
+struct stat copyFileStart(const std::string &from, const std::string &to,
+                          uint64_t length) {
   Descriptor in(from, O_RDONLY);
-  if (in.fd() < 0)
+  struct stat source;
+  if (in.fd() < 0 || fstat(in.fd(), &source) != 0)
     throw ToolError("cannot read " + from + ": " + strerror(errno));
   Descriptor out(to, O_WRONLY | O_TRUNC);
   if (out.fd() < 0)
@@ -48,4 +49,5 @@ void copyFileStart(const std::string &from, const std::string &to,
   }
   if (!out.closeNow())
     throw ToolError("cannot copy " + from + ": " + systemReason(errno));
+  return source;
 }

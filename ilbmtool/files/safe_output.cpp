@@ -45,6 +45,10 @@ std::string randomSuffix() {
 
 std::string systemMessage() { return strerror(errno); }
 
+constexpr char kNamesAnother[] =
+    "cannot replace it: the name now names another file or link than when "
+    "the tool began; left as it is";
+
 // The longest file name the folder `dir` takes (NAME_MAX where it does not
 // say).
 size_t longestName(const fs::path &dir) {
@@ -94,15 +98,20 @@ ToolError creationError(const std::string &target, const fs::path &dir) {
 
 }  // namespace
 
-TempFile::TempFile(const std::string &target) {
+TempFile::TempFile(const std::string &target, Contents contents)
+    : contents_(contents), target_(target) {
   fs::path dir = target.empty() ? fs::temp_directory_path()
                                 : fs::path(target).parent_path();
   std::string name =
       target.empty() ? "ilbmtool" : fs::path(target).filename().string();
-  // A new output gets the usual permissions at once; a copy of an existing
-  // file or a temporary input stays private until commitTo().
-  std::error_code ignored;
-  mode_t mode = target.empty() || fs::exists(target, ignored) ? 0600 : 0666;
+  oldExists_ = !target.empty() && lstat(target.c_str(), &old_) == 0;
+  // A new output gets the usual permissions at once (it keeps nothing of
+  // another user's file); a copy of an existing file, new contents for a
+  // file of ours (whose bits it takes at the end) and a temporary input stay
+  // private until commitTo().
+  bool keepsOld = oldExists_ && (contents == Contents::EditedCopy ||
+                                 old_.st_uid == geteuid());
+  mode_t mode = target.empty() || keepsOld ? 0600 : 0666;
   size_t longest = longestName(dir);
   for (int attempt = 0; attempt < 100; ++attempt) {
     fs::path candidate = dir / temporaryName(name, longest);
@@ -147,6 +156,19 @@ FILE *TempFile::openStream() {
   return stream_;
 }
 
+void TempFile::copiedFrom(const struct stat &read) {
+  if (!oldExists_ || read.st_dev != old_.st_dev || read.st_ino != old_.st_ino)
+    throw ToolError::about(target_, kNamesAnother);
+  old_ = read;
+}
+
+void TempFile::checkStillNamesOld(const std::string &target) const {
+  struct stat now;
+  if (lstat(target.c_str(), &now) != 0) return;  // gone: nothing is lost
+  if (!oldExists_ || now.st_dev != old_.st_dev || now.st_ino != old_.st_ino)
+    throw ToolError::about(target, kNamesAnother);
+}
+
 void TempFile::commitTo(const std::string &target) {
   if (stream_) {
     bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
@@ -156,7 +178,12 @@ void TempFile::commitTo(const std::string &target) {
       throw ToolError::about(target,
                              "writing it failed: " + systemReason(errno));
   }
-  prepareForRename(fd_, target);
+  if (oldExists_)
+    keepAttributesOf(fd_, old_, contents_ == Contents::EditedCopy, target);
+  syncBeforeRename(fd_, target);
+  // Last, right before the rename: a name swapped for another file or a
+  // link since the output began is left alone.
+  checkStillNamesOld(target);
   if (rename(name_.c_str(), target.c_str()) != 0)
     throw ToolError::about(target, "cannot replace it: " + systemMessage());
   committed_ = true;

@@ -141,4 +141,131 @@ TEST_F(SharedFolders, NamesCreatedAheadOfABatchDoNotStopIt) {
     EXPECT_TRUE(fileExists(folder + "/" + output)) << output;
 }
 
+struct stat lstatOf(const std::string &file) {
+  struct stat info {};
+  lstat(file.c_str(), &info);
+  return info;
+}
+
+// New contents written over another user's file are the writer's, with a
+// new file's permissions (0666 less the umask): as root over a file that
+// nobody made world-writable in a sticky folder, and as nobody over root's
+// in a folder everyone may write. An edited file keeps its owner and bits
+// where the writer may give them (root); where not, it becomes the
+// writer's, no more open than a new file.
+TEST_F(SharedFolders, OutputsOverAnotherUsersFileAreTheWriters) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to be a second user";
+  mode_t mask = umask(022);
+  std::string pic = encodedPng("pic", palettePicture(6, 4, 4, 2));
+  std::string png = path("pic.png");
+  Bytes book = readFileBytes(threePageBook(path("book.iff")));
+  std::string sticky = stickyFolder("sticky"), open = path("open");
+  std::filesystem::create_directory(open);
+  chmod(open.c_str(), 0777);
+  struct Command {
+    std::vector<std::string> args;  // the output last
+    Bytes before;
+    bool edits;
+  } commands[] = {{{"decode", pic}, text("planted"), false},
+                  {{"encode", png}, text("planted"), false},
+                  {{"encode", pagePng(4), "--cat"}, book, true}};
+  struct Case {
+    std::string folder;
+    uid_t owner, writer;
+  } cases[] = {{sticky, kNobody, 0}, {open, 0, kNobody}};
+  for (const Case &c : cases) {
+    for (const Command &command : commands) {
+      std::vector<std::string> args = command.args;
+      std::string out = c.folder + (args[0] == "decode" ? "/out.png" : "/out");
+      args.push_back(out);
+      SCOPED_TRACE(out + (command.edits ? " edited" : " new contents"));
+      writeFileBytes(out, command.before);
+      ASSERT_EQ(chown(out.c_str(), c.owner, c.owner), 0);
+      ASSERT_EQ(chmod(out.c_str(), 0666), 0);
+      ToolLaunch launch;
+      if (c.writer != 0) launch.user = c.writer;
+      ToolRun run = runTool(launch, args);
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      struct stat after = lstatOf(out);
+      bool kept = command.edits && c.writer == 0;
+      EXPECT_EQ(after.st_uid, kept ? c.owner : c.writer);
+      EXPECT_EQ(after.st_mode & 07777, kept ? 0666u : 0644u);
+      EXPECT_NE(readFileBytes(out), command.before);
+      std::filesystem::remove(out);
+    }
+  }
+  umask(mask);
+}
+
+// Waits for the first file whose name starts with `prefix` to be closed
+// after writing in `folder`, then stops `tool`: an edit on a copy has read
+// its target and written the copy, and is still editing it.
+bool stopAfterTheCopy(RunningTool &tool, int watch, const std::string &prefix) {
+  alignas(struct inotify_event) char events[16 * 1024];
+  for (;;) {
+    ssize_t n = read(watch, events, sizeof events);
+    if (n <= 0) return false;
+    for (char *at = events; at < events + n;) {
+      auto *event = reinterpret_cast<struct inotify_event *>(at);
+      at += sizeof *event + event->len;
+      if (event->len > 0 && std::string(event->name).rfind(prefix, 0) == 0) {
+        tool.sendSignal(SIGSTOP);
+        return true;
+      }
+    }
+  }
+}
+
+// Another user swaps the name of a file that root is editing in their
+// folder, after root read it: for a link to a root-owned set-user-ID file
+// (the owner and bits read by name at the end would go to root's output in
+// their folder), or for another file. The edit is refused and both stay.
+TEST_F(SharedFolders, ANameSwappedDuringAnEditIsLeftAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to be a second user";
+  std::string folder = path("theirs");
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+  std::string privileged = path("privileged");
+  writeFileBytes(privileged, text("root's program"));
+  ASSERT_EQ(chmod(privileged.c_str(), 04755), 0);
+  writeNoisePpm(path("noise.ppm"), 500, 500);
+  std::string book = folder + "/book.iff";
+  struct Case {
+    std::string label;
+    bool link;
+  } cases[] = {{"link", true}, {"file", false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    threePageBook(book);
+    ASSERT_EQ(chown(book.c_str(), kNobody, kNobody), 0);
+    int watch = inotify_init1(0);
+    ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE), 0);
+    RunningTool tool(ToolLaunch{},
+                     {"encode", path("noise.ppm"), book, "--cat"});
+    ASSERT_TRUE(stopAfterTheCopy(tool, watch, ".book.iff."));
+    close(watch);
+    ASSERT_EQ(lstatOf(book).st_uid, kNobody) << "the edit ended too soon";
+    std::string swapped = folder + "/swapped";
+    if (c.link)
+      std::filesystem::create_symlink(privileged, swapped);
+    else
+      writeFileBytes(swapped, text("another file"));
+    ASSERT_EQ(lchown(swapped.c_str(), kNobody, kNobody), 0);
+    std::filesystem::rename(swapped, book);
+    tool.sendSignal(SIGCONT);
+    ToolRun run = tool.wait();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(book + ": cannot replace it: the name now names "
+                                  "another file"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(std::filesystem::is_symlink(book), c.link);
+    EXPECT_EQ(readFileBytes(book),
+              text(c.link ? "root's program" : "another file"));
+    EXPECT_EQ(lstatOf(privileged).st_mode & 07777, 04755u);
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"book.iff"});
+    std::filesystem::remove(book);
+  }
+}
+
 }  // namespace

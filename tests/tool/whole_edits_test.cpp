@@ -1,7 +1,8 @@
-// Every edit replaces its target whole: the permissions and owner of the
-// file it replaces are kept, a target the user may not write and an output
-// that is the input are refused before anything is written, and --in-place
-// edits give the same file as edits on a copy.
+// Every edit replaces its target whole: an edited file keeps its permissions
+// and owner, new contents keep those of a file of the writer's, a target the
+// user may not write and an output that is the input are refused before
+// anything is written, and --in-place edits give the same file as edits on a
+// copy.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,10 +63,15 @@ struct stat statOf(const std::string &file) {
   return info;
 }
 
+// An edited file keeps its owner and permissions; new contents written over
+// a file keep its permissions when it is the writer's, and as root over
+// another user's (nobody's) file are root's, with a new file's permissions.
 TEST_F(WholeEdits, ReplacedFilesKeepTheirPermissionsAndOwner) {
   bool root = geteuid() == 0;
+  mode_t mask = umask(022);
   for (const Edit &e : edits()) {
     SCOPED_TRACE(e.label);
+    bool newContents = e.label == "encode" || e.label == "decode";
     writeFileBytes(e.target, e.before);
     chmod(e.target.c_str(), 0751);
     if (root) {
@@ -74,13 +80,15 @@ TEST_F(WholeEdits, ReplacedFilesKeepTheirPermissionsAndOwner) {
     ok(e.args);
     EXPECT_NE(readFileBytes(e.target), e.before);
     struct stat after = statOf(e.target);
-    EXPECT_EQ(after.st_mode & 07777, 0751u);
+    bool ours = root && newContents;
+    EXPECT_EQ(after.st_mode & 07777, ours ? 0644u : 0751u);
     if (root) {
-      EXPECT_EQ(after.st_uid, kNobody);
-      EXPECT_EQ(after.st_gid, kNobody);
+      EXPECT_EQ(after.st_uid, ours ? 0u : kNobody);
+      EXPECT_EQ(after.st_gid, ours ? 0u : kNobody);
     }
     EXPECT_EQ(hiddenFiles(), std::vector<std::string>{});
   }
+  umask(mask);
 }
 
 // As root the tool runs as nobody, who may create files in the folder but
