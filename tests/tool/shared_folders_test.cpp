@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -181,7 +182,9 @@ TEST_F(SharedFolders, OutputsOverAnotherUsersFileAreTheWriters) {
       SCOPED_TRACE(out + (command.edits ? " edited" : " new contents"));
       writeFileBytes(out, command.before);
       ASSERT_EQ(chown(out.c_str(), c.owner, c.owner), 0);
-      ASSERT_EQ(chmod(out.c_str(), 0666), 0);
+      // An edited file's set-ID bits too, which go with its owner.
+      mode_t before = command.edits ? 06666 : 0666;
+      ASSERT_EQ(chmod(out.c_str(), before), 0);
       ToolLaunch launch;
       if (c.writer != 0) launch.user = c.writer;
       ToolRun run = runTool(launch, args);
@@ -189,7 +192,7 @@ TEST_F(SharedFolders, OutputsOverAnotherUsersFileAreTheWriters) {
       struct stat after = lstatOf(out);
       bool kept = command.edits && c.writer == 0;
       EXPECT_EQ(after.st_uid, kept ? c.owner : c.writer);
-      EXPECT_EQ(after.st_mode & 07777, kept ? 0666u : 0644u);
+      EXPECT_EQ(after.st_mode & 07777, kept ? before : 0644u);
       EXPECT_NE(readFileBytes(out), command.before);
       std::filesystem::remove(out);
     }
@@ -266,6 +269,94 @@ TEST_F(SharedFolders, ANameSwappedDuringAnEditIsLeftAlone) {
     EXPECT_EQ(filesIn(folder), std::vector<std::string>{"book.iff"});
     std::filesystem::remove(book);
   }
+}
+
+// fs.protected_symlinks at 0 while it lives, where the test may set it:
+// the unhardened system, on which the tool must refuse by itself (it must
+// anyway, so where the setting cannot be changed the test goes on).
+class UnhardenedLinks {
+ public:
+  UnhardenedLinks() {
+    Bytes now = readFileBytes(kSetting);
+    if (now.empty() || now[0] == '0') return;
+    FILE *file = std::fopen(kSetting, "w");
+    if (file && std::fputs("0\n", file) >= 0 && std::fclose(file) == 0) {
+      old_ = now;
+      return;
+    }
+    std::printf("note: %s stays %c: the tool's own refusal is tested\n",
+                kSetting, now[0]);
+  }
+  ~UnhardenedLinks() {
+    if (!old_.empty()) writeFileBytes(kSetting, old_);
+  }
+  UnhardenedLinks(const UnhardenedLinks &) = delete;
+  UnhardenedLinks &operator=(const UnhardenedLinks &) = delete;
+
+ private:
+  static constexpr const char *kSetting = "/proc/sys/fs/protected_symlinks";
+  Bytes old_;
+};
+
+// Another user (nobody) plants links in a sticky folder everyone may write,
+// to root's own files: root's outputs and edits through them are refused,
+// saying why, and the files they point at stay as they were. Root's own
+// link there is followed, as before.
+TEST_F(SharedFolders, OtherUsersLinksInAStickyFolderAreNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to be a second user";
+  UnhardenedLinks unhardened;
+  std::string sticky = stickyFolder("sticky");
+  std::string pic = encodedPng("pic", palettePicture(6, 4, 4, 2));
+  std::string secret = path("secret"), book = path("root-book.iff");
+  writeFileBytes(secret, text("root's secret"));
+  chmod(secret.c_str(), 0600);
+  threePageBook(book);
+  Bytes bookBefore = readFileBytes(book);
+  Bytes padded = bookBefore;
+  padded.insert(padded.end(), 8, 0);
+  std::string paddedBook = path("padded.iff");
+  writeFileBytes(paddedBook, padded);
+  struct Case {
+    std::vector<std::string> args;  // the link is args[2] (args[1] for edits)
+    std::string link, points;
+  } cases[] = {
+      {{"decode", pic, sticky + "/out.png"}, sticky + "/out.png", secret},
+      {{"encode", pagePng(4), sticky + "/out.iff"},
+       sticky + "/out.iff",
+       secret},
+      {{"encode", pagePng(4), sticky + "/b.iff", "--cat"},
+       sticky + "/b.iff",
+       book},
+      {{"delete", sticky + "/b.iff", "--page", "1"}, sticky + "/b.iff", book},
+      {{"delete", sticky + "/b.iff", "--page", "1", "--in-place"},
+       sticky + "/b.iff",
+       book},
+      {{"repair", sticky + "/p.iff"}, sticky + "/p.iff", paddedBook},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.link);
+    Bytes before = readFileBytes(c.points);
+    std::filesystem::create_symlink(c.points, c.link);
+    ASSERT_EQ(lchown(c.link.c_str(), kNobody, kNobody), 0);
+    ToolRun run = runTool(c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "ilbmtool: " + c.link +
+                           ": not followed: a symbolic link of another "
+                           "user's (uid 65534) in a sticky folder that "
+                           "everyone may write, which that user could point "
+                           "at any file; remove it or give another name\n");
+    EXPECT_EQ(readFileBytes(c.points), before);
+    EXPECT_TRUE(std::filesystem::is_symlink(c.link));
+    std::filesystem::remove(c.link);
+    // Root's own link is root's choice.
+    std::filesystem::create_symlink(c.points, c.link);
+    ok(c.args);
+    EXPECT_TRUE(std::filesystem::is_symlink(c.link));
+    EXPECT_NE(readFileBytes(c.points), before);
+    std::filesystem::remove(c.link);
+    writeFileBytes(c.points, before);
+  }
+  EXPECT_EQ(filesIn(sticky), std::vector<std::string>{});
 }
 
 }  // namespace
