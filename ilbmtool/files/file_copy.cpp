@@ -27,12 +27,12 @@ bool writeAll(int fd, const char *data, size_t count) {
 
 }  // namespace
 
-struct stat copyFileStart(const std::string &from, const std::string &to,
-                          uint64_t length) {
+FileAttributes copyFileStart(const std::string &from, const std::string &to,
+                             uint64_t length) {
   Descriptor in(from, O_RDONLY);
-  struct stat source;
-  if (in.fd() < 0 || fstat(in.fd(), &source) != 0)
+  if (in.fd() < 0)
     throw ToolError("cannot read " + from + ": " + strerror(errno));
+  FileAttributes source = attributesOf(in.fd(), from);
   Descriptor out(to, O_WRONLY | O_TRUNC);
   if (out.fd() < 0)
     throw ToolError("cannot copy " + from + ": " + systemReason(errno));

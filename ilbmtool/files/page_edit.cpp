@@ -13,7 +13,7 @@
 
 namespace {
 
-struct stat copyForEdit(const std::string &target, const std::string &copy) {
+FileAttributes copyForEdit(const std::string &target, const std::string &copy) {
   try {
     return copyFileStart(target, copy, UINT64_MAX);
   } catch (const ToolError &e) {

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "hostside/descriptor.h"
 #include "hostside/tool_error.h"
 #include "ilbmtool/files/file_sync.h"
 #include "ilbmtool/files/interrupt_cleanup.h"
@@ -44,6 +45,10 @@ std::string randomSuffix() {
 }
 
 std::string systemMessage() { return strerror(errno); }
+
+bool sameFile(const struct stat &a, const struct stat &b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 constexpr char kNamesAnother[] =
     "cannot replace it: the name now names another file or link than when "
@@ -104,13 +109,15 @@ TempFile::TempFile(const std::string &target, Contents contents)
                                 : fs::path(target).parent_path();
   std::string name =
       target.empty() ? "ilbmtool" : fs::path(target).filename().string();
-  oldExists_ = !target.empty() && lstat(target.c_str(), &old_) == 0;
+  oldExists_ = !target.empty() && lstat(target.c_str(), &old_.info) == 0;
   // A new output gets the usual permissions at once (it keeps nothing of
   // another user's file); a copy of an existing file, new contents for a
   // file of ours (whose bits it takes at the end) and a temporary input stay
   // private until commitTo().
   bool keepsOld = oldExists_ && (contents == Contents::EditedCopy ||
-                                 old_.st_uid == geteuid());
+                                 old_.info.st_uid == geteuid());
+  if (keepsOld && contents == Contents::New && S_ISREG(old_.info.st_mode))
+    readOwnAttributes(target);
   mode_t mode = target.empty() || keepsOld ? 0600 : 0666;
   size_t longest = longestName(dir);
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -156,8 +163,21 @@ FILE *TempFile::openStream() {
   return stream_;
 }
 
-void TempFile::copiedFrom(const struct stat &read) {
-  if (!oldExists_ || read.st_dev != old_.st_dev || read.st_ino != old_.st_ino)
+void TempFile::readOwnAttributes(const std::string &target) {
+  Descriptor file(target,
+                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (file.fd() < 0)
+    throw ToolError::about(
+        target,
+        "cannot read its attributes, to keep them: " + systemReason(errno));
+  FileAttributes read = attributesOf(file.fd(), target);
+  if (!sameFile(read.info, old_.info))
+    throw ToolError::about(target, kNamesAnother);
+  old_ = read;
+}
+
+void TempFile::copiedFrom(const FileAttributes &read) {
+  if (!oldExists_ || !sameFile(read.info, old_.info))
     throw ToolError::about(target_, kNamesAnother);
   old_ = read;
 }
@@ -165,7 +185,7 @@ void TempFile::copiedFrom(const struct stat &read) {
 void TempFile::checkStillNamesOld(const std::string &target) const {
   struct stat now;
   if (lstat(target.c_str(), &now) != 0) return;  // gone: nothing is lost
-  if (!oldExists_ || now.st_dev != old_.st_dev || now.st_ino != old_.st_ino)
+  if (!oldExists_ || !sameFile(now, old_.info))
     throw ToolError::about(target, kNamesAnother);
 }
 

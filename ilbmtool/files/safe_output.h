@@ -3,12 +3,12 @@
 #ifndef ILBMTOOL_FILES_SAFE_OUTPUT_H
 #define ILBMTOOL_FILES_SAFE_OUTPUT_H
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+
+#include "ilbmtool/files/file_attributes.h"
 
 // A new, empty, uniquely named file (".NAME.R.tmp", R 16 random hex digits
 // drawn afresh for every name tried, NAME cut short where the whole would be
@@ -17,7 +17,7 @@
 // (interrupt_cleanup.h).
 class TempFile {
  public:
-  // What the file is to the target it replaces (file_sync.h,
+  // What the file is to the target it replaces (file_attributes.h,
   // keepAttributesOf()).
   enum class Contents {
     New,         // new contents: the file stays the writer's
@@ -44,10 +44,10 @@ class TempFile {
   // The file, emptied and opened for writing (closed by commitTo() or at
   // the end).
   FILE *openStream();
-  // For an edited copy: `read` is fstat of the descriptor the target's
-  // contents were read from. Throws ToolError when that is not the file
-  // the target named when this file was made.
-  void copiedFrom(const struct stat &read);
+  // For an edited copy: `read` are the attributes of the descriptor the
+  // target's contents were read from. Throws ToolError when that is not the
+  // file the target named when this file was made.
+  void copiedFrom(const FileAttributes &read);
   // Closes the stream, gives the file the attributes it keeps of the file
   // it replaces (taken from the file that was read for an edited copy,
   // never by name at this point), flushes it to the disk, renames it to
@@ -58,11 +58,14 @@ class TempFile {
 
  private:
   void closeStream();
+  void readOwnAttributes(const std::string &target);
   void checkStillNamesOld(const std::string &target) const;
 
   Contents contents_;
   bool oldExists_ = false;  // the target named a file when this one was made
-  struct stat old_ {};      // that file (lstat), then the one read
+  // That file (lstat; for new contents over a file of ours, fstat and its
+  // extended attributes), then the one read for an edited copy.
+  FileAttributes old_;
 
   static constexpr size_t kStreamBuffer = 1 << 20;
   std::string target_;

@@ -14,6 +14,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -198,6 +199,36 @@ TEST_F(SharedFolders, OutputsOverAnotherUsersFileAreTheWriters) {
     }
   }
   umask(mask);
+}
+
+// An edit that cannot keep the file's owner cannot keep its ACL either (it
+// would open the writer's file to whomever the ACL names): nobody's edit of
+// root's file with an ACL is refused, with the reason, and changes nothing.
+TEST_F(SharedFolders, AnAclThatWouldChangeHandsIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to be a second user";
+  std::string open = path("open");
+  std::filesystem::create_directory(open);
+  chmod(open.c_str(), 0777);
+  std::string book = threePageBook(open + "/book.iff");
+  chmod(book.c_str(), 0666);
+  if (std::system(("setfacl -m u:daemon:r-- '" + book + "'").c_str()) != 0)
+    GTEST_SKIP() << "no setfacl (./dev deps installs it), or no ACLs here";
+  Bytes before = readFileBytes(book);
+  ToolLaunch launch;
+  launch.user = kNobody;
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"encode", pagePng(4), book, "--cat"},
+        {"delete", book, "--page", "1"}}) {
+    SCOPED_TRACE(args[0]);
+    ToolRun run = runTool(launch, args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "ilbmtool: " + book +
+                           ": cannot keep its ACL: the edited file would be "
+                           "yours, not its owner's (uid 0); left as it is\n");
+    EXPECT_EQ(readFileBytes(book), before);
+    EXPECT_EQ(lstatOf(book).st_uid, 0u);
+    EXPECT_EQ(filesIn(open), std::vector<std::string>{"book.iff"});
+  }
 }
 
 // Waits for the first file whose name starts with `prefix` to be closed

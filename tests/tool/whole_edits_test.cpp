@@ -4,8 +4,11 @@
 // anything is written, and --in-place edits give the same file as edits on a
 // copy.
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "tool_fixture.h"
@@ -89,6 +92,50 @@ TEST_F(WholeEdits, ReplacedFilesKeepTheirPermissionsAndOwner) {
     EXPECT_EQ(hiddenFiles(), std::vector<std::string>{});
   }
   umask(mask);
+}
+
+// The ACL of `file` as getfacl prints it (no header), "" when none can be
+// read.
+std::string aclOf(const std::string &file) {
+  std::string acl;
+  if (FILE *out =
+          popen(("getfacl -cp '" + file + "' 2>/dev/null").c_str(), "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, out)) acl += line;
+    pclose(out);
+  }
+  return acl;
+}
+
+std::string extendedAttribute(const std::string &file, const char *name) {
+  char value[256];
+  ssize_t n = getxattr(file.c_str(), name, value, sizeof value);
+  return n < 0 ? "" : std::string(value, static_cast<size_t>(n));
+}
+
+// An ACL and an extended attribute are the file's too: every edit keeps
+// them, and so do new contents over a file of the writer's.
+TEST_F(WholeEdits, ReplacedFilesKeepTheirAclAndExtendedAttributes) {
+  const char kNote[] = "user.note";
+  const std::string note = "drawn by hand";
+  for (const Edit &e : edits()) {
+    SCOPED_TRACE(e.label);
+    writeFileBytes(e.target, e.before);
+    chmod(e.target.c_str(), 0640);
+    if (std::system(("setfacl -m u:nobody:rw- '" + e.target + "'").c_str()) !=
+            0 ||
+        setxattr(e.target.c_str(), kNote, note.data(), note.size(), 0) != 0)
+      GTEST_SKIP() << "no setfacl (./dev deps installs it), or a folder "
+                      "without ACLs and extended attributes";
+    std::string acl = aclOf(e.target);
+    ASSERT_NE(acl.find("user:nobody:rw-"), std::string::npos) << acl;
+    ok(e.args);
+    EXPECT_NE(readFileBytes(e.target), e.before);
+    EXPECT_EQ(aclOf(e.target), acl);
+    EXPECT_EQ(statOf(e.target).st_mode & 0777, 0660u);  // the ACL's mask
+    EXPECT_EQ(extendedAttribute(e.target, kNote), note);
+    EXPECT_EQ(hiddenFiles(), std::vector<std::string>{});
+  }
 }
 
 // As root the tool runs as nobody, who may create files in the folder but
