@@ -9,6 +9,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <climits>
@@ -231,6 +232,31 @@ TEST_F(SharedFolders, AnAclThatWouldChangeHandsIsRefused) {
   }
 }
 
+// An extended attribute the writer may not give is not dropped: nobody's
+// edit of their own file that root gave a security.* attribute is refused,
+// with the system's reason, and changes nothing.
+TEST_F(SharedFolders, AnAttributeTheWriterMayNotGiveIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to be a second user";
+  std::string theirs = path("theirs");
+  std::filesystem::create_directory(theirs);
+  ASSERT_EQ(chown(theirs.c_str(), kNobody, kNobody), 0);
+  std::string book = threePageBook(theirs + "/book.iff");
+  ASSERT_EQ(chown(book.c_str(), kNobody, kNobody), 0);
+  if (setxattr(book.c_str(), "security.ilbm-test", "root's", 6, 0) != 0)
+    GTEST_SKIP() << "no security.* attributes here";
+  Bytes before = readFileBytes(book);
+  ToolLaunch launch;
+  launch.user = kNobody;
+  ToolRun run = runTool(launch, {"encode", pagePng(4), book, "--cat"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "ilbmtool: " + book +
+                         ": cannot keep its extended attribute "
+                         "security.ilbm-test: Operation not permitted; left "
+                         "as it is\n");
+  EXPECT_EQ(readFileBytes(book), before);
+  EXPECT_EQ(filesIn(theirs), std::vector<std::string>{"book.iff"});
+}
+
 // Waits for the first file whose name starts with `prefix` to be closed
 // after writing in `folder`, then stops `tool`: an edit on a copy has read
 // its target and written the copy, and is still editing it.
@@ -388,6 +414,15 @@ TEST_F(SharedFolders, OtherUsersLinksInAStickyFolderAreNotFollowed) {
     writeFileBytes(c.points, before);
   }
   EXPECT_EQ(filesIn(sticky), std::vector<std::string>{});
+  // A link of the folder's owner is followed: nobody's link in nobody's
+  // sticky folder.
+  std::string owned = stickyFolder("nobody's");
+  ASSERT_EQ(chown(owned.c_str(), kNobody, kNobody), 0);
+  std::string link = owned + "/out.png";
+  std::filesystem::create_symlink(secret, link);
+  ASSERT_EQ(lchown(link.c_str(), kNobody, kNobody), 0);
+  ok({"decode", pic, link});
+  EXPECT_EQ(readPng(secret).width, 6);
 }
 
 }  // namespace
