@@ -291,7 +291,7 @@ namespace {
 // places lower: across a pair of plane registers, one step of transposing
 // the 8 x 8 bit matrix that every byte position of 8 registers forms.
 template <int D>
-inline void exchangeBits(__m128i &a, __m128i &b, __m128i low) {
+ILBM_SSE2_TARGET inline void exchangeBits(__m128i &a, __m128i &b, __m128i low) {
   __m128i t = _mm_and_si128(_mm_xor_si128(_mm_srli_epi16(a, D), b), low);
   b = _mm_xor_si128(b, t);
   a = _mm_xor_si128(a, _mm_slli_epi16(t, D));
@@ -302,8 +302,10 @@ inline void exchangeBits(__m128i &a, __m128i &b, __m128i low) {
 // of a[r] is pixel 8 c + 7 - r (bit r of a plane byte is that pixel). The
 // steps are written out or unrolled, and the helpers inlined: left rolled
 // and called, the compiler's code was a third slower.
-KERNEL_INLINE void transposePlanes(const uint8_t *const *rows, int32_t planes,
-                                   int32_t column, __m128i a[8]) {
+KERNEL_INLINE ILBM_SSE2_TARGET void transposePlanes(const uint8_t *const *rows,
+                                                    int32_t planes,
+                                                    int32_t column,
+                                                    __m128i a[8]) {
 #pragma GCC unroll 8
   for (int32_t q = 0; q < 8; ++q)
     a[q] = q < planes ? _mm_loadu_si128(
@@ -331,7 +333,8 @@ KERNEL_INLINE void transposePlanes(const uint8_t *const *rows, int32_t planes,
 // Each step takes one bit of i into the byte index from below and moves the
 // top bit of c to the register index: bytes (c2 c1 c0 i0), (c1 c0 i1 i0),
 // then (c0 i2 i1 i0) with c3 c2 c1 the register.
-KERNEL_INLINE void interleaveBytes(const __m128i v[8], __m128i out[8]) {
+KERNEL_INLINE ILBM_SSE2_TARGET void interleaveBytes(const __m128i v[8],
+                                                    __m128i out[8]) {
   __m128i s1[8] = {
       _mm_unpacklo_epi8(v[0], v[1]), _mm_unpacklo_epi8(v[2], v[3]),
       _mm_unpacklo_epi8(v[4], v[5]), _mm_unpacklo_epi8(v[6], v[7]),
@@ -350,8 +353,9 @@ KERNEL_INLINE void interleaveBytes(const __m128i v[8], __m128i out[8]) {
 }
 
 // Sixteen columns of up to 8 planes: pixels[k] gets pixels 16 k to 16 k + 15.
-inline void sixteenColumns(const uint8_t *const *rows, int32_t planes,
-                           int32_t column, __m128i pixels[8]) {
+ILBM_SSE2_TARGET inline void sixteenColumns(const uint8_t *const *rows,
+                                            int32_t planes, int32_t column,
+                                            __m128i pixels[8]) {
   __m128i a[8];
   transposePlanes(rows, planes, column, a);
   const __m128i v[8] = {a[7], a[6], a[5], a[4], a[3], a[2], a[1], a[0]};
@@ -362,8 +366,9 @@ inline void sixteenColumns(const uint8_t *const *rows, int32_t planes,
 constexpr int32_t kTrueColourBlock = 16 * 8 * 3;
 
 // Sixteen columns of 24 planes as kTrueColourBlock bytes of triples.
-KERNEL_INLINE void trueColourBlock(const uint8_t *const *rows, int32_t column,
-                                   uint8_t *out) {
+KERNEL_INLINE ILBM_SSE2_TARGET void trueColourBlock(const uint8_t *const *rows,
+                                                    int32_t column,
+                                                    uint8_t *out) {
   __m128i groups[3][8];
 #pragma GCC unroll 3
   for (int32_t g = 0; g < 3; ++g)
@@ -388,8 +393,9 @@ KERNEL_INLINE void trueColourBlock(const uint8_t *const *rows, int32_t column,
 
 }  // namespace
 
-int32_t planeBytesSse2(const uint8_t *const *planeRows, int32_t planes,
-                       int32_t columns, uint8_t *out, int32_t length) {
+ILBM_SSE2_TARGET int32_t planeBytesSse2(const uint8_t *const *planeRows,
+                                        int32_t planes, int32_t columns,
+                                        uint8_t *out, int32_t length) {
   int32_t x = 0;
   for (; x + 16 <= columns && 8 * (x + 16) <= length; x += 16) {
     __m128i pixels[8];
@@ -401,8 +407,9 @@ int32_t planeBytesSse2(const uint8_t *const *planeRows, int32_t planes,
   return planeBytesPortable(planeRows, planes, columns, out, length, x);
 }
 
-int32_t trueColourSse2(const uint8_t *const *planeRows, int32_t columns,
-                       uint8_t *out, int32_t length) {
+ILBM_SSE2_TARGET int32_t trueColourSse2(const uint8_t *const *planeRows,
+                                        int32_t columns, uint8_t *out,
+                                        int32_t length) {
   int32_t x = 0;
   for (; x + 16 <= columns && 24 * x + kTrueColourBlock <= length; x += 16)
     trueColourBlock(planeRows, x, out + 24 * x);
@@ -412,22 +419,24 @@ int32_t trueColourSse2(const uint8_t *const *planeRows, int32_t columns,
 
 namespace {
 
-int32_t planeBytes(const uint8_t *const *planeRows, int32_t planes,
+int32_t planeBytes([[maybe_unused]] Kernels kernels,
+                   const uint8_t *const *planeRows, int32_t planes,
                    int32_t columns, uint8_t *out, int32_t length) {
 #if ILBM_SSE2
-  return planeBytesSse2(planeRows, planes, columns, out, length);
-#else
-  return planeBytesPortable(planeRows, planes, columns, out, length, 0);
+  if (kernels == Kernels::sse2)
+    return planeBytesSse2(planeRows, planes, columns, out, length);
 #endif
+  return planeBytesPortable(planeRows, planes, columns, out, length, 0);
 }
 
-int32_t convertTrueColour(const uint8_t *const *planeRows, int32_t columns,
+int32_t convertTrueColour([[maybe_unused]] Kernels kernels,
+                          const uint8_t *const *planeRows, int32_t columns,
                           uint8_t *out, int32_t length) {
 #if ILBM_SSE2
-  return trueColourSse2(planeRows, columns, out, length);
-#else
-  return trueColourPortable(planeRows, columns, out, length, 0);
+  if (kernels == Kernels::sse2)
+    return trueColourSse2(planeRows, columns, out, length);
 #endif
+  return trueColourPortable(planeRows, columns, out, length, 0);
 }
 
 // Appends fields of up to 8 bits, most significant bit first, up to length.
@@ -481,28 +490,38 @@ int32_t convertBitwise(const uint8_t *const *planeRows, int32_t planes,
 
 }  // namespace
 
-void planesToChunky(const ImageDescriptor *image, uint8_t *out, int32_t length,
-                    uint8_t *const *planeRows) {
+void planesToChunky(Kernels kernels, const ImageDescriptor *image, uint8_t *out,
+                    int32_t length, uint8_t *const *planeRows) {
   const auto *state = static_cast<const IlbmReadState *>(image->state);
   int32_t planes = state->bmhd.nPlanes;
   int32_t columns = image->planeRowBytes;
   int32_t written = 0;
   if (planes == 8)
-    written = planeBytes(planeRows, 8, columns, out, length);
+    written = planeBytes(kernels, planeRows, 8, columns, out, length);
   else if (planes > 0 && planes < 8)
     written = shallowConversions[planes - 1](planeRows, columns, out, length);
   else if (planes == 24)
-    written = convertTrueColour(planeRows, columns, out, length);
+    written = convertTrueColour(kernels, planeRows, columns, out, length);
   else if (planes > 8)
     written = convertBitwise(planeRows, planes, columns, out, length);
   std::memset(out + written, 0, static_cast<size_t>(length - written));
 }
 
-void planesToBytes(const ImageDescriptor *image, uint8_t *out, int32_t length,
-                   uint8_t *const *planeRows) {
+void planesToBytes(Kernels kernels, const ImageDescriptor *image, uint8_t *out,
+                   int32_t length, uint8_t *const *planeRows) {
   const auto *state = static_cast<const IlbmReadState *>(image->state);
   int32_t planes = std::min<int32_t>(state->bmhd.nPlanes, 8);
   int32_t written =
-      planeBytes(planeRows, planes, image->planeRowBytes, out, length);
+      planeBytes(kernels, planeRows, planes, image->planeRowBytes, out, length);
   std::memset(out + written, 0, static_cast<size_t>(length - written));
+}
+
+void planesToChunky(const ImageDescriptor *image, uint8_t *out, int32_t length,
+                    uint8_t *const *planeRows) {
+  planesToChunky(processorKernels(), image, out, length, planeRows);
+}
+
+void planesToBytes(const ImageDescriptor *image, uint8_t *out, int32_t length,
+                   uint8_t *const *planeRows) {
+  planesToBytes(processorKernels(), image, out, length, planeRows);
 }

@@ -21,17 +21,33 @@ function zipCrc32(bytes) {
   return (crc ^ 0xffffffff) >>> 0;
 }
 
+// General purpose flag 11: the entry's name is UTF-8.
+const ZIP_UTF8_NAME = 1 << 11;
+
+// An entry name is a plain base name: the names come from the user's file
+// name, and unzip takes both "/" and a backslash as folder separators, so a
+// name of "..", a backslash and "x" would land in the folder above.
+// Everything up to the last separator goes, and control characters and ":"
+// (a drive on Windows) become "_"; a name left empty or of dots only
+// becomes "page.png".
+function zipEntryName(name) {
+  const base = name.split(/[\\/]/).pop().replace(/[\u0000-\u001f\u007f:]/g, "_");
+  return /^\.*$/.test(base) ? "page.png" : base;
+}
+
 // files: [{name, bytes: Uint8Array}] -> a Blob of the zip file. Names are
-// ASCII (page-01.png ...); sizes stay below 4 GiB (no zip64).
+// stored as zipEntryName makes them, in UTF-8; sizes stay below 4 GiB (no
+// zip64).
 function makeZip(files) {
   const parts = [], central = [];
   let offset = 0;
   for (const file of files) {
-    const name = new TextEncoder().encode(file.name);
+    const name = new TextEncoder().encode(zipEntryName(file.name));
     const crc = zipCrc32(file.bytes), size = file.bytes.length;
     const local = new DataView(new ArrayBuffer(30));
     local.setUint32(0, 0x04034b50, true);  // local file header
     local.setUint16(4, 20, true);          // version needed: 2.0
+    local.setUint16(6, ZIP_UTF8_NAME, true);
     local.setUint16(12, ZIP_DATE, true);
     local.setUint32(14, crc, true);
     local.setUint32(18, size, true);       // stored: compressed = size
@@ -42,6 +58,7 @@ function makeZip(files) {
     entry.setUint32(0, 0x02014b50, true);  // central directory entry
     entry.setUint16(4, 20, true);
     entry.setUint16(6, 20, true);
+    entry.setUint16(8, ZIP_UTF8_NAME, true);
     entry.setUint16(14, ZIP_DATE, true);
     entry.setUint32(16, crc, true);
     entry.setUint32(20, size, true);

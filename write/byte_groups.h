@@ -1,8 +1,9 @@
 // The depth-8 and depth-24 kernels of the pixel-to-plane conversion: whole
 // groups of eight columns, one byte of every plane row a group. The portable
-// loop is always built and is what m32 and win32 builds run; the SSE2 loop
-// is built for SSE2 targets unless ILBM_NO_SIMD asks for the portable path
-// everywhere. Both are declared here so that the tests run each.
+// loop is always built; the SSE2 loop is built for x86 targets unless
+// ILBM_NO_SIMD asks for the portable path everywhere, and runs where the
+// processor has SSE2 (iff/simd.h). Both are declared here so that the tests
+// run each.
 #ifndef ILBMFILTER_WRITE_BYTE_GROUPS_H
 #define ILBMFILTER_WRITE_BYTE_GROUPS_H
 

@@ -263,20 +263,6 @@ Word scanPairsPortable(const uint8_t *bytes) {
   return bits;
 }
 
-#if ILBM_SSE2
-// The pair bits of 16 positions.
-inline uint64_t pairs16(const uint8_t *bytes) {
-  __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
-  __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + 1));
-  return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)));
-}
-
-uint64_t scanPairsSse2(const uint8_t *bytes) {
-  return pairs16(bytes) | pairs16(bytes + 16) << 16 |
-         pairs16(bytes + 32) << 32 | pairs16(bytes + 48) << 48;
-}
-#endif
-
 }  // namespace
 
 int32_t packByteRun1Portable(const uint8_t *row, int32_t length, uint8_t *out) {
@@ -284,15 +270,36 @@ int32_t packByteRun1Portable(const uint8_t *row, int32_t length, uint8_t *out) {
 }
 
 #if ILBM_SSE2
-int32_t packByteRun1Sse2(const uint8_t *row, int32_t length, uint8_t *out) {
+namespace {
+
+// The pair bits of 16 positions.
+ILBM_SSE2_TARGET inline uint64_t pairs16(const uint8_t *bytes) {
+  __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
+  __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + 1));
+  return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)));
+}
+
+ILBM_SSE2_TARGET uint64_t scanPairsSse2(const uint8_t *bytes) {
+  return pairs16(bytes) | pairs16(bytes + 16) << 16 |
+         pairs16(bytes + 32) << 32 | pairs16(bytes + 48) << 48;
+}
+
+}  // namespace
+
+ILBM_SSE2_TARGET int32_t packByteRun1Sse2(const uint8_t *row, int32_t length,
+                                          uint8_t *out) {
   return packRow<uint64_t, scanPairsSse2>(row, length, out);
 }
 #endif
 
-int32_t packByteRun1(const uint8_t *row, int32_t length, uint8_t *out) {
+int32_t packByteRun1([[maybe_unused]] Kernels kernels, const uint8_t *row,
+                     int32_t length, uint8_t *out) {
 #if ILBM_SSE2
-  return packByteRun1Sse2(row, length, out);
-#else
-  return packByteRun1Portable(row, length, out);
+  if (kernels == Kernels::sse2) return packByteRun1Sse2(row, length, out);
 #endif
+  return packByteRun1Portable(row, length, out);
+}
+
+int32_t packByteRun1(const uint8_t *row, int32_t length, uint8_t *out) {
+  return packByteRun1(processorKernels(), row, length, out);
 }

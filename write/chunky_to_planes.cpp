@@ -93,7 +93,7 @@ constexpr int32_t kVectorGroups = 8;
 // Sixteen bytes, each half in reverse order, so that the byte sign bits
 // (movemask) of a half come out with its first pixel at the top bit: one
 // plane byte a half.
-inline __m128i halvesReversed(__m128i v) {
+ILBM_SSE2_TARGET inline __m128i halvesReversed(__m128i v) {
   v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
   v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
   return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
@@ -104,17 +104,20 @@ struct Bytes64 {
   __m128i a, b, c, d;
 };
 
-inline Bytes64 reversedHalves(__m128i a, __m128i b, __m128i c, __m128i d) {
+ILBM_SSE2_TARGET inline Bytes64 reversedHalves(__m128i a, __m128i b, __m128i c,
+                                               __m128i d) {
   return {halvesReversed(a), halvesReversed(b), halvesReversed(c),
           halvesReversed(d)};
 }
 
-inline uint32_t signBits(__m128i v) { return uint32_t(_mm_movemask_epi8(v)); }
+ILBM_SSE2_TARGET inline uint32_t signBits(__m128i v) {
+  return uint32_t(_mm_movemask_epi8(v));
+}
 
 // One plane's eight bytes from the sign bits (first pixels in the low bytes,
 // stored first: x86 is little-endian), then every byte doubled to bring the
 // next lower plane up.
-inline void emitPlane(Bytes64 &bytes, uint8_t *out) {
+ILBM_SSE2_TARGET inline void emitPlane(Bytes64 &bytes, uint8_t *out) {
   uint64_t bits = uint64_t{signBits(bytes.a) | signBits(bytes.b) << 16} |
                   uint64_t{signBits(bytes.c) | signBits(bytes.d) << 16} << 32;
   std::memcpy(out, &bits, 8);
@@ -127,8 +130,9 @@ inline void emitPlane(Bytes64 &bytes, uint8_t *out) {
 }  // namespace
 
 // Sixty-four 8-bit columns at a time, top plane first.
-int32_t spreadByteGroupsSse2(const uint8_t *pixels, int32_t groups,
-                             uint8_t *const *planeRows) {
+ILBM_SSE2_TARGET int32_t spreadByteGroupsSse2(const uint8_t *pixels,
+                                              int32_t groups,
+                                              uint8_t *const *planeRows) {
   // Local copies: stores through uint8_t pointers could alias the table.
   uint8_t *p0 = planeRows[0], *p1 = planeRows[1], *p2 = planeRows[2],
           *p3 = planeRows[3], *p4 = planeRows[4], *p5 = planeRows[5],
@@ -156,7 +160,8 @@ namespace {
 // interleaved: byte i moves to 2i mod 47 (47 stays). Four rounds move it to
 // 16i mod 47, which for byte 3p + k of 16 three-byte pixels is 16k + p:
 // every pixel's byte k in vector k, in pixel order.
-inline void interleaveHalves(__m128i &a, __m128i &b, __m128i &c) {
+ILBM_SSE2_TARGET inline void interleaveHalves(__m128i &a, __m128i &b,
+                                              __m128i &c) {
   __m128i first = _mm_unpacklo_epi8(a, _mm_unpackhi_epi64(b, b));
   __m128i second = _mm_unpacklo_epi8(_mm_unpackhi_epi64(a, a), c);
   __m128i third = _mm_unpacklo_epi8(b, _mm_unpackhi_epi64(c, c));
@@ -167,7 +172,8 @@ inline void interleaveHalves(__m128i &a, __m128i &b, __m128i &c) {
 
 // Sixteen pixels' bytes sorted by their place in the pixel: vector k holds
 // byte k of each.
-inline void sortedBytes(const uint8_t *pixels, __m128i sorted[3]) {
+ILBM_SSE2_TARGET inline void sortedBytes(const uint8_t *pixels,
+                                         __m128i sorted[3]) {
   const auto *source = reinterpret_cast<const __m128i *>(pixels);
   for (int32_t k = 0; k < 3; ++k) sorted[k] = _mm_loadu_si128(source + k);
   for (int32_t round = 0; round < 4; ++round)
@@ -178,8 +184,9 @@ inline void sortedBytes(const uint8_t *pixels, __m128i sorted[3]) {
 
 // Sixty-four 24-bit columns at a time: the bytes sorted by their place in
 // the pixel, then each byte of the pixel spread like 8-bit pixels.
-int32_t spreadTrueColourGroupsSse2(const uint8_t *pixels, int32_t groups,
-                                   uint8_t *const *planeRows) {
+ILBM_SSE2_TARGET int32_t spreadTrueColourGroupsSse2(const uint8_t *pixels,
+                                                    int32_t groups,
+                                                    uint8_t *const *planeRows) {
   int32_t g = 0;
   for (; g + kVectorGroups <= groups; g += kVectorGroups) {
     __m128i sorted[4][3];
@@ -200,11 +207,12 @@ namespace {
 
 using GroupKernel = int32_t (*)(const uint8_t *, int32_t, uint8_t *const *);
 
-// The whole-group kernel this build runs for 8 or 24 bits a pixel.
-GroupKernel byteGroupKernel(int32_t depth) {
+// The whole-group kernel of the kernels chosen for 8 or 24 bits a pixel.
+GroupKernel byteGroupKernel([[maybe_unused]] Kernels kernels, int32_t depth) {
 #if ILBM_SSE2
-  return depth == 8 ? spreadByteGroupsSse2 : spreadTrueColourGroupsSse2;
-#else
+  if (kernels == Kernels::sse2)
+    return depth == 8 ? spreadByteGroupsSse2 : spreadTrueColourGroupsSse2;
+#endif
   if (depth == 8)
     return [](const uint8_t *pixels, int32_t groups, uint8_t *const *rows) {
       return spreadByteGroupsPortable(pixels, groups, rows, 0);
@@ -212,7 +220,6 @@ GroupKernel byteGroupKernel(int32_t depth) {
   return [](const uint8_t *pixels, int32_t groups, uint8_t *const *rows) {
     return spreadTrueColourGroupsPortable(pixels, groups, rows, 0);
   };
-#endif
 }
 
 // Whole groups of eight columns at depths 2 to 7: eight pixels are exactly
@@ -248,8 +255,9 @@ void spreadTail(int32_t depth, const uint8_t *pixels, int32_t pixelBytes,
 
 }  // namespace
 
-void chunkyToPlanes(const ImageDescriptor *image, const uint8_t *pixels,
-                    int32_t pixelBytes, uint8_t *const *planeRows) {
+void chunkyToPlanes(Kernels kernels, const ImageDescriptor *image,
+                    const uint8_t *pixels, int32_t pixelBytes,
+                    uint8_t *const *planeRows) {
   int32_t depth = image->bitsPerPixel;
   int32_t planeBytes = image->planeRowBytes;
   if (depth < 1 || planeBytes < 1 || pixelBytes < 1) return;
@@ -262,7 +270,7 @@ void chunkyToPlanes(const ImageDescriptor *image, const uint8_t *pixels,
     std::memcpy(planeRows[0], pixels, whole);  // plane 0 is the pixel bytes
     groups = whole;
   } else if (depth == 8 || depth == 24) {
-    groups = byteGroupKernel(depth)(pixels, whole, planeRows);
+    groups = byteGroupKernel(kernels, depth)(pixels, whole, planeRows);
   } else if (depth < 8) {
     groups = spreadPackedGroups(depth, pixels, whole, planeRows);
   }  // other depths are never written; the tail would still cover them
@@ -270,4 +278,9 @@ void chunkyToPlanes(const ImageDescriptor *image, const uint8_t *pixels,
   for (int32_t plane = 0; plane < depth; ++plane)
     std::memset(planeRows[plane] + groups, 0, planeBytes - groups);
   spreadTail(depth, pixels, pixelBytes, groups * 8, planeBytes * 8, planeRows);
+}
+
+void chunkyToPlanes(const ImageDescriptor *image, const uint8_t *pixels,
+                    int32_t pixelBytes, uint8_t *const *planeRows) {
+  chunkyToPlanes(processorKernels(), image, pixels, pixelBytes, planeRows);
 }

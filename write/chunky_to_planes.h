@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "iff/simd.h"
 #include "protocol/image_descriptor.h"
 
 // Spreads `pixelBytes` bytes of one pixel row (bitsPerPixel bits per pixel,
@@ -15,5 +16,12 @@
 // byte x / 8. Conversion stops when the pixel bytes or the plane rows end.
 void chunkyToPlanes(const ImageDescriptor *image, const uint8_t *pixels,
                     int32_t pixelBytes, uint8_t *const *planeRows);
+
+// The same on the kernels given rather than those this processor runs, so
+// that the tests run it both ways (the SSE2 ones only where the processor
+// has SSE2; a build without them runs the portable ones whatever is asked).
+void chunkyToPlanes(Kernels kernels, const ImageDescriptor *image,
+                    const uint8_t *pixels, int32_t pixelBytes,
+                    uint8_t *const *planeRows);
 
 #endif

@@ -13,6 +13,7 @@
 #include "protocol/sizes.h"
 #include "read/read_state.h"
 #include "support/ilbm_pictures.h"
+#include "support/vector_kernels.h"
 
 namespace {
 
@@ -30,6 +31,16 @@ struct PlaneRows {
   Bytes convert(int32_t length) {
     Bytes out(length, 0xee);
     planesToChunky(&image, out.data(), length, rows.data());
+    return out;
+  }
+  Bytes convert(Kernels kernels, int32_t length) {
+    Bytes out(length, 0xee);
+    planesToChunky(kernels, &image, out.data(), length, rows.data());
+    return out;
+  }
+  Bytes convertToBytes(Kernels kernels, int32_t length) {
+    Bytes out(length, 0xee);
+    planesToBytes(kernels, &image, out.data(), length, rows.data());
     return out;
   }
 
@@ -83,24 +94,53 @@ TEST(PlanesToChunky, RowsWorkedOutByHand) {
   }
 }
 
+// On every kernel choice the processor can run: the portable kernels on
+// every build, the SSE2 ones where the build and the processor have them.
 TEST(PlanesToChunky, EveryDepthAndWidthMatchesTheBitStream) {
   std::srand(7);
-  for (int planes : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 24, 32}) {
-    for (int width : {1, 7, 10, 16, 17, 33, 63, 64, 65, 100, 128, 300}) {
-      int32_t planeRowBytes = planeRowBytesFor(width);
-      Bytes row(planes * planeRowBytes);
-      for (uint8_t &b : row) b = static_cast<uint8_t>(std::rand());
-      // The host's row, and rows cut shorter or running longer than the
-      // planes can fill.
-      int32_t rowBytes = int32_t(pixelRowBytesFor(width, planes));
-      for (int32_t length : {rowBytes, rowBytes / 2 + 1, rowBytes + 9}) {
-        PlaneRows rows(row, planes, width);
-        EXPECT_EQ(rows.convert(length),
-                  bitByBit(row, planes, planeRowBytes, length))
-            << planes << " planes, width " << width << ", length " << length;
+  for (Kernels kernels : kernelsToTest())
+    for (int planes : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 24, 32}) {
+      for (int width : {1, 7, 10, 16, 17, 33, 63, 64, 65, 100, 128, 300}) {
+        int32_t planeRowBytes = planeRowBytesFor(width);
+        Bytes row(planes * planeRowBytes);
+        for (uint8_t &b : row) b = static_cast<uint8_t>(std::rand());
+        // The host's row, and rows cut shorter or running longer than the
+        // planes can fill.
+        int32_t rowBytes = int32_t(pixelRowBytesFor(width, planes));
+        for (int32_t length : {rowBytes, rowBytes / 2 + 1, rowBytes + 9}) {
+          PlaneRows rows(row, planes, width);
+          EXPECT_EQ(rows.convert(kernels, length),
+                    bitByBit(row, planes, planeRowBytes, length))
+              << kernelsName(kernels) << ", " << planes << " planes, width "
+              << width << ", length " << length;
+        }
       }
     }
-  }
+}
+
+// HAM codes: one byte a pixel, plane p in bit p, of at most 8 planes;
+// bytes past the plane rows' pixels are 0.
+TEST(PlanesToBytes, EveryPixelTakesItsPlanesBits) {
+  std::mt19937 random(3);
+  for (Kernels kernels : kernelsToTest())
+    for (int planes : {1, 5, 6, 7, 8})
+      for (int width : {1, 16, 100, 128, 129, 300}) {
+        int32_t planeRowBytes = planeRowBytesFor(width);
+        Bytes row(static_cast<size_t>(planes * planeRowBytes));
+        for (uint8_t &b : row) b = static_cast<uint8_t>(random());
+        for (int32_t length :
+             {8 * planeRowBytes, width, 8 * planeRowBytes + 5}) {
+          Bytes expected(static_cast<size_t>(length), 0);
+          for (int32_t x = 0; x < std::min(length, 8 * planeRowBytes); ++x)
+            for (int p = 0; p < planes; ++p)
+              expected[x] |= static_cast<uint8_t>(
+                  (row[p * planeRowBytes + x / 8] >> (7 - x % 8) & 1) << p);
+          PlaneRows rows(row, planes, width);
+          EXPECT_EQ(rows.convertToBytes(kernels, length), expected)
+              << kernelsName(kernels) << ", " << planes << " planes, width "
+              << width << ", length " << length;
+        }
+      }
 }
 
 // The vector kernels against their portable twins, on widths around the 16
@@ -135,6 +175,8 @@ TEST(PlanesToChunky, VectorKernelsMatchThePortableOnes) {
 #else
   GTEST_SKIP() << "built without vector kernels";
 #endif
+  if (processorKernels() != Kernels::sse2)
+    GTEST_SKIP() << "this processor has no SSE2";
   std::mt19937 random(11);
   for (const Twins &t : twins)
     for (int width : {8, 127, 128, 129, 256, 300, 513}) {

@@ -90,14 +90,26 @@ std::vector<Bytes> trickyRows() {
   return rows;
 }
 
-// Each packer this build has, against the reference, with guard bytes past
-// the 2n + 5 bytes the caller provides: block copies must stay inside.
+// Each packer this build has and the processor runs, against the
+// reference, with guard bytes past the 2n + 5 bytes the caller provides:
+// block copies must stay inside. The chosen ones go through packByteRun1
+// with each choice of kernels.
 TEST(ByteRun1Encoder, EveryPackerMatchesTheReference) {
   using Packer = int32_t (*)(const uint8_t *, int32_t, uint8_t *);
   std::vector<std::pair<const char *, Packer>> packers = {
-      {"dispatched", packByteRun1}, {"portable", packByteRun1Portable}};
+      {"dispatched", packByteRun1},
+      {"portable", packByteRun1Portable},
+      {"chosen portable", [](const uint8_t *row, int32_t length, uint8_t *out) {
+         return packByteRun1(Kernels::portable, row, length, out);
+       }}};
 #if ILBM_SSE2
-  packers.push_back({"sse2", packByteRun1Sse2});
+  if (processorKernels() == Kernels::sse2) {
+    packers.push_back({"sse2", packByteRun1Sse2});
+    packers.push_back(
+        {"chosen sse2", [](const uint8_t *row, int32_t length, uint8_t *out) {
+           return packByteRun1(Kernels::sse2, row, length, out);
+         }});
+  }
 #endif
   constexpr size_t kGuard = 32;
   for (const Bytes &row : trickyRows()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "protocol/sizes.h"
+#include "support/vector_kernels.h"
 #include "write/byte_groups.h"
 
 namespace {
@@ -30,6 +31,10 @@ struct Planes {
     chunkyToPlanes(&image, pixels.data(), static_cast<int32_t>(pixels.size()),
                    rows.data());
   }
+  void spread(Kernels kernels, const Bytes &pixels) {
+    chunkyToPlanes(kernels, &image, pixels.data(),
+                   static_cast<int32_t>(pixels.size()), rows.data());
+  }
   Bytes plane(int32_t p) const {
     return Bytes(rows[p], rows[p] + image.planeRowBytes);
   }
@@ -47,9 +52,9 @@ Bytes referencePlanes(const Bytes &pixels, int32_t depth, int32_t planeBytes) {
   return out;
 }
 
-// The depth-8 and depth-24 kernels one by one, whichever the build
-// dispatches to: the portable loops, and the SSE2 loops where they are built
-// (whole blocks of eight groups, the rest handed to the portable loop).
+// The depth-8 and depth-24 kernels one by one: the portable loops, and the
+// SSE2 loops where they are built and the processor has SSE2 (whole blocks
+// of eight groups, the rest handed to the portable loop).
 // Plane rows start as garbage: every kernel stores whole bytes.
 TEST(ChunkyToPlanes, WholeGroupsOnEveryPath) {
   using Kernel = int32_t (*)(const uint8_t *, int32_t, uint8_t *const *);
@@ -68,8 +73,10 @@ TEST(ChunkyToPlanes, WholeGroupsOnEveryPath) {
          return spreadTrueColourGroupsPortable(pixels, groups, rows, 0);
        }}};
 #if ILBM_SSE2
-  paths.push_back({"sse2 8", 8, spreadByteGroupsSse2});
-  paths.push_back({"sse2 24", 24, spreadTrueColourGroupsSse2});
+  if (processorKernels() == Kernels::sse2) {
+    paths.push_back({"sse2 8", 8, spreadByteGroupsSse2});
+    paths.push_back({"sse2 24", 24, spreadTrueColourGroupsSse2});
+  }
 #endif
   std::mt19937 random(8);
   for (int32_t groups : {0, 1, 2, 3, 4, 5, 7, 8, 9, 16, 23, 33})
@@ -113,25 +120,31 @@ TEST(ChunkyToPlanes, ExamplesByDepth) {
     EXPECT_EQ(deep.plane(p)[0], (p == 16 || p == 9 || p == 2) ? 0x80 : 0) << p;
 }
 
+// On every kernel choice the processor can run (the portable kernels on
+// every build, the SSE2 ones where the build and the processor have them),
+// at widths below and past the 64 columns an SSE2 step takes.
 TEST(ChunkyToPlanes, MatchesTheBitByBitDefinition) {
   std::mt19937 random(7);
-  for (int32_t depth : {1, 2, 3, 4, 5, 6, 7, 8, 24})
-    for (int32_t width : {1, 7, 8, 15, 16, 17, 31, 33, 63, 97, 130}) {
-      Planes planes(width, depth, 0xa5);  // every byte is written
-      Bytes pixels(static_cast<size_t>(pixelRowBytesFor(width, depth)));
-      for (uint8_t &b : pixels) b = static_cast<uint8_t>(random());
-      planes.spread(pixels);
-      EXPECT_EQ(planes.storage,
-                referencePlanes(pixels, depth, planes.image.planeRowBytes))
-          << "depth " << depth << " width " << width;
-      // A stream shorter than the planes leaves the columns past it 0.
-      Planes cut(width, depth, 0xff);
-      Bytes shorter(pixels.begin(), pixels.begin() + pixels.size() / 2 + 1);
-      cut.spread(shorter);
-      EXPECT_EQ(cut.storage,
-                referencePlanes(shorter, depth, cut.image.planeRowBytes))
-          << "short stream, depth " << depth << " width " << width;
-    }
+  for (Kernels kernels : kernelsToTest())
+    for (int32_t depth : {1, 2, 3, 4, 5, 6, 7, 8, 24})
+      for (int32_t width : {1, 7, 8, 15, 16, 17, 31, 33, 63, 97, 130, 200}) {
+        Planes planes(width, depth, 0xa5);  // every byte is written
+        Bytes pixels(static_cast<size_t>(pixelRowBytesFor(width, depth)));
+        for (uint8_t &b : pixels) b = static_cast<uint8_t>(random());
+        planes.spread(kernels, pixels);
+        EXPECT_EQ(planes.storage,
+                  referencePlanes(pixels, depth, planes.image.planeRowBytes))
+            << kernelsName(kernels) << ", depth " << depth << " width "
+            << width;
+        // A stream shorter than the planes leaves the columns past it 0.
+        Planes cut(width, depth, 0xff);
+        Bytes shorter(pixels.begin(), pixels.begin() + pixels.size() / 2 + 1);
+        cut.spread(kernels, shorter);
+        EXPECT_EQ(cut.storage,
+                  referencePlanes(shorter, depth, cut.image.planeRowBytes))
+            << kernelsName(kernels) << ", short stream, depth " << depth
+            << " width " << width;
+      }
 }
 
 }  // namespace
