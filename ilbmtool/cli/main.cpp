@@ -30,12 +30,14 @@ Examples:
 
 Every output appears whole or not at all. It is written to a hidden
 temporary file beside it (".NAME.*.tmp"), flushed to the disk and renamed
-over the old file, whose permission bits it keeps. Multi-page edits (encode
+over the old file, whose permission bits, ACL and extended attributes it
+keeps when the old file is yours (an edited file keeps its owner too, where
+allowed). Multi-page edits (encode
 --cat, --insert, --replace, and delete) work the same way on a copy of the
 file: after a failure, a kill or a power loss the file is the old one or
 the new one, never a mix (--in-place edits the file itself instead). An
-output that is the input file, or that you may not write, is refused before
-anything is written. SIGINT (Ctrl-C) and SIGTERM remove the temporary files;
+output that is the input file (standard input too), or that you may not
+write, is refused before anything is written. SIGINT (Ctrl-C) and SIGTERM remove the temporary files;
 only a kill that cannot be caught, a crash or a power loss can leave one
 behind, which may be deleted.
 

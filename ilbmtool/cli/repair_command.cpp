@@ -23,8 +23,8 @@ std::string repairFile(const std::string &name, bool dryRun) {
   std::string removed = byteCount(extent.bytesAfter()) + " after the picture";
   if (dryRun) return name + ": would remove " + removed;
   std::string file = replaceableTarget(name);
-  TempFile copy(file);
-  copyFileStart(file, copy.path(), extent.pictureBytes);
+  TempFile copy(file, TempFile::Contents::EditedCopy);
+  copy.copiedFrom(copyFileStart(file, copy.path(), extent.pictureBytes));
   copy.commitTo(file);
   return name + ": removed " + removed;
 }

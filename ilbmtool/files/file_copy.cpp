@@ -27,11 +27,12 @@ bool writeAll(int fd, const char *data, size_t count) {
 
 }  // namespace
 
-void copyFileStart(const std::string &from, const std::string &to,
-                   uint64_t length) {
+FileAttributes copyFileStart(const std::string &from, const std::string &to,
+                             uint64_t length) {
   Descriptor in(from, O_RDONLY);
   if (in.fd() < 0)
     throw ToolError("cannot read " + from + ": " + strerror(errno));
+  FileAttributes source = attributesOf(in.fd(), from);
   Descriptor out(to, O_WRONLY | O_TRUNC);
   if (out.fd() < 0)
     throw ToolError("cannot copy " + from + ": " + systemReason(errno));
@@ -48,4 +49,5 @@ void copyFileStart(const std::string &from, const std::string &to,
   }
   if (!out.closeNow())
     throw ToolError("cannot copy " + from + ": " + systemReason(errno));
+  return source;
 }

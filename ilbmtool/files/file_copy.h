@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "ilbmtool/files/file_attributes.h"
+
 // Writes the first `length` bytes of the file at `from` (all of it when it
-// is shorter) over the file at `to`. Throws ToolError naming `from`.
-void copyFileStart(const std::string &from, const std::string &to,
-                   uint64_t length);
+// is shorter) over the file at `to`; returns the attributes of the file it
+// read (file_attributes.h). Throws ToolError naming `from`.
+FileAttributes copyFileStart(const std::string &from, const std::string &to,
+                             uint64_t length);
 
 #endif

@@ -1,7 +1,8 @@
-// fsync of files and folders, and the permissions a replacement inherits.
+// fsync of files and folders.
 #include "ilbmtool/files/file_sync.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -14,19 +15,6 @@ namespace {
 
 std::string systemMessage() { return strerror(errno); }
 
-// The replaced file's owner is kept where the system allows it (as root,
-// or the same owner); its permission bits always.
-void copyPermissions(int fd, const std::string &model) {
-  struct stat old;
-  if (stat(model.c_str(), &old) != 0) return;
-  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-    // Not permitted for another user's file: it becomes ours.
-  }
-  if (fchmod(fd, old.st_mode & 07777) != 0)
-    throw ToolError("cannot give the new " + model +
-                    " its permissions: " + systemMessage());
-}
-
 // `shown`: the name the user knows the file by.
 void syncDescriptor(int fd, const std::string &shown) {
   if (fsync(fd) != 0)
@@ -36,9 +24,8 @@ void syncDescriptor(int fd, const std::string &shown) {
 
 }  // namespace
 
-void prepareForRename(int fd, const std::string &model) {
-  copyPermissions(fd, model);
-  syncDescriptor(fd, model);
+void syncBeforeRename(int fd, const std::string &shown) {
+  syncDescriptor(fd, shown);
 }
 
 void syncFile(const std::string &path) {

@@ -4,9 +4,8 @@
 
 #include <string>
 
-// Gives the open file `fd` the owner, group and permission bits of the file
-// at `model` when that exists, then flushes it to the disk. Throws ToolError.
-void prepareForRename(int fd, const std::string &model);
+// Flushes the open file `fd` to the disk. Throws ToolError naming `shown`.
+void syncBeforeRename(int fd, const std::string &shown);
 // Flushes the file at `path` to the disk. Throws ToolError.
 void syncFile(const std::string &path);
 // Flushes the folder that holds `path`, so that a rename in it survives a

@@ -13,9 +13,9 @@
 
 namespace {
 
-void copyForEdit(const std::string &target, const std::string &copy) {
+FileAttributes copyForEdit(const std::string &target, const std::string &copy) {
   try {
-    copyFileStart(target, copy, UINT64_MAX);
+    return copyFileStart(target, copy, UINT64_MAX);
   } catch (const ToolError &e) {
     throw ToolError::about(target, std::string(e.what()) +
                                        " (the edit is made on a copy; "
@@ -24,10 +24,10 @@ void copyForEdit(const std::string &target, const std::string &copy) {
 }
 
 void editCopy(const std::string &target, const FileEdit &edit) {
-  TempFile copy(target);
+  TempFile copy(target, TempFile::Contents::EditedCopy);
   std::error_code missing;
   if (std::filesystem::exists(target, missing))
-    copyForEdit(target, copy.path());
+    copy.copiedFrom(copyForEdit(target, copy.path()));
   edit(copy.path());
   copy.commitTo(target);
 }

@@ -3,18 +3,20 @@
 #include "ilbmtool/files/safe_output.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <random>
 #include <system_error>
 #include <vector>
 
+#include "hostside/descriptor.h"
 #include "hostside/tool_error.h"
 #include "ilbmtool/files/file_sync.h"
 #include "ilbmtool/files/interrupt_cleanup.h"
@@ -23,13 +25,53 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string uniqueSuffix() {
-  static std::atomic<uint32_t> counter{0};
-  static const uint32_t seed = std::random_device{}();
-  return std::to_string(seed) + "-" + std::to_string(counter.fetch_add(1));
+// 64 fresh random bits for every name tried, as 16 hex digits: another
+// user who sees one temporary name cannot tell the next (a seed and a
+// counter would let them take every name ahead of a batch).
+std::string randomSuffix() {
+  uint64_t bits = 0;
+  for (size_t got = 0; got < sizeof bits;) {
+    ssize_t n =
+        getrandom(reinterpret_cast<char *>(&bits) + got, sizeof bits - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      throw ToolError("cannot draw a temporary name: " + systemReason(errno));
+    got += static_cast<size_t>(n);
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx",
+                static_cast<unsigned long long>(bits));
+  return hex;
 }
 
 std::string systemMessage() { return strerror(errno); }
+
+bool sameFile(const struct stat &a, const struct stat &b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+constexpr char kNamesAnother[] =
+    "cannot replace it: the name now names another file or link than when "
+    "the tool began; left as it is";
+
+// The longest file name the folder `dir` takes (NAME_MAX where it does not
+// say).
+size_t longestName(const fs::path &dir) {
+  long longest = pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+  return longest > 0 ? static_cast<size_t>(longest) : NAME_MAX;
+}
+
+// ".NAME.R.tmp", with NAME cut short (never inside a UTF-8 character) where
+// the whole would be longer than the folder takes.
+std::string temporaryName(const std::string &name, size_t longest) {
+  std::string suffix = "." + randomSuffix() + ".tmp";
+  size_t room = longest > suffix.size() + 1 ? longest - suffix.size() - 1 : 0;
+  size_t keep = std::min(name.size(), room);
+  while (keep > 0 && keep < name.size() &&
+         (static_cast<unsigned char>(name[keep]) & 0xc0) == 0x80)
+    --keep;
+  return "." + name.substr(0, keep) + suffix;
+}
 
 // "/proc/self/fd/N" when it opens the file of `fd`, else `name`.
 std::string pathOfDescriptor(int fd, const std::string &name) {
@@ -61,17 +103,25 @@ ToolError creationError(const std::string &target, const fs::path &dir) {
 
 }  // namespace
 
-TempFile::TempFile(const std::string &target) {
+TempFile::TempFile(const std::string &target, Contents contents)
+    : contents_(contents), target_(target) {
   fs::path dir = target.empty() ? fs::temp_directory_path()
                                 : fs::path(target).parent_path();
   std::string name =
       target.empty() ? "ilbmtool" : fs::path(target).filename().string();
-  // A new output gets the usual permissions at once; a copy of an existing
-  // file or a temporary input stays private until commitTo().
-  std::error_code ignored;
-  mode_t mode = target.empty() || fs::exists(target, ignored) ? 0600 : 0666;
+  oldExists_ = !target.empty() && lstat(target.c_str(), &old_.info) == 0;
+  // A new output gets the usual permissions at once (it keeps nothing of
+  // another user's file); a copy of an existing file, new contents for a
+  // file of ours (whose bits it takes at the end) and a temporary input stay
+  // private until commitTo().
+  bool keepsOld = oldExists_ && (contents == Contents::EditedCopy ||
+                                 old_.info.st_uid == geteuid());
+  if (keepsOld && contents == Contents::New && S_ISREG(old_.info.st_mode))
+    readOwnAttributes(target);
+  mode_t mode = target.empty() || keepsOld ? 0600 : 0666;
+  size_t longest = longestName(dir);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path candidate = dir / ("." + name + "." + uniqueSuffix() + ".tmp");
+    fs::path candidate = dir / temporaryName(name, longest);
     // O_EXCL: fails when the name exists, so no other file is taken over.
     RemovableFile file = createRemovedOnInterrupt(candidate.string(), mode);
     if (file.fd >= 0) {
@@ -113,6 +163,32 @@ FILE *TempFile::openStream() {
   return stream_;
 }
 
+void TempFile::readOwnAttributes(const std::string &target) {
+  Descriptor file(target,
+                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (file.fd() < 0)
+    throw ToolError::about(
+        target,
+        "cannot read its attributes, to keep them: " + systemReason(errno));
+  FileAttributes read = attributesOf(file.fd(), target);
+  if (!sameFile(read.info, old_.info))
+    throw ToolError::about(target, kNamesAnother);
+  old_ = read;
+}
+
+void TempFile::copiedFrom(const FileAttributes &read) {
+  if (!oldExists_ || !sameFile(read.info, old_.info))
+    throw ToolError::about(target_, kNamesAnother);
+  old_ = read;
+}
+
+void TempFile::checkStillNamesOld(const std::string &target) const {
+  struct stat now;
+  if (lstat(target.c_str(), &now) != 0) return;  // gone: nothing is lost
+  if (!oldExists_ || !sameFile(now, old_.info))
+    throw ToolError::about(target, kNamesAnother);
+}
+
 void TempFile::commitTo(const std::string &target) {
   if (stream_) {
     bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
@@ -122,7 +198,12 @@ void TempFile::commitTo(const std::string &target) {
       throw ToolError::about(target,
                              "writing it failed: " + systemReason(errno));
   }
-  prepareForRename(fd_, target);
+  if (oldExists_)
+    keepAttributesOf(fd_, old_, contents_ == Contents::EditedCopy, target);
+  syncBeforeRename(fd_, target);
+  // Last, right before the rename: a name swapped for another file or a
+  // link since the output began is left alone.
+  checkStillNamesOld(target);
   if (rename(name_.c_str(), target.c_str()) != 0)
     throw ToolError::about(target, "cannot replace it: " + systemMessage());
   committed_ = true;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # ilbmtool as a user installs it: into a fresh prefix, run from there with no
-# LD_LIBRARY_PATH, its libraries found inside the prefix, its man page
+# LD_LIBRARY_PATH, its libraries found inside the prefix by $ORIGIN alone, its man page
 # rendered by man without a warning and naming every command and option that
 # --help lists, and its bash completion loaded.
 #   tool_install.sh BUILD_DIR WORK_DIR
@@ -37,6 +37,10 @@ check_libraries() {
 }
 check_libraries "$tool" libilbmfilter.so.0 libvxkernel.so.0
 check_libraries "$(find "$prefix" -name libilbmfilter.so.0)" libvxkernel.so.0
+# And they find them by $ORIGIN alone: no RUNPATH entry read from the
+# folder the tool is run in.
+bash "$(dirname "$0")/../../cmake/check-runpath.sh" readelf "$prefix" "$tool" \
+  >"$work/runpath.log" || fail "$(cat "$work/runpath.log")"
 
 # The installed tool converts: a 2 x 2 PPM to ILBM and back.
 printf 'P6\n2 2\n255\n\377\0\0\0\377\0\0\0\377\377\377\377' >"$work/in.ppm"

@@ -85,4 +85,40 @@ TEST_F(Outputs, AllPagesAreNumberedSoThatTheySort) {
   }
 }
 
+// The hidden temporary file beside a target takes a couple of dozen bytes
+// more than the target's name: it is cut short, so every name the folder
+// takes works, up to the longest (255 bytes), of 2-byte characters too (a
+// cut that may split one).
+TEST_F(Outputs, TargetsOfTheLongestNamesAreWritten) {
+  std::string png = path("in.png");
+  writePng(png, palettePicture(4, 2, 4, 2));
+  std::string accents;
+  while (accents.size() < 250) accents += "\xc3\xa9";
+  std::vector<std::string> stems;  // each name is STEM.iff, STEM.png
+  for (size_t length : {238, 240, 248, 255})
+    stems.push_back(std::string(length - 4, 'a'));
+  stems.push_back(accents + "x");
+  for (const std::string &stem : stems) {
+    std::string iff = path(stem + ".iff"), out = path(stem + ".png");
+    SCOPED_TRACE(stem.size() + 4);
+    ok({"encode", png, iff});
+    ok({"encode", png, iff});  // over the file just written
+    std::filesystem::remove(iff);
+    ok({"encode", png, iff, "--cat"});
+    ok({"encode", png, iff, "--insert", "1"});
+    ok({"delete", iff, "--page", "2"});
+    Bytes padded = readFileBytes(iff);
+    padded.insert(padded.end(), 8, 0);
+    writeFileBytes(iff, padded);
+    ok({"repair", iff});
+    EXPECT_NE(ok({"info", iff}).find("page 1 of 1"), std::string::npos);
+    ok({"decode", iff, out});
+    EXPECT_EQ(readPng(out).samples, readPng(png).samples);
+    std::filesystem::remove(iff);
+    std::filesystem::remove(out);
+    for (const std::string &name : filesIn(dir_.path()))
+      EXPECT_NE(name[0], '.') << name;
+  }
+}
+
 }  // namespace

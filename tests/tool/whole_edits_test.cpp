@@ -1,10 +1,14 @@
-// Every edit replaces its target whole: the permissions and owner of the
-// file it replaces are kept, a target the user may not write and an output
-// that is the input are refused before anything is written, and --in-place
-// edits give the same file as edits on a copy.
+// Every edit replaces its target whole: an edited file keeps its permissions
+// and owner, new contents keep those of a file of the writer's, a target the
+// user may not write and an output that is the input are refused before
+// anything is written, and --in-place edits give the same file as edits on a
+// copy.
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "tool_fixture.h"
@@ -62,10 +66,15 @@ struct stat statOf(const std::string &file) {
   return info;
 }
 
+// An edited file keeps its owner and permissions; new contents written over
+// a file keep its permissions when it is the writer's, and as root over
+// another user's (nobody's) file are root's, with a new file's permissions.
 TEST_F(WholeEdits, ReplacedFilesKeepTheirPermissionsAndOwner) {
   bool root = geteuid() == 0;
+  mode_t mask = umask(022);
   for (const Edit &e : edits()) {
     SCOPED_TRACE(e.label);
+    bool newContents = e.label == "encode" || e.label == "decode";
     writeFileBytes(e.target, e.before);
     chmod(e.target.c_str(), 0751);
     if (root) {
@@ -74,11 +83,57 @@ TEST_F(WholeEdits, ReplacedFilesKeepTheirPermissionsAndOwner) {
     ok(e.args);
     EXPECT_NE(readFileBytes(e.target), e.before);
     struct stat after = statOf(e.target);
-    EXPECT_EQ(after.st_mode & 07777, 0751u);
+    bool ours = root && newContents;
+    EXPECT_EQ(after.st_mode & 07777, ours ? 0644u : 0751u);
     if (root) {
-      EXPECT_EQ(after.st_uid, kNobody);
-      EXPECT_EQ(after.st_gid, kNobody);
+      EXPECT_EQ(after.st_uid, ours ? 0u : kNobody);
+      EXPECT_EQ(after.st_gid, ours ? 0u : kNobody);
     }
+    EXPECT_EQ(hiddenFiles(), std::vector<std::string>{});
+  }
+  umask(mask);
+}
+
+// The ACL of `file` as getfacl prints it (no header), "" when none can be
+// read.
+std::string aclOf(const std::string &file) {
+  std::string acl;
+  if (FILE *out =
+          popen(("getfacl -cp '" + file + "' 2>/dev/null").c_str(), "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, out)) acl += line;
+    pclose(out);
+  }
+  return acl;
+}
+
+std::string extendedAttribute(const std::string &file, const char *name) {
+  char value[256];
+  ssize_t n = getxattr(file.c_str(), name, value, sizeof value);
+  return n < 0 ? "" : std::string(value, static_cast<size_t>(n));
+}
+
+// An ACL and an extended attribute are the file's too: every edit keeps
+// them, and so do new contents over a file of the writer's.
+TEST_F(WholeEdits, ReplacedFilesKeepTheirAclAndExtendedAttributes) {
+  const char kNote[] = "user.note";
+  const std::string note = "drawn by hand";
+  for (const Edit &e : edits()) {
+    SCOPED_TRACE(e.label);
+    writeFileBytes(e.target, e.before);
+    chmod(e.target.c_str(), 0640);
+    if (std::system(("setfacl -m u:nobody:rw- '" + e.target + "'").c_str()) !=
+            0 ||
+        setxattr(e.target.c_str(), kNote, note.data(), note.size(), 0) != 0)
+      GTEST_SKIP() << "no setfacl (./dev deps installs it), or a folder "
+                      "without ACLs and extended attributes";
+    std::string acl = aclOf(e.target);
+    ASSERT_NE(acl.find("user:nobody:rw-"), std::string::npos) << acl;
+    ok(e.args);
+    EXPECT_NE(readFileBytes(e.target), e.before);
+    EXPECT_EQ(aclOf(e.target), acl);
+    EXPECT_EQ(statOf(e.target).st_mode & 0777, 0660u);  // the ACL's mask
+    EXPECT_EQ(extendedAttribute(e.target, kNote), note);
     EXPECT_EQ(hiddenFiles(), std::vector<std::string>{});
   }
 }
@@ -146,6 +201,7 @@ TEST_F(WholeEdits, AnOutputThatIsTheInputIsRefused) {
   struct Case {
     std::vector<std::string> args;
     std::string output;
+    std::string stdinPath = "";
   } cases[] = {
       // --format and --force: past the refusals of surprising names.
       {{"decode", pic, pic, "--format", "png"}, pic},
@@ -155,12 +211,15 @@ TEST_F(WholeEdits, AnOutputThatIsTheInputIsRefused) {
       {{"encode", book, book, "--insert", "1", "--in-place"}, book},
       {{"decode", path("pages-2.png"), path("pages.png"), "--all-pages"},
        path("pages-2.png")},
+      // Standard input, whatever the output's name.
+      {{"encode", "-", path("same.png"), "--force"}, path("same.png"), png},
+      {{"decode", "-", pic, "--format", "png"}, pic, pic},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[2]);
     std::vector<std::string> names = filesIn(dir_.path());
     Bytes before = readFileBytes(c.output);
-    ToolRun run = runTool(c.args);
+    ToolRun run = runTool(c.args, c.stdinPath);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "ilbmtool: " + c.args[1] + ": the output " + c.output +
                            " is the input file: give another name\n");
