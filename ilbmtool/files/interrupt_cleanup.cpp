@@ -119,3 +119,11 @@ DeferInterrupts::DeferInterrupts() {
 DeferInterrupts::~DeferInterrupts() {
   pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
+
+bool DeferInterrupts::takeHeldBack() {
+  sigset_t set = interruptSignals();
+  const timespec now{};
+  bool took = false;
+  while (sigtimedwait(&set, nullptr, &now) > 0) took = true;
+  return took;
+}

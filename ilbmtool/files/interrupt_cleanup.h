@@ -38,6 +38,9 @@ class DeferInterrupts {
  public:
   DeferInterrupts();
   ~DeferInterrupts();
+  // Takes a SIGINT or SIGTERM that came while it held them back, so that
+  // it is not delivered when it ends: true when there was one.
+  bool takeHeldBack();
   DeferInterrupts(const DeferInterrupts &) = delete;
   DeferInterrupts &operator=(const DeferInterrupts &) = delete;
 

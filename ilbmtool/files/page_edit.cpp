@@ -43,6 +43,10 @@ void editInPlace(const std::string &target, const FileEdit &edit) {
     throw;
   }
   syncFile(target);
+  // The edit stands: an interrupt that waited for it ends nothing more, and
+  // the tool answers as for any finished edit.
+  if (defer.takeHeldBack())
+    reportProblem(target, "the edit is complete; the interrupt came after it");
 }
 
 }  // namespace

@@ -118,11 +118,20 @@ TEST_F(Interrupt, AMultiPageEditLeavesTheOldFileOrEndsInPlace) {
   Bytes book = readFileBytes(threePageBook(target));
   ok({"encode", ppm, target, "--cat"});
   Bytes edited = readFileBytes(target);
+  // An --in-place edit finishes first, then answers 0 and says the
+  // interrupt came after it, so that nobody makes it again.
   struct Case {
     std::vector<std::string> args;
     Bytes after;
-  } cases[] = {{{"encode", ppm, target, "--cat"}, book},
-               {{"encode", ppm, target, "--cat", "--in-place"}, edited}};
+    int exitCode;
+    std::string err;
+  } cases[] = {
+      {{"encode", ppm, target, "--cat"}, book, 130, "ilbmtool: interrupted\n"},
+      {{"encode", ppm, target, "--cat", "--in-place"},
+       edited,
+       0,
+       "ilbmtool: " + target +
+           ": the edit is complete; the interrupt came after it\n"}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.args.back());
     writeFileBytes(target, book);
@@ -132,7 +141,8 @@ TEST_F(Interrupt, AMultiPageEditLeavesTheOldFileOrEndsInPlace) {
         waitFor([&] { return largestFileIn(path("books")) > book.size(); }));
     tool.sendSignal(SIGINT);
     ToolRun run = tool.wait();
-    EXPECT_EQ(run.exitCode, 130) << run.err;
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(readFileBytes(target), c.after);
     EXPECT_EQ(filesIn(path("books")), std::vector<std::string>{"book.iff"});
   }
