@@ -13,11 +13,11 @@
 #include <optional>
 
 #include "hostside/iff_extent.h"
+#include "hostside/memory_file.h"
 #include "hostside/save_picture.h"
 #include "hostside/tool_error.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "pixbuf/decode_picture.h"
-#include "pixbuf/memory_file.h"
 #include "pixbuf/pixbuf_rows.h"
 
 namespace {
