@@ -42,6 +42,19 @@ struct PageHeader {
 // such page. Stops at a chunk that reaches past its FORM.
 std::optional<PageHeader> readPageHeader(const std::string &path, int32_t page);
 
+// A page of a "CAT " file, where it lies in the file and its header.
+struct PageInCat {
+  uint64_t start = 0;      // its "FORM"
+  uint64_t end = 0;        // the end of its chunk, never past the file's
+  uint64_t followers = 0;  // where the next page starts, or the file ends
+  PageHeader header;
+};
+
+// Every ILBM page of the "CAT " file at `path`, in one walk, as
+// readPageHeader finds them one at a time; none when the file is no CAT or
+// cannot be read.
+std::vector<PageInCat> readCatPages(const std::string &path);
+
 // "HAM6", "HAM8", "EHB", "24-bit", "deep" (3 x N planes beyond 24) or
 // "plain".
 std::string modeName(const PageHeader &header);
