@@ -138,8 +138,7 @@ PageExtras pageExtrasOf(const std::string &path, int32_t page, bool opaque) {
   return extras;
 }
 
-void loadPage(const std::string &path, const PageInfo &page, RowSink &sink,
-              const PageExtras &extras) {
+void checkLoadable(const PageInfo &page) {
   if (rowLayoutOf(page) == RowLayout::Unknown)
     throw ToolError("cannot convert a picture of " +
                     std::to_string(page.bitsPerPixel) +
@@ -148,6 +147,11 @@ void loadPage(const std::string &path, const PageInfo &page, RowSink &sink,
   if (page.width <= 0 || page.height <= 0)
     throw ToolError("the picture is empty (" + std::to_string(page.width) +
                     " x " + std::to_string(page.height) + " pixels)");
+}
+
+void loadPage(const std::string &path, const PageInfo &page, RowSink &sink,
+              const PageExtras &extras) {
+  checkLoadable(page);
   // The bitmap only receives the palette and the colour order; rows go to
   // the callback, so it gets no pixel storage.
   BitmapPtr bitmap(vxBitmapCreate(page.width, page.height,

@@ -20,10 +20,16 @@ struct PageExtras {
 // when the pixels are not square. Empty without a BMHD.
 PageExtras pageExtrasOf(const std::string &path, int32_t page, bool opaque);
 
+// Throws ToolError, with the sentence loadPage fails with, when the page
+// cannot be loaded whatever its data holds: rows of a plane count the
+// hosts do not interpret, or no pixels at all. Hosts call it before they
+// tell anyone the size.
+void checkLoadable(const PageInfo &page);
+
 // Loads page `page.pageNumber` of `path` and hands each row to `sink` as the
 // filter delivers it (sink.begin() comes with the first row; the caller
 // calls finish()). Memory stays in proportion to the width. Throws
-// ToolError on any failure.
+// ToolError on any failure, checkLoadable's first.
 //
 // Palette pictures become Indexed, pictures whose palette is a full gray
 // ramp (as the filter hands out for pictures without a colour map) Gray,

@@ -146,6 +146,9 @@ struct Refused {
   const char *name;
   Bytes bytes;
   const char *words;  // part of the sentence, so that it is not empty
+  // Whether the refusal comes once the caller was told the size (only a
+  // body that fails while it is decoded); the others come before.
+  bool afterTheSize = false;
 };
 
 Bytes withCompression(uint8_t compression) {
@@ -170,9 +173,13 @@ const Refused kRefused[] = {
     {"list", group("LIST", "ILBM", {packedPicture()}), "LIST files"},
     {"pbm_form", group("FORM", "PBM ", {bmhd({})}), "a PBM picture"},
     {"compression_2", withCompression(2), "compression type 2"},
-    {"truncated_body", truncatedBody(), "truncated"},
+    {"truncated_body", truncatedBody(), "truncated", true},
     {"too_wide", ilbmForm(pictureFields(64001, 1, 1, 0), {}, Bytes(8002)),
      "64000"},
+    {"no_rows", ilbmForm(pictureFields(320, 0, 4, 1), {}, {}),
+     "the picture is empty (320 x 0 pixels)"},
+    {"no_columns", ilbmForm(pictureFields(0, 200, 1, 0), {}, {}),
+     "the picture is empty (0 x 200 pixels)"},
 };
 
 class RefusedInput : public testing::TestWithParam<Refused> {};
@@ -188,6 +195,7 @@ TEST_P(RefusedInput, FailsWithIlbmtoolsSentence) {
   Loaded loaded = loadAsIlbm(refused.bytes);
   EXPECT_FALSE(loaded.pixbuf);
   EXPECT_EQ(loaded.error, sentence);
+  EXPECT_EQ(loaded.sizesTold, refused.afterTheSize ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pixbuf, RefusedInput, testing::ValuesIn(kRefused),
