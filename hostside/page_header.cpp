@@ -13,8 +13,6 @@ namespace {
 
 constexpr uint64_t kGroupHeader = 12;  // id, size, type
 constexpr uint64_t kChunkHeader = 8;   // id, size
-constexpr uint32_t kCamgHam = 0x800;
-constexpr uint32_t kCamgExtraHalfbrite = 0x80;
 
 // BMHD, 20 bytes, big-endian:
 //   0 width u16     2 height u16    4 x i16        6 y i16
@@ -41,6 +39,7 @@ void takeBmhd(const uint8_t *d, PageHeader &header) {
 //   id[4] size u32 data[size] (pad byte when size is odd) ...
 PageHeader formHeader(const BoundedFile &file, uint64_t at, uint64_t end) {
   PageHeader header;
+  header.bytesFromChunks = file.size() - std::min(at, file.size());
   while (at <= end && end - at >= kChunkHeader) {
     uint8_t head[kChunkHeader];
     file.read(at, head, sizeof head);

@@ -19,6 +19,9 @@ constexpr uint8_t kMaskNone = 0;
 constexpr uint8_t kMaskPlane = 1;
 constexpr uint8_t kMaskTransparentColour = 2;
 constexpr uint8_t kMaskLasso = 3;
+// CAMG display-mode bits.
+constexpr uint32_t kCamgHam = 0x800;
+constexpr uint32_t kCamgExtraHalfbrite = 0x80;
 
 struct PageHeader {
   bool hasBmhd = false;  // the fields below are BMHD's only when true
@@ -35,6 +38,9 @@ struct PageHeader {
   std::optional<uint32_t> camg;
   int32_t colourRanges = 0;        // CRNG chunks
   std::vector<ChunkEntry> chunks;  // every chunk inside the page's FORM
+  // The bytes of the file from the page's first chunk (after its FORM's
+  // type) to the end of the file: all the filter can read for the page.
+  uint64_t bytesFromChunks = 0;
 };
 
 // The header of page `page` (1-based; beyond the last is the last, as for

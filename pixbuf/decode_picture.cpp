@@ -20,8 +20,9 @@ GdkPixbuf *decodeFirstPage(const std::string &path,
                            const LoadCallbacks &callbacks) {
   PageInfo page = describePage(path, kFirstPage);
   // Refused before the caller hears of the size: a size of 0 would ask for
-  // the size only, and the load would end with neither pixbuf nor error.
-  checkLoadable(page);
+  // the size only, and the load would end with neither pixbuf nor error;
+  // a picture its file cannot hold would be allocated whole for nothing.
+  checkLoadable(path, page);
   int width = page.width, height = page.height;
   if (callbacks.size) callbacks.size(&width, &height, callbacks.userData);
   if (width == 0 || height == 0) return nullptr;
