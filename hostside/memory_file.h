@@ -28,6 +28,8 @@ class MemoryFile {
   void append(const uint8_t *bytes, size_t size);
   // Cuts the file to its first `size` bytes.
   void truncate(uint64_t size);
+  // The bytes appended, less those cut.
+  uint64_t size() const { return size_; }
   // Every byte in the file now (after the filter wrote it).
   std::vector<uint8_t> contents() const;
   // The name under which the filter opens the file.

@@ -8,6 +8,25 @@ namespace {
 
 constexpr int32_t kFirstPage = 1;
 
+// The most pixels a pixbuf is made with: 1.5 GiB of RGB, 2 GiB of RGBA.
+// A larger picture loads at a size asked for that is smaller.
+constexpr int64_t kMostPixelsHeld = int64_t{1} << 29;
+
+// The pixbuf's size: the one asked for when it is smaller than the
+// picture's on one side and larger on neither, so that rows shrink as they
+// come; otherwise the picture's, which gdk-pixbuf then scales itself.
+void heldSize(const PageInfo &page, int *width, int *height) {
+  bool smaller = *width <= page.width && *height <= page.height &&
+                 (*width < page.width || *height < page.height);
+  if (!smaller) *width = page.width, *height = page.height;
+  if (int64_t{*width} * *height > kMostPixelsHeld)
+    throw TooLargeToHold(
+        "the picture is too large to hold: " + std::to_string(*width) + " x " +
+        std::to_string(*height) + " pixels, more than the " +
+        std::to_string(kMostPixelsHeld) +
+        " the loader holds; load it at a smaller size");
+}
+
 void setPageOptions(GdkPixbuf *pixbuf, int32_t pageCount) {
   std::string count = std::to_string(pageCount);
   gdk_pixbuf_set_option(pixbuf, "page-count", count.c_str());
@@ -26,7 +45,8 @@ GdkPixbuf *decodeFirstPage(const std::string &path,
   int width = page.width, height = page.height;
   if (callbacks.size) callbacks.size(&width, &height, callbacks.userData);
   if (width == 0 || height == 0) return nullptr;
-  PixbufSink sink(callbacks.prepared, callbacks.userData);
+  heldSize(page, &width, &height);
+  PixbufSink sink(callbacks.prepared, callbacks.userData, width, height);
   // A transparent colour becomes alpha, as it becomes ilbmtool's tRNS.
   loadPage(path, page, sink, pageExtrasOf(path, kFirstPage, false));
   sink.finish();

@@ -195,6 +195,16 @@ const Refused kRefused[] = {
     {"claims_huge_raw",
      ilbmForm(pictureFields(4000, 4000, 24, 0), {}, Bytes(8000)),
      "its 4000 rows need at least 48000000 bytes"},
+    // Its last chunk reaches a byte past the FORM, and bytes follow: the
+    // loader keeps few of them, but refuses it as the whole file is.
+    {"padded_chunks_past_the_form",
+     [] {
+       Bytes bytes = packedPicture();
+       bytes[7] -= 2;
+       bytes.resize(bytes.size() + 4096);
+       return bytes;
+     }(),
+     "damaged ILBM file (its chunks do not add up)"},
     {"no_rows", ilbmForm(pictureFields(320, 0, 4, 1), {}, {}),
      "the picture is empty (320 x 0 pixels)"},
     {"no_columns", ilbmForm(pictureFields(0, 200, 1, 0), {}, {}),
