@@ -128,7 +128,7 @@ std::vector<PageInCat> readCatPages(const std::string &path) {
     walkCatPages(file, end, [&](uint64_t at, uint64_t next) {
       if (!pages.empty()) pages.back().followers = at;
       pages.push_back(
-          {at, next, file.size(), formHeader(file, at + kGroupHeader, next)});
+          {at, file.size(), formHeader(file, at + kGroupHeader, next)});
       return true;
     });
     return pages;

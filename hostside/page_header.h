@@ -51,7 +51,6 @@ std::optional<PageHeader> readPageHeader(const std::string &path, int32_t page);
 // A page of a "CAT " file, where it lies in the file and its header.
 struct PageInCat {
   uint64_t start = 0;      // its "FORM"
-  uint64_t end = 0;        // the end of its chunk, never past the file's
   uint64_t followers = 0;  // where the next page starts, or the file ends
   PageHeader header;
 };
