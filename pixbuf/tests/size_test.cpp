@@ -84,10 +84,11 @@ Bytes transparentPicture() {
   return ilbmForm(fields, {cmap(colourRamp(8))}, body);
 }
 
-TEST(PixbufSize, ASmallerSizeIsMadeFromTheRowsAsTheyCome) {
+// Loads `bytes` at sizes smaller than its 203 x 61 pixels and larger.
+void shrinksAsAsked(const Bytes &bytes) {
   TempDir dir;
   std::string file = dir.file("picture.iff");
-  writeFileBytes(file, transparentPicture());
+  writeFileBytes(file, bytes);
   Loaded full = loadWith(LoadPath::File, file);
   ASSERT_TRUE(full.pixbuf) << full.error;
   struct Case {
@@ -109,6 +110,32 @@ TEST(PixbufSize, ASmallerSizeIsMadeFromTheRowsAsTheyCome) {
     PixbufPtr expected(gdk_pixbuf_scale_simple(full.pixbuf.get(), c.width,
                                                c.height, GDK_INTERP_BILINEAR));
     EXPECT_EQ(pixelDifference(loaded.pixbuf.get(), expected.get()), "");
+  }
+}
+
+// 203 x 61 of 24 planes: RGB rows, no alpha.
+Bytes truecolourPicture() {
+  constexpr uint16_t kWidth = 203, kHeight = 61;
+  Bytes body;
+  for (uint32_t y = 0; y < kHeight; ++y) {
+    std::vector<uint32_t> pixels;
+    for (uint32_t x = 0; x < kWidth; ++x)
+      pixels.push_back((x * 0x10305u + y * 0x70b01u) & 0xffffff);
+    Bytes row = packByteRun1(planarRow(pixels, 24));
+    body.insert(body.end(), row.begin(), row.end());
+  }
+  return ilbmForm(pictureFields(kWidth, kHeight, 24, 1), {}, body);
+}
+
+TEST(PixbufSize, ASmallerSizeIsMadeFromTheRowsAsTheyCome) {
+  struct Picture {
+    const char *name;
+    Bytes (*bytes)();
+  } pictures[] = {{"palette with a transparent colour", transparentPicture},
+                  {"24 planes", truecolourPicture}};
+  for (const Picture &picture : pictures) {
+    SCOPED_TRACE(picture.name);
+    shrinksAsAsked(picture.bytes());
   }
 }
 
