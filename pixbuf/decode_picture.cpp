@@ -13,10 +13,11 @@ constexpr int32_t kFirstPage = 1;
 constexpr int64_t kMostPixelsHeld = int64_t{1} << 29;
 
 // The pixbuf's size: the one asked for when it is smaller than the
-// picture's on one side and larger on neither, so that rows shrink as they
-// come; otherwise the picture's, which gdk-pixbuf then scales itself.
+// picture's on one side and larger (or below 1) on neither, so that rows shrink
+// as they come; otherwise the picture's, which gdk-pixbuf then scales itself.
 void heldSize(const PageInfo &page, int *width, int *height) {
-  bool smaller = *width <= page.width && *height <= page.height &&
+  bool smaller = *width >= 1 && *height >= 1 && *width <= page.width &&
+                 *height <= page.height &&
                  (*width < page.width || *height < page.height);
   if (!smaller) *width = page.width, *height = page.height;
   if (int64_t{*width} * *height > kMostPixelsHeld)
