@@ -2,7 +2,12 @@
 # The gdk-pixbuf loader against gdk-pixbuf's PNG loader on the same
 # picture: a 640 x 480 HAM6 picture (ppmtoilbm -ham6) and ilbmtool's PNG of
 # it, each loaded RUNS times (default 200) through gdk_pixbuf_new_from_file;
-# medians and fastest loads. Then the module's size, stripped.
+# medians and fastest loads. Then the module's size, stripped. Then
+# gdk-pixbuf-thumbnailer -s 128 on 22000 x 22000 pictures, one of one plane
+# (about 1 MB) and one of 8 planes (142 MB): its time and peak memory. The
+# loader made the whole picture before gdk-pixbuf scaled it: 4.44 s and
+# 1.37 GiB, 2.59 s and 1.37 GiB (15a3c5a); it now shrinks the rows as they
+# come.
 #
 # Needs the default build (./dev bench makes it) with the loader, and
 # netpbm. KEEP=1 keeps the work folder.
@@ -29,3 +34,23 @@ GDK_PIXBUF_MODULE_FILE=$work/loaders.cache \
   "$build/pixbuf/pixbuf_load_times" "${RUNS:-200}" ham6.iff ham6.png
 strip -o stripped.so "$module"
 echo "module: $(stat -c %s "$module") bytes, $(stat -c %s stripped.so) stripped"
+
+# thumbnail NAME FILE: the thumbnailer's wall time and peak memory, once.
+thumbnail() {
+  local start=$EPOCHREALTIME seconds kib
+  GDK_PIXBUF_MODULE_FILE=$work/loaders.cache /usr/bin/time -f "%M" -o peak.txt \
+    gdk-pixbuf-thumbnailer -s 128 "$2" thumbnail.png
+  seconds=$(awk -v s="$start" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.2f", e - s }')
+  kib=$(cat peak.txt)
+  awk -v n="$1" -v t="$seconds" -v k="$kib" 'BEGIN {
+    m = k / 1024
+    printf "thumbnail 128 of %s: %s s (aim <= 2.5), peak %.1f MiB (aim < 64): %s\n",
+      n, t, m, (t <= 2.5 && m < 64 ? "aim met" : "AIM MISSED") }'
+}
+
+{ printf 'P4\n22000 22000\n'; head -c $((2750 * 22000)) /dev/zero; } |
+  "$build/ilbmtool/ilbmtool" encode - one-plane.iff
+"$build/ilbmtool/ilbm-sample" pgm 22000 22000 - |
+  "$build/ilbmtool/ilbmtool" encode - eight-planes.iff
+thumbnail "22000x22000, 1 plane ($(stat -c %s one-plane.iff) bytes)" one-plane.iff
+thumbnail "22000x22000, 8 planes ($(stat -c %s eight-planes.iff) bytes)" eight-planes.iff

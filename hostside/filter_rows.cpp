@@ -26,6 +26,23 @@ uint32_t scaleSample(uint32_t value, int32_t bits, int32_t outBits) {
   return (value * outTop + top / 2) / top;
 }
 
+// Indexes of 1, 2 or 4 bits, whole pixels to a byte, first pixel in the
+// high bits: a byte at a time, its pixels in a loop of a known count.
+template <int32_t kBits>
+void unpackWholePixels(const uint8_t *packed, int32_t width, uint8_t *out) {
+  constexpr int32_t kPerByte = 8 / kBits;
+  constexpr uint32_t kMask = (1u << kBits) - 1;
+  int32_t whole = width / kPerByte;
+  for (int32_t i = 0; i < whole; ++i, out += kPerByte) {
+    uint32_t byte = packed[i];
+    for (int32_t k = 0; k < kPerByte; ++k)
+      out[k] = static_cast<uint8_t>((byte >> (8 - kBits * (k + 1))) & kMask);
+  }
+  for (int32_t k = 0; k < width % kPerByte; ++k)
+    out[k] =
+        static_cast<uint8_t>((packed[whole] >> (8 - kBits * (k + 1))) & kMask);
+}
+
 }  // namespace
 
 size_t filterRowBytes(int32_t width, int32_t bits) {
@@ -39,15 +56,9 @@ void unpackIndexes(const uint8_t *packed, int32_t bits, int32_t width,
     std::memcpy(out, packed, static_cast<size_t>(width));
     return;
   }
-  if (8 % bits == 0) {  // 1, 2, 4: whole pixels per byte
-    int32_t perByte = 8 / bits;
-    uint8_t mask = static_cast<uint8_t>((1u << bits) - 1);
-    for (int32_t x = 0; x < width; ++x) {
-      int32_t shift = 8 - bits * (x % perByte + 1);
-      out[x] = static_cast<uint8_t>((packed[x / perByte] >> shift) & mask);
-    }
-    return;
-  }
+  if (bits == 1) return unpackWholePixels<1>(packed, width, out);
+  if (bits == 2) return unpackWholePixels<2>(packed, width, out);
+  if (bits == 4) return unpackWholePixels<4>(packed, width, out);
   for (int32_t x = 0; x < width; ++x)  // 3, 5, 6, 7: across byte boundaries
     out[x] = static_cast<uint8_t>(
         bitsAt(packed, static_cast<size_t>(x) * bits, bits));

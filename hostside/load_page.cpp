@@ -138,8 +138,56 @@ PageExtras pageExtrasOf(const std::string &path, int32_t page, bool opaque) {
   return extras;
 }
 
-void loadPage(const std::string &path, const PageInfo &page, RowSink &sink,
-              const PageExtras &extras) {
+namespace {
+
+// The stored planes and whether the rows are raw, from the host's read of
+// the BMHD when it is the one the filter described (same sides, and the
+// same planes or HAM); otherwise the least: one plane, ByteRun1.
+struct StoredRows {
+  int64_t planes = 1;
+  bool raw = false;
+};
+
+StoredRows storedRowsOf(const PageInfo &page,
+                        const std::optional<PageHeader> &header) {
+  StoredRows rows;
+  if (!header || !header->hasBmhd || header->width != page.width ||
+      header->height != page.height)
+    return rows;
+  bool ham = rowLayoutOf(page) == RowLayout::RedGreenBlue;
+  if (ham ? !(header->camg.value_or(0) & kCamgHam)
+          : header->planes != page.bitsPerPixel)
+    return rows;
+  rows.planes = header->planes + (header->masking == kMaskPlane ? 1 : 0);
+  rows.raw = header->compression == 0;
+  return rows;
+}
+
+// A ByteRun1 record yields at most this many bytes and takes at least 2.
+constexpr int64_t kLongestRecord = 128;
+
+void checkRowsFit(const std::string &path, const PageInfo &page) {
+  std::optional<PageHeader> header = readPageHeader(path, page.pageNumber);
+  if (!header) return;  // the filter tells what is wrong
+  StoredRows stored = storedRowsOf(page, header);
+  // Sides of at most ILBM_READ_MAX_SIDE and 255 planes: no product wraps.
+  int64_t rowBytes = stored.planes * ((int64_t{page.width} + 15) / 16 * 2);
+  int64_t least = stored.raw
+                      ? rowBytes
+                      : 2 * ((rowBytes + kLongestRecord - 1) / kLongestRecord);
+  uint64_t needed =
+      static_cast<uint64_t>(least) * static_cast<uint64_t>(page.height);
+  if (needed > header->bytesFromChunks)
+    throw ToolError("the picture data is truncated: its " +
+                    std::to_string(page.height) + " rows need at least " +
+                    std::to_string(needed) + " bytes, and the file holds " +
+                    std::to_string(header->bytesFromChunks) +
+                    " from the picture's first chunk on");
+}
+
+}  // namespace
+
+void checkLoadable(const std::string &path, const PageInfo &page) {
   if (rowLayoutOf(page) == RowLayout::Unknown)
     throw ToolError("cannot convert a picture of " +
                     std::to_string(page.bitsPerPixel) +
@@ -148,6 +196,12 @@ void loadPage(const std::string &path, const PageInfo &page, RowSink &sink,
   if (page.width <= 0 || page.height <= 0)
     throw ToolError("the picture is empty (" + std::to_string(page.width) +
                     " x " + std::to_string(page.height) + " pixels)");
+  checkRowsFit(path, page);
+}
+
+void loadPage(const std::string &path, const PageInfo &page, RowSink &sink,
+              const PageExtras &extras) {
+  checkLoadable(path, page);
   // The bitmap only receives the palette and the colour order; rows go to
   // the callback, so it gets no pixel storage.
   BitmapPtr bitmap(vxBitmapCreate(page.width, page.height,

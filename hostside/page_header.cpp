@@ -13,8 +13,6 @@ namespace {
 
 constexpr uint64_t kGroupHeader = 12;  // id, size, type
 constexpr uint64_t kChunkHeader = 8;   // id, size
-constexpr uint32_t kCamgHam = 0x800;
-constexpr uint32_t kCamgExtraHalfbrite = 0x80;
 
 // BMHD, 20 bytes, big-endian:
 //   0 width u16     2 height u16    4 x i16        6 y i16
@@ -41,6 +39,7 @@ void takeBmhd(const uint8_t *d, PageHeader &header) {
 //   id[4] size u32 data[size] (pad byte when size is odd) ...
 PageHeader formHeader(const BoundedFile &file, uint64_t at, uint64_t end) {
   PageHeader header;
+  header.bytesFromChunks = file.size() - std::min(at, file.size());
   while (at <= end && end - at >= kChunkHeader) {
     uint8_t head[kChunkHeader];
     file.read(at, head, sizeof head);
@@ -69,36 +68,72 @@ bool isIlbmForm(const uint8_t *head) {
          std::memcmp(head + 8, "ILBM", 4) == 0;
 }
 
+// The ILBM pages of a CAT whose chunks run from 12 to `end`, in order:
+// `visit(at, next)` for each, where `at` is its "FORM" and `next` the end of
+// its chunk (never past `end`); the walk stops when visit answers false.
+//   "CAT " size u32 type[4] ("FORM" size u32 "ILBM" chunks...)...
+template <typename Visit>
+void walkCatPages(const BoundedFile &file, uint64_t end, Visit visit) {
+  uint8_t head[kGroupHeader];
+  for (uint64_t at = kGroupHeader; at <= end && end - at >= kGroupHeader;) {
+    file.read(at, head, sizeof head);
+    uint32_t size = bigEndian32(head + 4);
+    uint64_t next = std::min<uint64_t>(at + kChunkHeader + size, end);
+    if (isIlbmForm(head) && !visit(at, next)) return;
+    at = next + (size & 1);
+  }
+}
+
+// The outer chunk's header and where its chunks end; false when the file is
+// too short to hold one.
+bool readOuter(const BoundedFile &file, uint8_t *head, uint64_t *end) {
+  if (file.size() < kGroupHeader) return false;
+  file.read(0, head, kGroupHeader);
+  *end = std::min<uint64_t>(kChunkHeader + bigEndian32(head + 4), file.size());
+  return true;
+}
+
 }  // namespace
 
-// A FORM ILBM, or a CAT of them:
-//   "CAT " size u32 type[4] ("FORM" size u32 "ILBM" chunks...)...
+// A FORM ILBM, or a CAT of them.
 std::optional<PageHeader> readPageHeader(const std::string &path,
                                          int32_t page) {
   try {
     BoundedFile file(path);
     uint8_t head[kGroupHeader];
-    if (file.size() < sizeof head) return std::nullopt;
-    file.read(0, head, sizeof head);
-    uint64_t end =
-        std::min<uint64_t>(kChunkHeader + bigEndian32(head + 4), file.size());
+    uint64_t end;
+    if (!readOuter(file, head, &end)) return std::nullopt;
     if (isIlbmForm(head)) return formHeader(file, kGroupHeader, end);
     if (std::memcmp(head, "CAT ", 4) != 0) return std::nullopt;
     std::optional<PageHeader> last;
     int32_t pages = 0;
-    for (uint64_t at = kGroupHeader; at <= end && end - at >= kGroupHeader;) {
-      file.read(at, head, sizeof head);
-      uint32_t size = bigEndian32(head + 4);
-      uint64_t next = std::min<uint64_t>(at + kChunkHeader + size, end);
-      if (isIlbmForm(head)) {
-        last = formHeader(file, at + kGroupHeader, next);
-        if (++pages == page) break;
-      }
-      at = next + (size & 1);
-    }
+    walkCatPages(file, end, [&](uint64_t at, uint64_t next) {
+      last = formHeader(file, at + kGroupHeader, next);
+      return ++pages != page;
+    });
     return last;
   } catch (const ToolError &) {
     return std::nullopt;
+  }
+}
+
+std::vector<PageInCat> readCatPages(const std::string &path) {
+  std::vector<PageInCat> pages;
+  try {
+    BoundedFile file(path);
+    uint8_t head[kGroupHeader];
+    uint64_t end;
+    if (!readOuter(file, head, &end) || std::memcmp(head, "CAT ", 4) != 0)
+      return {};
+    walkCatPages(file, end, [&](uint64_t at, uint64_t next) {
+      if (!pages.empty()) pages.back().followers = at;
+      pages.push_back(
+          {at, file.size(), formHeader(file, at + kGroupHeader, next)});
+      return true;
+    });
+    return pages;
+  } catch (const ToolError &) {
+    return {};
   }
 }
 

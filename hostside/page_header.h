@@ -19,6 +19,9 @@ constexpr uint8_t kMaskNone = 0;
 constexpr uint8_t kMaskPlane = 1;
 constexpr uint8_t kMaskTransparentColour = 2;
 constexpr uint8_t kMaskLasso = 3;
+// CAMG display-mode bits.
+constexpr uint32_t kCamgHam = 0x800;
+constexpr uint32_t kCamgExtraHalfbrite = 0x80;
 
 struct PageHeader {
   bool hasBmhd = false;  // the fields below are BMHD's only when true
@@ -35,12 +38,27 @@ struct PageHeader {
   std::optional<uint32_t> camg;
   int32_t colourRanges = 0;        // CRNG chunks
   std::vector<ChunkEntry> chunks;  // every chunk inside the page's FORM
+  // The bytes of the file from the page's first chunk (after its FORM's
+  // type) to the end of the file: all the filter can read for the page.
+  uint64_t bytesFromChunks = 0;
 };
 
 // The header of page `page` (1-based; beyond the last is the last, as for
 // the filter) of the ILBM file at `path`, or nothing when the file holds no
 // such page. Stops at a chunk that reaches past its FORM.
 std::optional<PageHeader> readPageHeader(const std::string &path, int32_t page);
+
+// A page of a "CAT " file, where it lies in the file and its header.
+struct PageInCat {
+  uint64_t start = 0;      // its "FORM"
+  uint64_t followers = 0;  // where the next page starts, or the file ends
+  PageHeader header;
+};
+
+// Every ILBM page of the "CAT " file at `path`, in one walk, as
+// readPageHeader finds them one at a time; none when the file is no CAT or
+// cannot be read.
+std::vector<PageInCat> readCatPages(const std::string &path);
 
 // "HAM6", "HAM8", "EHB", "24-bit", "deep" (3 x N planes beyond 24) or
 // "plain".

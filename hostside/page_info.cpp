@@ -33,7 +33,7 @@ int32_t openForReading(const std::string &path) {
 
 }  // namespace
 
-PageInfo describePage(const std::string &path, int32_t page) {
+int32_t askFilter(const std::string &path, int32_t page, PageInfo *info) {
   int32_t file = openForReading(path);
   InfoRecord record{};
   LoadOptions options{};
@@ -44,21 +44,26 @@ PageInfo describePage(const std::string &path, int32_t page) {
   request.options = &options;
   int32_t status = fltInfo(&request);
   kernelClose(file);
+  if (status != STATUS_OK) return status;
+  info->formatCode = record.formatCode;
+  info->width = record.width;
+  info->height = record.height;
+  info->bitsPerPixel = record.bitsPerPixel;
+  info->colorOrder = record.colorOrder;
+  info->pageNumber = record.pageNumber;
+  info->pageCount = record.pageCount;
+  info->compression =
+      trimmedText(record.compressionName, sizeof record.compressionName / 2);
+  return status;
+}
+
+PageInfo describePage(const std::string &path, int32_t page) {
+  PageInfo info;
+  int32_t status = askFilter(path, page, &info);
   if (status != STATUS_OK) throw ToolError(readStatusText(status, path, page));
   // fltInfo names any compression; only fltLoad refuses it.
   std::string compression = unsupportedCompressionText(path, page);
   if (!compression.empty()) throw ToolError(compression);
-
-  PageInfo info;
-  info.formatCode = record.formatCode;
-  info.width = record.width;
-  info.height = record.height;
-  info.bitsPerPixel = record.bitsPerPixel;
-  info.colorOrder = record.colorOrder;
-  info.pageNumber = record.pageNumber;
-  info.pageCount = record.pageCount;
-  info.compression =
-      trimmedText(record.compressionName, sizeof record.compressionName / 2);
   return info;
 }
 

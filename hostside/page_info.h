@@ -30,6 +30,9 @@ enum class RowLayout {
 // ToolError with a clear message when the filter refuses. The filter maps a
 // page beyond the count to the last page: callers check pageCount.
 PageInfo describePage(const std::string &path, int32_t page);
+// fltInfo of page `page` and nothing more: its status, and on STATUS_OK the
+// page in *info. Throws ToolError only when the file cannot be opened.
+int32_t askFilter(const std::string &path, int32_t page, PageInfo *info);
 // Throws ToolError when `page` is not a page of a file of `pageCount` pages.
 void checkPageExists(int32_t page, int32_t pageCount);
 

@@ -140,7 +140,10 @@ std::string readStatusText(int32_t status, const std::string &path,
 }
 
 std::string unsupportedCompressionText(const std::string &path, int32_t page) {
-  std::optional<PageHeader> found = readPageHeader(path, page);
+  return unsupportedCompressionText(readPageHeader(path, page));
+}
+
+std::string unsupportedCompressionText(const std::optional<PageHeader> &found) {
   if (!found || !found->hasBmhd || found->compression < 2) return "";
   return "compression type " + std::to_string(found->compression) +
          " is not supported (only 0, none, and 1, ByteRun1)";

@@ -3,7 +3,10 @@
 #define HOSTSIDE_STATUS_TEXT_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "hostside/page_header.h"
 
 // What went wrong when page `page` of a file was described or loaded.
 // `path` is peeked at to tell a LIST, PNG or PNM file from a damaged one,
@@ -13,6 +16,8 @@ std::string readStatusText(int32_t status, const std::string &path,
 // "compression type N is not supported ..." when the BMHD of page `page`
 // names a compression the filter does not decode, else "".
 std::string unsupportedCompressionText(const std::string &path, int32_t page);
+// The same for a header already read (readPageHeader).
+std::string unsupportedCompressionText(const std::optional<PageHeader> &found);
 // What went wrong when a picture was saved or a page deleted; `multiPage`
 // when the file was a multi-page (CAT) file to edit, `error` the errno the
 // failed call left (0: none).

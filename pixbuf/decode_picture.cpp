@@ -8,6 +8,26 @@ namespace {
 
 constexpr int32_t kFirstPage = 1;
 
+// The most pixels a pixbuf is made with: 1.5 GiB of RGB, 2 GiB of RGBA.
+// A larger picture loads at a size asked for that is smaller.
+constexpr int64_t kMostPixelsHeld = int64_t{1} << 29;
+
+// The pixbuf's size: the one asked for when it is smaller than the
+// picture's on one side and larger (or below 1) on neither, so that rows shrink
+// as they come; otherwise the picture's, which gdk-pixbuf then scales itself.
+void heldSize(const PageInfo &page, int *width, int *height) {
+  bool smaller = *width >= 1 && *height >= 1 && *width <= page.width &&
+                 *height <= page.height &&
+                 (*width < page.width || *height < page.height);
+  if (!smaller) *width = page.width, *height = page.height;
+  if (int64_t{*width} * *height > kMostPixelsHeld)
+    throw TooLargeToHold(
+        "the picture is too large to hold: " + std::to_string(*width) + " x " +
+        std::to_string(*height) + " pixels, more than the " +
+        std::to_string(kMostPixelsHeld) +
+        " the loader holds; load it at a smaller size");
+}
+
 void setPageOptions(GdkPixbuf *pixbuf, int32_t pageCount) {
   std::string count = std::to_string(pageCount);
   gdk_pixbuf_set_option(pixbuf, "page-count", count.c_str());
@@ -19,10 +39,15 @@ void setPageOptions(GdkPixbuf *pixbuf, int32_t pageCount) {
 GdkPixbuf *decodeFirstPage(const std::string &path,
                            const LoadCallbacks &callbacks) {
   PageInfo page = describePage(path, kFirstPage);
+  // Refused before the caller hears of the size: a size of 0 would ask for
+  // the size only, and the load would end with neither pixbuf nor error;
+  // a picture its file cannot hold would be allocated whole for nothing.
+  checkLoadable(path, page);
   int width = page.width, height = page.height;
   if (callbacks.size) callbacks.size(&width, &height, callbacks.userData);
   if (width == 0 || height == 0) return nullptr;
-  PixbufSink sink(callbacks.prepared, callbacks.userData);
+  heldSize(page, &width, &height);
+  PixbufSink sink(callbacks.prepared, callbacks.userData, width, height);
   // A transparent colour becomes alpha, as it becomes ilbmtool's tRNS.
   loadPage(path, page, sink, pageExtrasOf(path, kFirstPage, false));
   sink.finish();

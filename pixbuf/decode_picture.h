@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "hostside/tool_error.h"
+
 // What the caller of a loader is told, as gdk-pixbuf's loaders tell it.
 struct LoadCallbacks {
   // Told the size first (may be null); a width or height set to 0 asks
@@ -16,11 +18,19 @@ struct LoadCallbacks {
   gpointer userData;
 };
 
+// A picture that would make a pixbuf larger than the loader holds.
+class TooLargeToHold : public ToolError {
+ public:
+  using ToolError::ToolError;
+};
+
 // Decodes page 1 of the file at `path` (a name the filter can open) into a
-// new pixbuf, or null when the caller wanted the size only. Sets the
-// options "page-count" (the file's pages) and, for a file of more than one
-// page, "multipage"="yes". Throws ToolError with ilbmtool's sentence on
-// failure.
+// new pixbuf, or null when the caller wanted the size only. The pixbuf is
+// of the size the caller asks for when that is smaller, the rows shrunk as
+// they come. Sets the options "page-count" (the file's pages) and, for a
+// file of more than one page, "multipage"="yes". Throws ToolError with
+// ilbmtool's sentence on failure, TooLargeToHold for a pixbuf of more than
+// 2^29 pixels.
 GdkPixbuf *decodeFirstPage(const std::string &path,
                            const LoadCallbacks &callbacks);
 

@@ -8,16 +8,18 @@
 // which the filter opens by name when they are all there.
 #include <gdk-pixbuf/gdk-pixbuf-io.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "hostside/iff_extent.h"
+#include "hostside/memory_file.h"
 #include "hostside/save_picture.h"
 #include "hostside/tool_error.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "pixbuf/decode_picture.h"
-#include "pixbuf/memory_file.h"
 #include "pixbuf/pixbuf_rows.h"
 
 namespace {
@@ -28,7 +30,41 @@ struct LoadContext {
   GdkPixbufModuleUpdatedFunc updatedFunc;
   gpointer userData;
   MemoryFile bytes;
+  // The first bytes, up to the outer chunk's size; then, for a "FORM" or
+  // "CAT ", how many bytes are kept: the chunk and one byte more.
+  std::string head;
+  std::optional<uint64_t> keep;
 };
+
+constexpr size_t kOuterHeader = 8;  // id, size
+
+// Keeps the bytes of the outer chunk and one more, and drops the rest as
+// it comes: bytes after a complete picture are cut anyway, and one of
+// them is enough for the filter to refuse a picture whose chunks do not
+// fill its outer chunk, as it refuses the whole file. So a picture with a
+// lot after it (a sparse file of gigabytes) costs no more than itself.
+void takeBytes(LoadContext &context, const guchar *buffer, size_t size) {
+  if (context.keep) {
+    uint64_t room =
+        *context.keep - std::min(*context.keep, context.bytes.size());
+    size = static_cast<size_t>(std::min<uint64_t>(size, room));
+  }
+  context.bytes.append(buffer, size);
+  if (context.keep || context.head.size() >= kOuterHeader) return;
+  size_t more = std::min(size, kOuterHeader - context.head.size());
+  context.head.append(reinterpret_cast<const char *>(buffer), more);
+  if (context.head.size() < kOuterHeader) return;
+  if (context.head.compare(0, 4, "FORM") != 0 &&
+      context.head.compare(0, 4, "CAT ") != 0)
+    return;
+  auto byte = [&](int i) {
+    return uint64_t{static_cast<uint8_t>(context.head[i])};
+  };
+  uint64_t recorded = byte(4) << 24 | byte(5) << 16 | byte(6) << 8 | byte(7);
+  context.keep = kOuterHeader + recorded + 1;
+  if (context.bytes.size() > *context.keep)
+    context.bytes.truncate(*context.keep);
+}
 
 void setError(GError **error, int code, const char *message) {
   g_set_error_literal(error, GDK_PIXBUF_ERROR, code, message);
@@ -39,7 +75,12 @@ gpointer beginLoad(GdkPixbufModuleSizeFunc sizeFunc,
                    GdkPixbufModuleUpdatedFunc updatedFunc, gpointer userData,
                    GError **error) {
   try {
-    return new LoadContext{sizeFunc, preparedFunc, updatedFunc, userData, {}};
+    auto *context = new LoadContext{};
+    context->sizeFunc = sizeFunc;
+    context->preparedFunc = preparedFunc;
+    context->updatedFunc = updatedFunc;
+    context->userData = userData;
+    return context;
   } catch (const std::exception &e) {
     setError(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, e.what());
     return nullptr;
@@ -49,7 +90,7 @@ gpointer beginLoad(GdkPixbufModuleSizeFunc sizeFunc,
 gboolean loadIncrement(gpointer data, const guchar *buffer, guint size,
                        GError **error) {
   try {
-    static_cast<LoadContext *>(data)->bytes.append(buffer, size);
+    takeBytes(*static_cast<LoadContext *>(data), buffer, size);
     return TRUE;
   } catch (const std::exception &e) {
     setError(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, e.what());
@@ -83,6 +124,9 @@ gboolean stopLoad(gpointer data, GError **error) {
                            gdk_pixbuf_get_height(pixbuf), context->userData);
     g_object_unref(pixbuf);
     return TRUE;
+  } catch (const TooLargeToHold &e) {
+    setError(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, e.what());
+    return FALSE;
   } catch (const std::exception &e) {
     setError(error, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, e.what());
     return FALSE;

@@ -1,5 +1,7 @@
 #include "pixbuf/pixbuf_sink.h"
 
+#include <algorithm>
+
 #include "hostside/tool_error.h"
 
 namespace {
@@ -23,8 +25,12 @@ GdkPixbuf *newPixbuf(int32_t width, int32_t height, bool alpha) {
 
 }  // namespace
 
-PixbufSink::PixbufSink(GdkPixbufModulePreparedFunc prepared, gpointer userData)
-    : prepared_(prepared), userData_(userData) {}
+PixbufSink::PixbufSink(GdkPixbufModulePreparedFunc prepared, gpointer userData,
+                       int32_t width, int32_t height)
+    : prepared_(prepared),
+      userData_(userData),
+      width_(width),
+      height_(height) {}
 
 PixbufSink::~PixbufSink() {
   if (pixbuf_) g_object_unref(pixbuf_);
@@ -37,17 +43,20 @@ void PixbufSink::begin(const PictureHeader &header) {
   // Every byte value has a colour, whatever the palette holds.
   if (indexes) colours_ = coloursOf(header);
   colours_.resize(kIndexValues);
-  pixbuf_ =
-      newPixbuf(header.width, header.height, header.transparentIndex >= 0);
+  if (width_ == 0 && height_ == 0)
+    width_ = header.width, height_ = header.height;
+  bool alpha = header.transparentIndex >= 0;
+  if (width_ != header.width || height_ != header.height) {
+    int channels = alpha ? 4 : 3;
+    shrinker_.emplace(header.width, header.height, width_, height_, channels);
+    fullRow_.resize(static_cast<size_t>(header.width) * channels);
+  }
+  pixbuf_ = newPixbuf(width_, height_, alpha);
   if (prepared_) prepared_(pixbuf_, nullptr, userData_);
 }
 
-void PixbufSink::writeRow(const uint8_t *row) {
-  if (nextRow_ >= header_.height) throw ToolError("more rows than the height");
-  int channels = gdk_pixbuf_get_n_channels(pixbuf_);
-  guchar *out = gdk_pixbuf_get_pixels(pixbuf_) +
-                static_cast<size_t>(gdk_pixbuf_get_rowstride(pixbuf_)) *
-                    static_cast<size_t>(nextRow_);
+void PixbufSink::expandRow(const uint8_t *row, guchar *out,
+                           int channels) const {
   size_t step = bytesPerPixel(header_.kind);
   for (int32_t x = 0; x < header_.width; ++x, out += channels) {
     const uint8_t *in = row + step * static_cast<size_t>(x);
@@ -68,5 +77,24 @@ void PixbufSink::writeRow(const uint8_t *row) {
         break;
     }
   }
+}
+
+void PixbufSink::writeRow(const uint8_t *row) {
+  if (nextRow_ >= header_.height) throw ToolError("more rows than the height");
   ++nextRow_;
+  int channels = gdk_pixbuf_get_n_channels(pixbuf_);
+  size_t pixbufRow = static_cast<size_t>(gdk_pixbuf_get_width(pixbuf_)) *
+                     static_cast<size_t>(channels);
+  guchar *out = gdk_pixbuf_get_pixels(pixbuf_) +
+                static_cast<size_t>(gdk_pixbuf_get_rowstride(pixbuf_)) *
+                    static_cast<size_t>(rowsOut_);
+  if (!shrinker_) {
+    expandRow(row, out, channels);
+    ++rowsOut_;
+    return;
+  }
+  expandRow(row, fullRow_.data(), channels);
+  if (!shrinker_->add(fullRow_.data())) return;
+  std::copy_n(shrinker_->row(), pixbufRow, out);
+  ++rowsOut_;
 }

@@ -4,6 +4,7 @@
 
 #include "hostside/page_header.h"
 #include "hostside/page_info.h"
+#include "hostside/page_listing.h"
 
 namespace {
 
@@ -45,9 +46,8 @@ std::string pageJson(const PageInfo &info,
 }  // namespace
 
 std::string describeEveryPage(const std::string &path) {
-  PageInfo first = describePage(path, 1);
-  std::string out = "[" + pageJson(first, readPageHeader(path, 1));
-  for (int32_t page = 2; page <= first.pageCount; ++page)
-    out += "," + pageJson(describePage(path, page), readPageHeader(path, page));
+  std::string out;
+  for (const DescribedPage &page : describeAllPages(path))
+    out += (out.empty() ? "[" : ",") + pageJson(page.info, page.header);
   return out + "]";
 }

@@ -1,10 +1,10 @@
 // ilbmtool info: every page of each file, as text or JSON.
 #include <cstdio>
-#include <optional>
 #include <vector>
 
 #include "hostside/page_header.h"
 #include "hostside/page_info.h"
+#include "hostside/page_listing.h"
 #include "hostside/tool_error.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/cli/commands.h"
@@ -34,12 +34,6 @@ std::string jsonString(const std::string &text) {
 std::string formatText(int32_t formatCode) {
   return formatCode == 112 ? "multi-page (CAT)" : "single picture";
 }
-
-// One page: the filter's description and the tool's read of its header.
-struct DescribedPage {
-  PageInfo info;
-  std::optional<PageHeader> header;
-};
 
 std::string hex32(uint32_t value) {
   char text[16];
@@ -169,19 +163,9 @@ std::string jsonError(const std::string &file, const std::string &message) {
 // The pages of one file, described.
 std::vector<DescribedPage> describeFile(const std::string &name, int32_t page) {
   IlbmInput input(name);
-  PageInfo first = describePage(input.path(), 1);
-  std::vector<int32_t> numbers;
-  if (page != 0) {
-    checkPageExists(page, first.pageCount);
-    numbers.push_back(page);
-  } else {
-    for (int32_t p = 1; p <= first.pageCount; ++p) numbers.push_back(p);
-  }
-  std::vector<DescribedPage> pages;
-  for (int32_t p : numbers)
-    pages.push_back({p == 1 ? first : describePage(input.path(), p),
-                     readPageHeader(input.path(), p)});
-  return pages;
+  if (page == 0) return describeAllPages(input.path());
+  checkPageExists(page, describePage(input.path(), 1).pageCount);
+  return {describeOnePage(input.path(), page)};
 }
 
 }  // namespace

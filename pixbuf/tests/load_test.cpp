@@ -45,6 +45,16 @@ Bytes deepPlanes(int planes) {
                   packByteRun1(planarRow(pixels, planes)));
 }
 
+// Rows coded in the fewest bytes ByteRun1 allows: each stored row of eight
+// 2-byte plane rows is one run record of 2 bytes, 1000 rows in 2000 bytes.
+// A host's check that the file can hold the rows must let it through.
+Bytes fewestBytesPicture() {
+  Bytes body;
+  for (int y = 0; y < 1000; ++y)
+    body.insert(body.end(), {0xf1, static_cast<uint8_t>(y * 37)});
+  return ilbmForm(pictureFields(16, 1000, 8, 1), {cmap(colourRamp(256))}, body);
+}
+
 // A CAT whose type is blank, as CAT files of mixed contents have: only its
 // first page says it holds ILBM pictures.
 Bytes blankTypeCat() {
@@ -85,6 +95,7 @@ const Picture kPictures[] = {
     {"gray_without_cmap", grayPicture, nullptr, 1},
     {"deep_12_planes", [] { return deepPlanes(12); }, nullptr, 1},
     {"deep_30_planes", [] { return deepPlanes(30); }, nullptr, 1},
+    {"fewest_bytes_per_row", fewestBytesPicture, nullptr, 1},
     {"ilbmtool_256_colours", nullptr, "\"$2\" encode \"$0\" -", 1},
     {"ilbmtool_gray", nullptr, "\"$2\" encode \"$1\" -", 1},
     {"padding_after_the_picture", nullptr,
@@ -146,6 +157,9 @@ struct Refused {
   const char *name;
   Bytes bytes;
   const char *words;  // part of the sentence, so that it is not empty
+  // Whether the refusal comes once the caller was told the size (only a
+  // body that fails while it is decoded); the others come before.
+  bool afterTheSize = false;
 };
 
 Bytes withCompression(uint8_t compression) {
@@ -170,9 +184,31 @@ const Refused kRefused[] = {
     {"list", group("LIST", "ILBM", {packedPicture()}), "LIST files"},
     {"pbm_form", group("FORM", "PBM ", {bmhd({})}), "a PBM picture"},
     {"compression_2", withCompression(2), "compression type 2"},
-    {"truncated_body", truncatedBody(), "truncated"},
+    {"truncated_body", truncatedBody(), "truncated", true},
     {"too_wide", ilbmForm(pictureFields(64001, 1, 1, 0), {}, Bytes(8002)),
      "64000"},
+    // Small files claiming huge pictures: refused before any allocation.
+    {"claims_huge_byterun1",
+     ilbmForm(pictureFields(64000, 64000, 1, 1), {}, Bytes(8000)),
+     "the picture data is truncated: its 64000 rows need at least 8064000 "
+     "bytes"},
+    {"claims_huge_raw",
+     ilbmForm(pictureFields(4000, 4000, 24, 0), {}, Bytes(8000)),
+     "its 4000 rows need at least 48000000 bytes"},
+    // Its last chunk reaches a byte past the FORM, and bytes follow: the
+    // loader keeps few of them, but refuses it as the whole file is.
+    {"padded_chunks_past_the_form",
+     [] {
+       Bytes bytes = packedPicture();
+       bytes[7] -= 2;
+       bytes.resize(bytes.size() + 4096);
+       return bytes;
+     }(),
+     "damaged ILBM file (its chunks do not add up)"},
+    {"no_rows", ilbmForm(pictureFields(320, 0, 4, 1), {}, {}),
+     "the picture is empty (320 x 0 pixels)"},
+    {"no_columns", ilbmForm(pictureFields(0, 200, 1, 0), {}, {}),
+     "the picture is empty (0 x 200 pixels)"},
 };
 
 class RefusedInput : public testing::TestWithParam<Refused> {};
@@ -188,6 +224,7 @@ TEST_P(RefusedInput, FailsWithIlbmtoolsSentence) {
   Loaded loaded = loadAsIlbm(refused.bytes);
   EXPECT_FALSE(loaded.pixbuf);
   EXPECT_EQ(loaded.error, sentence);
+  EXPECT_EQ(loaded.sizesTold, refused.afterTheSize ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pixbuf, RefusedInput, testing::ValuesIn(kRefused),

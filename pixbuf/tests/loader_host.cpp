@@ -32,8 +32,14 @@ std::string messageOf(GError *error) {
   return message;
 }
 
+void countSize(GdkPixbufLoader *, gint, gint, gpointer told) {
+  ++*static_cast<int *>(told);
+}
+
 Loaded fromLoader(GdkPixbufLoader *loader, const Bytes &bytes, size_t step) {
   Loaded result;
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(countSize),
+                   &result.sizesTold);
   GError *error = nullptr;
   bool ok = true;
   for (size_t at = 0; ok && at < bytes.size(); at += step)

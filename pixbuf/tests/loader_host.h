@@ -22,6 +22,7 @@ using PixbufPtr = std::unique_ptr<GdkPixbuf, PixbufUnref>;
 struct Loaded {
   PixbufPtr pixbuf;
   std::string error;
+  int sizesTold = 0;  // size-prepared signals of a GdkPixbufLoader
 };
 
 enum class LoadPath { File, FewBytesAtATime, Stream };

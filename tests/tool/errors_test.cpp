@@ -20,6 +20,10 @@ TEST_F(Errors, EachProblemIsNamedAndNothingIsWritten) {
   writeFileBytes(path("notes.txt"), text("just some text, not a picture"));
   // Four rows announced, two stored: the header reads fine, the body ends.
   writeFileBytes(path("short.iff"), onePlanePicture(4, {1, 2, 3, 4}));
+  // 64000 x 64000 pixels claimed, 8000 bytes stored: refused before a row.
+  writeFileBytes(path("huge.iff"),
+                 ilbmPicture(BmhdFields{64000, 64000, 1, 0, 1},
+                             cmap({0, 0, 0, 255, 255, 255}), Bytes(8000)));
   struct Case {
     std::string input;
     std::vector<std::string> extra;
@@ -32,6 +36,10 @@ TEST_F(Errors, EachProblemIsNamedAndNothingIsWritten) {
        {"--page", "4"},
        "page 4 does not exist: the file has 3 pages"},
       {"short.iff", {}, "damaged or truncated picture data (2 of 4 rows"},
+      {"huge.iff",
+       {},
+       "the picture data is truncated: its 64000 rows need at least 8064000 "
+       "bytes, and the file holds 8050 from the picture's first chunk on"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.input);

@@ -121,6 +121,11 @@ TEST(PageApi, FailuresAnswerZeroWithTheToolsSentence) {
   Bytes whole = ilbmForm(pictureFields(8, 2, 1, 0), {},
                          join({planarRow({1}, 1), planarRow({1}, 1)}));
   writeBytes(damaged, Bytes(whole.begin(), whole.end() - 3));
+  // 11585 x 11585 pixels claimed (512 MiB of RGBA) in 8 KB: refused before
+  // the page's pixels are allocated.
+  std::string huge = dir.file("huge.iff");
+  writeBytes(huge,
+             ilbmForm(pictureFields(11585, 11585, 1, 1), {}, Bytes(8000)));
   Pixels row = greyRow(2, 5);
   ASSERT_EQ(
       ilbm_save_rgba(single.c_str(), row.data(), 2, 1, ILBM_PLACE_PICTURE, 1),
@@ -139,6 +144,10 @@ TEST(PageApi, FailuresAnswerZeroWithTheToolsSentence) {
       {"damaged decode",
        [&] { return !ilbm_decode_rgba(damaged.c_str(), 1, size); },
        "damaged ILBM file (its chunks do not add up)"},
+      {"a picture its bytes cannot hold",
+       [&] { return !ilbm_decode_rgba(huge.c_str(), 1, size); },
+       "the picture data is truncated: its 11585 rows need at least 278040 "
+       "bytes, and the file holds 8036 from the picture's first chunk on"},
       {"replace in a single picture",
        [&] {
          return !ilbm_save_rgba(single.c_str(), row.data(), 2, 1,

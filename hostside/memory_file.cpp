@@ -1,4 +1,4 @@
-#include "pixbuf/memory_file.h"
+#include "hostside/memory_file.h"
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "hostside/tool_error.h"
@@ -21,18 +22,32 @@ constexpr uint64_t kMaxBytes = INT32_MAX;
 
 }  // namespace
 
-MemoryFile::MemoryFile() : fd_(memfd_create("ilbm-pixbuf", MFD_CLOEXEC)) {
+#if defined(__linux__)
+MemoryFile::MemoryFile() : fd_(memfd_create("ilbm-bytes", MFD_CLOEXEC)) {
   if (fd_ < 0) failWith("cannot make a file in memory");
   path_ = "/proc/self/fd/" + std::to_string(fd_);
 }
 
 MemoryFile::~MemoryFile() { close(fd_); }
+#else
+MemoryFile::MemoryFile() {
+  char name[] = "/tmp/ilbm-bytes-XXXXXX";
+  fd_ = mkstemp(name);
+  if (fd_ < 0) failWith("cannot make a file in memory");
+  path_ = name;
+}
+
+MemoryFile::~MemoryFile() {
+  close(fd_);
+  unlink(path_.c_str());
+}
+#endif
 
 void MemoryFile::append(const uint8_t *bytes, size_t size) {
   if (size > kMaxBytes - size_)
     throw ToolError("cannot open (not a regular file, or larger than 2 GiB)");
   while (size > 0) {
-    ssize_t n = write(fd_, bytes, size);
+    ssize_t n = pwrite(fd_, bytes, size, static_cast<off_t>(size_));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) failWith("cannot keep the picture in memory");
     bytes += n;
