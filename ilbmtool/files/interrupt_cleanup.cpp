@@ -17,7 +17,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -35,6 +37,16 @@ std::atomic<bool> stopping{false};
 
 constexpr char kMessage[] = "ilbmtool: interrupted\n";
 
+// Other jobs may be printing a warning: the last line is to be the
+// interrupt's, so the handler takes standard error's stdio lock, which their
+// fprintf holds, and ends the process holding it. Only a try: the lock may
+// be this thread's own, caught half taken, and waiting on it could hang.
+void holdStandardError() {
+  const timespec pause{0, 1000000};  // 1 ms, 200 times at the most
+  for (int i = 0; i < 200 && ftrylockfile(stderr) != 0; ++i)
+    nanosleep(&pause, nullptr);
+}
+
 void removeTemporariesAndExit(int) {
   stopping.store(true);
   for (Slot &slot : slots) {
@@ -43,6 +55,7 @@ void removeTemporariesAndExit(int) {
     }
     if (state == kReady) unlink(slot.path);
   }
+  holdStandardError();
   ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
   (void)ignored;
   _exit(kExitInterrupted);
