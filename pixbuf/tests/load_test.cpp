@@ -162,6 +162,12 @@ struct Refused {
   bool afterTheSize = false;
 };
 
+// gtest prints each parameter when it registers the tests: by its name, not
+// as the record's bytes (whose padding is never written).
+void PrintTo(const Refused &refused, std::ostream *out) {
+  *out << refused.name;
+}
+
 Bytes withCompression(uint8_t compression) {
   Bytes bytes = packedPicture();
   bytes[30] = compression;
