@@ -4,6 +4,9 @@
 "use strict";
 
 const THUMB_HEIGHT = 80;
+// A thumbnail is decoded at most this many pixels wide and THUMB_HEIGHT
+// high: the module makes the rows smaller as they come.
+const THUMB_BOX = {width: 3 * THUMB_HEIGHT, height: THUMB_HEIGHT};
 const ZOOMS = [0.25, 0.5, 1, 2, 3, 4, 6, 8];
 const $ = id => document.getElementById(id);
 
@@ -31,6 +34,7 @@ const state = {
   selected: 1,
   picture: null,       // the selected page: {width, height, rgba, ms}
   zoom: null,          // null: fit the view
+  fullSizePixels: 0,   // the worker's limit for a page at full size
 };
 window.ilbmPage = state;
 
@@ -57,8 +61,19 @@ function aspectOf(page) {
   return page.xAspect > 0 && page.yAspect > 0 ? page.xAspect / page.yAspect : 1;
 }
 
-function canvasOf(picture) {
-  const canvas = document.createElement("canvas");
+// The box a page over the full-size limit is shown in: as large as the
+// limit allows, in the page's shape.
+function reducedBox(page) {
+  const scale = Math.sqrt(state.fullSizePixels / (page.width * page.height));
+  return {width: Math.max(1, Math.floor(page.width * scale)),
+          height: Math.max(1, Math.floor(page.height * scale))};
+}
+function overLimit(page) {
+  return page.width * page.height > state.fullSizePixels;
+}
+
+// `canvas` made the picture's size and given its pixels.
+function paint(canvas, picture) {
   canvas.width = picture.width;
   canvas.height = picture.height;
   const data = new ImageData(new Uint8ClampedArray(picture.rgba.buffer,
@@ -66,6 +81,7 @@ function canvasOf(picture) {
   canvas.getContext("2d").putImageData(data, 0, 0);
   return canvas;
 }
+const canvasOf = picture => paint(document.createElement("canvas"), picture);
 
 function detailsText(page) {
   const parts = [`${page.width} \u00d7 ${page.height} pixels`];
@@ -83,23 +99,30 @@ function drawView() {
   const view = $("view"), picture = state.picture;
   if (!picture) { view.width = view.height = 0; return; }
   const page = state.pages[state.selected - 1];
-  view.width = picture.width;
-  view.height = picture.height;
-  view.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(
-    picture.rgba.buffer, picture.rgba.byteOffset, picture.rgba.length),
-    picture.width, picture.height), 0, 0);
+  paint(view, picture);
+  // Zoomed as the page's own size, even when it is shown reduced.
   const aspect = aspectOf(page), box = $("view-box");
-  const zoom = state.zoom ?? Math.min(box.clientWidth / (picture.width * aspect),
-                                      (window.innerHeight * 0.75) / picture.height, 8);
-  view.style.width = `${picture.width * aspect * zoom}px`;
-  view.style.height = `${picture.height * zoom}px`;
+  const zoom = state.zoom ?? Math.min(box.clientWidth / (page.width * aspect),
+                                      (window.innerHeight * 0.75) / page.height, 8);
+  view.style.width = `${page.width * aspect * zoom}px`;
+  view.style.height = `${page.height * zoom}px`;
   $("zoom-text").textContent = state.zoom === null ? "fit" : `${state.zoom}\u00d7`;
-  $("details").textContent = `${state.name}: ${detailsText(page)}`;
+  const reduced = picture.width < page.width || picture.height < page.height;
+  $("details").textContent = `${state.name}: ${detailsText(page)}` +
+    (reduced ? `, shown reduced to ${picture.width} \u00d7 ${picture.height}` : "");
 }
 
 async function selectPage(number) {
   state.selected = number;
-  const {picture} = await ask("decode", {page: number});
+  const page = state.pages[number - 1];
+  let within;
+  if (overLimit(page)) {
+    within = reducedBox(page);
+    showNote(`${state.name}: page ${number} is ${page.width} \u00d7 ${page.height} pixels, ` +
+      `over the limit of ${state.fullSizePixels.toLocaleString("en")} pixels for a page at ` +
+      `full size here: shown reduced to at most ${within.width} \u00d7 ${within.height}`);
+  }
+  const {picture} = await ask("decode", {page: number, within});
   state.picture = picture;
   for (const thumb of document.querySelectorAll(".thumb"))
     thumb.classList.toggle("selected", Number(thumb.dataset.page) === number);
@@ -115,19 +138,49 @@ function thumbButton(label, title, action) {
   return button;
 }
 
+// A page's thumbnail, decoded at thumbnail size into `canvas`.
+async function drawThumb(canvas, page) {
+  paint(canvas, (await ask("decode", {page: page.page, within: THUMB_BOX})).picture);
+}
+
+// The displayed size of a page's thumbnail, set before it is decoded: its
+// fit in THUMB_BOX, at the page's pixel aspect.
+function thumbStyle(canvas, page) {
+  const scale = Math.min(1, THUMB_BOX.width / page.width, THUMB_BOX.height / page.height);
+  canvas.style.width = `${Math.max(1, page.width * scale) * aspectOf(page)}px`;
+  canvas.style.height = `${Math.max(1, page.height * scale)}px`;
+}
+
+// Thumbnails are decoded when they come near the strip's visible part, so
+// a file of many pages lists at once and decodes only what is seen.
+let thumbWatch = null;
+function watchThumbs() {
+  if (thumbWatch) thumbWatch.disconnect();
+  thumbWatch = new IntersectionObserver(entries => {
+    for (const entry of entries) {
+      if (!entry.isIntersecting) continue;
+      thumbWatch.unobserve(entry.target);
+      const canvas = entry.target, page = state.pages[Number(canvas.dataset.page) - 1];
+      busy(() => drawThumb(canvas, page));
+    }
+  }, {root: $("strip"), rootMargin: "0px 800px"});
+  return thumbWatch;
+}
+
 async function buildStrip() {
   const strip = $("strip");
   strip.replaceChildren();
-  const count = state.pages.length;
+  const count = state.pages.length, watch = watchThumbs();
+  const thumbs = document.createDocumentFragment();
   for (const page of state.pages) {
     const thumb = document.createElement("div");
     thumb.className = "thumb";
     thumb.dataset.page = page.page;
-    const {picture} = await ask("decode", {page: page.page});
-    const canvas = canvasOf(picture);
-    const scale = Math.min(1, THUMB_HEIGHT / picture.height);
-    canvas.style.width = `${picture.width * aspectOf(page) * scale}px`;
-    canvas.style.height = `${picture.height * scale}px`;
+    const canvas = document.createElement("canvas");
+    canvas.width = canvas.height = 0;
+    canvas.dataset.page = page.page;
+    thumbStyle(canvas, page);
+    watch.observe(canvas);
     thumb.append(canvas, `${page.page} `);
     if (count > 1) {
       if (page.page > 1)
@@ -137,8 +190,9 @@ async function buildStrip() {
     }
     thumb.append(thumbButton("\u2715", `Delete page ${page.page}`, () => removePage(page.page)));
     thumb.addEventListener("click", () => busy(() => selectPage(page.page)));
-    strip.append(thumb);
+    thumbs.append(thumb);
   }
+  strip.append(thumbs);
 }
 
 async function showDocument(pages, selected) {
@@ -283,4 +337,4 @@ document.addEventListener("drop", e => {
   document.body.classList.remove("dragging");
   busy(() => takeFiles([...e.dataTransfer.files]));
 });
-busy(() => ask("ready"));
+busy(async () => { state.fullSizePixels = (await ask("ready")).fullSizePixels; });
