@@ -151,53 +151,75 @@ function thumbStyle(canvas, page) {
   canvas.style.height = `${Math.max(1, page.height * scale)}px`;
 }
 
-// Thumbnails are decoded when they come near the strip's visible part, so
-// a file of many pages lists at once and decodes only what is seen.
+// Thumbnails are decoded when they come near the strip's visible part, and
+// made STRIP_STEP at a time as the strip's end comes near, so a file of
+// many pages lists at once and holds and decodes only what is seen.
+const STRIP_STEP = 200;
 let thumbWatch = null;
-function watchThumbs() {
+
+function thumbOf(page) {
+  const count = state.pages.length;
+  const thumb = document.createElement("div");
+  thumb.className = "thumb";
+  thumb.dataset.page = page.page;
+  const canvas = document.createElement("canvas");
+  canvas.width = canvas.height = 0;
+  canvas.dataset.page = page.page;
+  thumbStyle(canvas, page);
+  thumbWatch.observe(canvas);
+  thumb.append(canvas, `${page.page} `);
+  if (count > 1) {
+    if (page.page > 1)
+      thumb.append(thumbButton("\u25c0", "Move left", () => move(page.page, page.page - 1)));
+    if (page.page < count)
+      thumb.append(thumbButton("\u25b6", "Move right", () => move(page.page, page.page + 1)));
+  }
+  thumb.append(thumbButton("\u2715", `Delete page ${page.page}`, () => removePage(page.page)));
+  thumb.addEventListener("click", () => busy(() => selectPage(page.page)));
+  return thumb;
+}
+
+// Thumbnails of the pages after those in the strip, up to page `last`.
+let stripMade = 0;
+function extendStrip(last) {
+  const end = $("strip-end"), thumbs = document.createDocumentFragment();
+  for (const page of state.pages.slice(stripMade, Math.min(last, state.pages.length)))
+    thumbs.append(thumbOf(page));
+  stripMade = Math.max(stripMade, Math.min(last, state.pages.length));
+  $("strip").insertBefore(thumbs, end);
+  // Watched afresh, so that an end still in sight asks for more.
+  thumbWatch.unobserve(end);
+  end.hidden = stripMade === state.pages.length;
+  if (!end.hidden) thumbWatch.observe(end);
+}
+
+// The strip anew, with the thumbnails up to page `selected` at least.
+function buildStrip(selected) {
   if (thumbWatch) thumbWatch.disconnect();
   thumbWatch = new IntersectionObserver(entries => {
     for (const entry of entries) {
       if (!entry.isIntersecting) continue;
+      if (entry.target.id === "strip-end") {
+        extendStrip(stripMade + STRIP_STEP);
+        continue;
+      }
       thumbWatch.unobserve(entry.target);
       const canvas = entry.target, page = state.pages[Number(canvas.dataset.page) - 1];
       busy(() => drawThumb(canvas, page));
     }
   }, {root: $("strip"), rootMargin: "0px 800px"});
-  return thumbWatch;
-}
-
-async function buildStrip() {
-  const strip = $("strip");
-  strip.replaceChildren();
-  const count = state.pages.length, watch = watchThumbs();
-  const thumbs = document.createDocumentFragment();
-  for (const page of state.pages) {
-    const thumb = document.createElement("div");
-    thumb.className = "thumb";
-    thumb.dataset.page = page.page;
-    const canvas = document.createElement("canvas");
-    canvas.width = canvas.height = 0;
-    canvas.dataset.page = page.page;
-    thumbStyle(canvas, page);
-    watch.observe(canvas);
-    thumb.append(canvas, `${page.page} `);
-    if (count > 1) {
-      if (page.page > 1)
-        thumb.append(thumbButton("\u25c0", "Move left", () => move(page.page, page.page - 1)));
-      if (page.page < count)
-        thumb.append(thumbButton("\u25b6", "Move right", () => move(page.page, page.page + 1)));
-    }
-    thumb.append(thumbButton("\u2715", `Delete page ${page.page}`, () => removePage(page.page)));
-    thumb.addEventListener("click", () => busy(() => selectPage(page.page)));
-    thumbs.append(thumb);
-  }
-  strip.append(thumbs);
+  const end = document.createElement("span");
+  end.id = "strip-end";
+  end.className = "note";
+  end.textContent = "\u2026";
+  $("strip").replaceChildren(end);
+  stripMade = 0;
+  extendStrip(Math.ceil(Math.max(selected, 1) / STRIP_STEP) * STRIP_STEP);
 }
 
 async function showDocument(pages, selected) {
   state.pages = pages;
-  await buildStrip();
+  buildStrip(selected);
   await selectPage(Math.min(selected, pages.length));
   for (const id of ["png-one", "png-all", "iff-download"]) $(id).disabled = false;
 }

@@ -257,14 +257,16 @@ async function main() {
       "pixels (4096 \u00d7 4096) for a page at full size here", "PNG refused");
   });
 
-  await check("a file of many pages lists them all and decodes the thumbnails in sight", async () => {
+  await check("a file of many pages: thumbnails made and decoded as the strip comes to them", async () => {
     await chooseFiles("open-input", [at("many.iff")]);
     expectEqual(await message(), "many.iff: 300 pages", "message");
-    const last = `document.querySelector('.thumb[data-page="300"] canvas')`;
-    expectEqual(await evaluate(`[document.querySelectorAll(".thumb").length, ${last}.width]`),
-                [300, 0], "pages, the last thumbnail before it is seen");
-    await evaluate(`(s => s.scrollLeft = s.scrollWidth)(document.getElementById("strip"))`);
-    await until(`${last}.width === 8`, "the last thumbnail");
+    const thumbs = `document.querySelectorAll(".thumb")`;
+    const canvas = n => `document.querySelector('.thumb[data-page="${n}"] canvas')`;
+    expectEqual(await evaluate(`[${thumbs}.length, ${canvas(1)}.width, ${canvas(200)}.width]`),
+                [200, 8, 0], "thumbnails, page 1's and page 200's widths, before scrolling");
+    const toEnd = `(s => s.scrollLeft = s.scrollWidth)(document.getElementById("strip"))`;
+    await until(`${toEnd}, ${thumbs}.length === 300 && ${canvas(300)}.width === 8`,
+                "the last thumbnail");
   });
 
   await check("a damaged file shows ilbmtool's sentence", async () => {
