@@ -1,13 +1,14 @@
 // The page in a real browser: headless Chromium driven over the DevTools
-// protocol on a pipe (--remote-debugging-pipe), no packages needed.
+// protocol (chromium.js).
 //   node browser_test.js PAGE_DIR ILBMTOOL ILBM_SAMPLE WORK_DIR
 // Every fixture is made and checked by the native ilbmtool (and netpbm's
 // ppmtoilbm for HAM): the page must show exactly the pixels of
 // `ilbmtool decode`, build files the tool reads back, and say what the tool
 // says about a damaged file. Prints "N passed, N failed"; exits 1 on failure.
 "use strict";
-const {spawn, execFileSync} = require("child_process");
+const {execFileSync} = require("child_process");
 const fs = require("fs"), path = require("path"), crypto = require("crypto");
+const {launchChromium} = require("./chromium.js");
 
 const [pageDir, ilbmtool, sampler, work] = process.argv.slice(2).map(p => path.resolve(p));
 const STEP_TIMEOUT_MS = 60000;
@@ -90,31 +91,7 @@ function nativeDigest(file, page) {
 }
 
 // ---- The browser ------------------------------------------------------------
-const browser = spawn("chromium", ["--headless=new", "--no-sandbox", "--disable-gpu",
-  "--remote-debugging-pipe", `--user-data-dir=${at("profile")}`, "--no-first-run",
-  "--window-size=1280,900", "about:blank"], {stdio: ["ignore", "ignore", "ignore", "pipe", "pipe"]});
-const pending = new Map(), listeners = [];
-let nextId = 1, buffered = "";
-browser.stdio[4].on("data", chunk => {
-  buffered += chunk.toString("utf8");
-  let end;
-  while ((end = buffered.indexOf("\0")) >= 0) {
-    const message = JSON.parse(buffered.slice(0, end));
-    buffered = buffered.slice(end + 1);
-    if (message.id && pending.has(message.id)) {
-      const {resolve, reject} = pending.get(message.id);
-      pending.delete(message.id);
-      if (message.error) reject(new Error(JSON.stringify(message.error))); else resolve(message.result);
-    } else {
-      for (const listener of listeners) listener(message);
-    }
-  }
-});
-function send(method, params = {}, sessionId) {
-  const id = nextId++;
-  browser.stdio[3].write(JSON.stringify({id, method, params, sessionId}) + "\0");
-  return new Promise((resolve, reject) => pending.set(id, {resolve, reject}));
-}
+const {browser, send, listeners} = launchChromium(at("profile"));
 let session;
 const page = (method, params) => send(method, params, session);
 
