@@ -8,8 +8,9 @@ const DOC = "/document.iff", EDIT = "/edit.iff", OPENED = "/opened.iff";
 const PLACE = {picture: 0, append: 1, insert: 2, replace: 3};
 const FMT_ILBM_PACKED = 111;
 // The most pixels a page is decoded at full size for (64 MiB of RGBA): the
-// view of a larger page is made smaller as its rows come, and its PNG, or
-// a move of it, is refused with the limit.
+// view of a larger page is made smaller as its rows come, and what needs
+// it whole (its PNG, a move of it, a CAT file made of it to add pages to)
+// is refused with the limit.
 const FULL_SIZE_SIDE = 4096, FULL_SIZE_PIXELS = FULL_SIZE_SIDE * FULL_SIZE_SIDE;
 
 let ilbm = null;
