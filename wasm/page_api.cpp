@@ -78,15 +78,22 @@ const char *ilbm_pages_json(const char *path) {
 }
 
 uint8_t *ilbm_decode_rgba(const char *path, int32_t page, int32_t *size) {
+  return ilbm_decode_rgba_within(path, page, INT32_MAX, INT32_MAX, size);
+}
+
+uint8_t *ilbm_decode_rgba_within(const char *path, int32_t page,
+                                 int32_t maxWidth, int32_t maxHeight,
+                                 int32_t *size) {
   uint8_t *out = nullptr;
   guarded([&] {
     PageInfo info = describePage(path, page);
     checkPageExists(page, info.pageCount);
-    RgbaSink sink;
+    PixelSize shown = sizeWithin(info.width, info.height, maxWidth, maxHeight);
+    RgbaSink sink(shown.width, shown.height);
     loadPage(path, info, sink, pageExtrasOf(path, page, false));
     out = sink.release();
-    size[0] = info.width;
-    size[1] = info.height;
+    size[0] = sink.width();
+    size[1] = sink.height();
   });
   return out;
 }

@@ -31,6 +31,15 @@ const char *ilbm_pages_json(const char *path);
  * to size[0] and size[1]. The transparent colour has alpha 0. */
 uint8_t *ilbm_decode_rgba(const char *path, int32_t page, int32_t *size);
 
+/* Page `page` made smaller, as the rows come, to fit in maxWidth x maxHeight
+ * pixels (its shape kept as nearly as whole pixels allow, each pixel the
+ * mean of those it covers), or at its own size when it fits; otherwise as
+ * ilbm_decode_rgba. Memory stays in proportion to the width and the
+ * smaller size, so a thumbnail of a huge page costs little. */
+uint8_t *ilbm_decode_rgba_within(const char *path, int32_t page,
+                                 int32_t maxWidth, int32_t maxHeight,
+                                 int32_t *size);
+
 /* RGBA pixels (alpha ignored) written as a palette picture of their own
  * colours when they have at most 256, as 24 planes otherwise. */
 int32_t ilbm_save_rgba(const char *path, const uint8_t *rgba, int32_t width,

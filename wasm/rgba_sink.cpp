@@ -1,6 +1,7 @@
 // Rows of any kind the load hands over, expanded to RGBA.
 #include "wasm/rgba_sink.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "hostside/tool_error.h"
@@ -21,13 +22,40 @@ size_t rgbaBytes(int32_t width, int32_t height) {
   return row * static_cast<size_t>(height);
 }
 
+PixelSize sizeWithin(int32_t width, int32_t height, int32_t maxWidth,
+                     int32_t maxHeight) {
+  maxWidth = std::max(maxWidth, 1);
+  maxHeight = std::max(maxHeight, 1);
+  if (width <= maxWidth && height <= maxHeight) return {width, height};
+  // The side that must shrink the most sets the scale for both.
+  bool byWidth = int64_t{width} * maxHeight >= int64_t{height} * maxWidth;
+  if (byWidth) {
+    int64_t h = (int64_t{height} * maxWidth + width / 2) / width;
+    return {maxWidth,
+            static_cast<int32_t>(std::clamp<int64_t>(h, 1, maxHeight))};
+  }
+  int64_t w = (int64_t{width} * maxHeight + height / 2) / height;
+  return {static_cast<int32_t>(std::clamp<int64_t>(w, 1, maxWidth)), maxHeight};
+}
+
 void RgbaSink::begin(const PictureHeader &header) {
   header_ = header;
-  size_t bytes = rgbaBytes(header.width, header.height);
+  int32_t width = width_ > 0 ? std::min(width_, header.width) : header.width;
+  int32_t height =
+      height_ > 0 ? std::min(height_, header.height) : header.height;
+  size_t bytes = rgbaBytes(width, height);
   if (bytes == 0)
     throw ToolError("the picture is too large for the browser's memory (" +
                     std::to_string(header.width) + " x " +
                     std::to_string(header.height) + " pixels)");
+  outWidth_ = width;
+  outHeight_ = height;
+  shrinker_.reset();
+  if (width < header.width || height < header.height) {
+    shrinker_.emplace(header.width, header.height, width, height,
+                      static_cast<int>(kRgbaBytesPerPixel));
+    fullRow_.resize(rgbaBytes(header.width, 1));
+  }
   pixels_.reset(static_cast<uint8_t *>(std::malloc(bytes)));
   if (!pixels_) throw ToolError("out of memory");
   bytes_ = bytes;
@@ -38,10 +66,25 @@ void RgbaSink::begin(const PictureHeader &header) {
 }
 
 void RgbaSink::writeRow(const uint8_t *row) {
-  size_t width = static_cast<size_t>(header_.width);
-  if (filled_ + width * kRgbaBytesPerPixel > bytes_)
+  if (!shrinker_) {
+    size_t rowBytes = rgbaBytes(header_.width, 1);
+    if (filled_ + rowBytes > bytes_)
+      throw ToolError("more rows than the picture has");
+    expandRow(row, pixels_.get() + filled_);
+    filled_ += rowBytes;
+    return;
+  }
+  expandRow(row, fullRow_.data());
+  if (!shrinker_->add(fullRow_.data())) return;
+  size_t rowBytes = rgbaBytes(outWidth_, 1);
+  if (filled_ + rowBytes > bytes_)
     throw ToolError("more rows than the picture has");
-  uint8_t *out = pixels_.get() + filled_;
+  std::copy_n(shrinker_->row(), rowBytes, pixels_.get() + filled_);
+  filled_ += rowBytes;
+}
+
+void RgbaSink::expandRow(const uint8_t *row, uint8_t *out) const {
+  size_t width = static_cast<size_t>(header_.width);
   for (size_t x = 0; x < width; ++x, out += kRgbaBytesPerPixel) {
     switch (header_.kind) {
       case PixelKind::Indexed:
@@ -67,5 +110,4 @@ void RgbaSink::writeRow(const uint8_t *row) {
         break;
     }
   }
-  filled_ += width * kRgbaBytesPerPixel;
 }

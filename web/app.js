@@ -4,6 +4,9 @@
 "use strict";
 
 const THUMB_HEIGHT = 80;
+// A thumbnail is decoded at most this many pixels wide and THUMB_HEIGHT
+// high: the module makes the rows smaller as they come.
+const THUMB_BOX = {width: 3 * THUMB_HEIGHT, height: THUMB_HEIGHT};
 const ZOOMS = [0.25, 0.5, 1, 2, 3, 4, 6, 8];
 const $ = id => document.getElementById(id);
 
@@ -31,6 +34,7 @@ const state = {
   selected: 1,
   picture: null,       // the selected page: {width, height, rgba, ms}
   zoom: null,          // null: fit the view
+  fullSizePixels: 0,   // the worker's limit for a page at full size
 };
 window.ilbmPage = state;
 
@@ -57,8 +61,19 @@ function aspectOf(page) {
   return page.xAspect > 0 && page.yAspect > 0 ? page.xAspect / page.yAspect : 1;
 }
 
-function canvasOf(picture) {
-  const canvas = document.createElement("canvas");
+// The box a page over the full-size limit is shown in: as large as the
+// limit allows, in the page's shape.
+function reducedBox(page) {
+  const scale = Math.sqrt(state.fullSizePixels / (page.width * page.height));
+  return {width: Math.max(1, Math.floor(page.width * scale)),
+          height: Math.max(1, Math.floor(page.height * scale))};
+}
+function overLimit(page) {
+  return page.width * page.height > state.fullSizePixels;
+}
+
+// `canvas` made the picture's size and given its pixels.
+function paint(canvas, picture) {
   canvas.width = picture.width;
   canvas.height = picture.height;
   const data = new ImageData(new Uint8ClampedArray(picture.rgba.buffer,
@@ -66,6 +81,7 @@ function canvasOf(picture) {
   canvas.getContext("2d").putImageData(data, 0, 0);
   return canvas;
 }
+const canvasOf = picture => paint(document.createElement("canvas"), picture);
 
 function detailsText(page) {
   const parts = [`${page.width} \u00d7 ${page.height} pixels`];
@@ -83,23 +99,30 @@ function drawView() {
   const view = $("view"), picture = state.picture;
   if (!picture) { view.width = view.height = 0; return; }
   const page = state.pages[state.selected - 1];
-  view.width = picture.width;
-  view.height = picture.height;
-  view.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(
-    picture.rgba.buffer, picture.rgba.byteOffset, picture.rgba.length),
-    picture.width, picture.height), 0, 0);
+  paint(view, picture);
+  // Zoomed as the page's own size, even when it is shown reduced.
   const aspect = aspectOf(page), box = $("view-box");
-  const zoom = state.zoom ?? Math.min(box.clientWidth / (picture.width * aspect),
-                                      (window.innerHeight * 0.75) / picture.height, 8);
-  view.style.width = `${picture.width * aspect * zoom}px`;
-  view.style.height = `${picture.height * zoom}px`;
+  const zoom = state.zoom ?? Math.min(box.clientWidth / (page.width * aspect),
+                                      (window.innerHeight * 0.75) / page.height, 8);
+  view.style.width = `${page.width * aspect * zoom}px`;
+  view.style.height = `${page.height * zoom}px`;
   $("zoom-text").textContent = state.zoom === null ? "fit" : `${state.zoom}\u00d7`;
-  $("details").textContent = `${state.name}: ${detailsText(page)}`;
+  const reduced = picture.width < page.width || picture.height < page.height;
+  $("details").textContent = `${state.name}: ${detailsText(page)}` +
+    (reduced ? `, shown reduced to ${picture.width} \u00d7 ${picture.height}` : "");
 }
 
 async function selectPage(number) {
   state.selected = number;
-  const {picture} = await ask("decode", {page: number});
+  const page = state.pages[number - 1];
+  let within;
+  if (overLimit(page)) {
+    within = reducedBox(page);
+    showNote(`${state.name}: page ${number} is ${page.width} \u00d7 ${page.height} pixels, ` +
+      `over the limit of ${state.fullSizePixels.toLocaleString("en")} pixels for a page at ` +
+      `full size here: shown reduced to at most ${within.width} \u00d7 ${within.height}`);
+  }
+  const {picture} = await ask("decode", {page: number, within});
   state.picture = picture;
   for (const thumb of document.querySelectorAll(".thumb"))
     thumb.classList.toggle("selected", Number(thumb.dataset.page) === number);
@@ -115,35 +138,88 @@ function thumbButton(label, title, action) {
   return button;
 }
 
-async function buildStrip() {
-  const strip = $("strip");
-  strip.replaceChildren();
+// A page's thumbnail, decoded at thumbnail size into `canvas`.
+async function drawThumb(canvas, page) {
+  paint(canvas, (await ask("decode", {page: page.page, within: THUMB_BOX})).picture);
+}
+
+// The displayed size of a page's thumbnail, set before it is decoded: its
+// fit in THUMB_BOX, at the page's pixel aspect.
+function thumbStyle(canvas, page) {
+  const scale = Math.min(1, THUMB_BOX.width / page.width, THUMB_BOX.height / page.height);
+  canvas.style.width = `${Math.max(1, page.width * scale) * aspectOf(page)}px`;
+  canvas.style.height = `${Math.max(1, page.height * scale)}px`;
+}
+
+// Thumbnails are decoded when they come near the strip's visible part, and
+// made STRIP_STEP at a time as the strip's end comes near, so a file of
+// many pages lists at once and holds and decodes only what is seen.
+const STRIP_STEP = 200;
+let thumbWatch = null;
+
+function thumbOf(page) {
   const count = state.pages.length;
-  for (const page of state.pages) {
-    const thumb = document.createElement("div");
-    thumb.className = "thumb";
-    thumb.dataset.page = page.page;
-    const {picture} = await ask("decode", {page: page.page});
-    const canvas = canvasOf(picture);
-    const scale = Math.min(1, THUMB_HEIGHT / picture.height);
-    canvas.style.width = `${picture.width * aspectOf(page) * scale}px`;
-    canvas.style.height = `${picture.height * scale}px`;
-    thumb.append(canvas, `${page.page} `);
-    if (count > 1) {
-      if (page.page > 1)
-        thumb.append(thumbButton("\u25c0", "Move left", () => move(page.page, page.page - 1)));
-      if (page.page < count)
-        thumb.append(thumbButton("\u25b6", "Move right", () => move(page.page, page.page + 1)));
-    }
-    thumb.append(thumbButton("\u2715", `Delete page ${page.page}`, () => removePage(page.page)));
-    thumb.addEventListener("click", () => busy(() => selectPage(page.page)));
-    strip.append(thumb);
+  const thumb = document.createElement("div");
+  thumb.className = "thumb";
+  thumb.dataset.page = page.page;
+  const canvas = document.createElement("canvas");
+  canvas.width = canvas.height = 0;
+  canvas.dataset.page = page.page;
+  thumbStyle(canvas, page);
+  thumbWatch.observe(canvas);
+  thumb.append(canvas, `${page.page} `);
+  if (count > 1) {
+    if (page.page > 1)
+      thumb.append(thumbButton("\u25c0", "Move left", () => move(page.page, page.page - 1)));
+    if (page.page < count)
+      thumb.append(thumbButton("\u25b6", "Move right", () => move(page.page, page.page + 1)));
   }
+  thumb.append(thumbButton("\u2715", `Delete page ${page.page}`, () => removePage(page.page)));
+  thumb.addEventListener("click", () => busy(() => selectPage(page.page)));
+  return thumb;
+}
+
+// Thumbnails of the pages after those in the strip, up to page `last`.
+let stripMade = 0;
+function extendStrip(last) {
+  const end = $("strip-end"), thumbs = document.createDocumentFragment();
+  for (const page of state.pages.slice(stripMade, Math.min(last, state.pages.length)))
+    thumbs.append(thumbOf(page));
+  stripMade = Math.max(stripMade, Math.min(last, state.pages.length));
+  $("strip").insertBefore(thumbs, end);
+  // Watched afresh, so that an end still in sight asks for more.
+  thumbWatch.unobserve(end);
+  end.hidden = stripMade === state.pages.length;
+  if (!end.hidden) thumbWatch.observe(end);
+}
+
+// The strip anew, with the thumbnails up to page `selected` at least.
+function buildStrip(selected) {
+  if (thumbWatch) thumbWatch.disconnect();
+  thumbWatch = new IntersectionObserver(entries => {
+    for (const entry of entries) {
+      if (!entry.isIntersecting) continue;
+      if (entry.target.id === "strip-end") {
+        extendStrip(stripMade + STRIP_STEP);
+        continue;
+      }
+      thumbWatch.unobserve(entry.target);
+      const canvas = entry.target, page = state.pages[Number(canvas.dataset.page) - 1];
+      busy(() => drawThumb(canvas, page));
+    }
+  }, {root: $("strip"), rootMargin: "0px 800px"});
+  const end = document.createElement("span");
+  end.id = "strip-end";
+  end.className = "note";
+  end.textContent = "\u2026";
+  $("strip").replaceChildren(end);
+  stripMade = 0;
+  extendStrip(Math.ceil(Math.max(selected, 1) / STRIP_STEP) * STRIP_STEP);
 }
 
 async function showDocument(pages, selected) {
   state.pages = pages;
-  await buildStrip();
+  buildStrip(selected);
   await selectPage(Math.min(selected, pages.length));
   for (const id of ["png-one", "png-all", "iff-download"]) $(id).disabled = false;
 }
@@ -283,4 +359,4 @@ document.addEventListener("drop", e => {
   document.body.classList.remove("dragging");
   busy(() => takeFiles([...e.dataTransfer.files]));
 });
-busy(() => ask("ready"));
+busy(async () => { state.fullSizePixels = (await ask("ready")).fullSizePixels; });

@@ -7,6 +7,11 @@ const DOC = "/document.iff", EDIT = "/edit.iff", OPENED = "/opened.iff";
 // page_api.h
 const PLACE = {picture: 0, append: 1, insert: 2, replace: 3};
 const FMT_ILBM_PACKED = 111;
+// The most pixels a page is decoded at full size for (64 MiB of RGBA): the
+// view of a larger page is made smaller as its rows come, and what needs
+// it whole (its PNG, a move of it, a CAT file made of it to add pages to)
+// is refused with the limit.
+const FULL_SIZE_SIDE = 4096, FULL_SIZE_PIXELS = FULL_SIZE_SIDE * FULL_SIZE_SIDE;
 
 let ilbm = null;
 let docPages = null;  // the document's pages, or null when there is none
@@ -47,11 +52,26 @@ function pagesOf(path) {
   return JSON.parse(ilbm.UTF8ToString(json));
 }
 
-function decode(path, page) {
+// "page 2 is 16000 × 16000 pixels, over the limit ...", or "" when the document's
+// page `page` may be decoded at full size.
+function overLimit(page) {
+  const described = docPages && docPages[page - 1];
+  if (!described || described.width * described.height <= FULL_SIZE_PIXELS) return "";
+  return `page ${page} is ${described.width} \u00d7 ${described.height} pixels, over the ` +
+    `limit of ${FULL_SIZE_PIXELS.toLocaleString("en")} pixels (${FULL_SIZE_SIDE} \u00d7 ` +
+    `${FULL_SIZE_SIDE}) for a page at full size here`;
+}
+
+// Page `page` of `path` at full size or, given `within` ({width, height}),
+// made smaller as its rows come to fit in that box.
+function decode(path, page, within) {
+  if (!within && overLimit(page)) throw new FilterError(overLimit(page));
   const size = ilbm._malloc(8);
   try {
     const started = performance.now();
-    const pixels = withString(path, p => ilbm._ilbm_decode_rgba(p, page, size));
+    const pixels = withString(path, p => within
+      ? ilbm._ilbm_decode_rgba_within(p, page, within.width, within.height, size)
+      : ilbm._ilbm_decode_rgba(p, page, size));
     const ms = performance.now() - started;
     if (!pixels) throw new FilterError(lastError());
     const width = ilbm.HEAP32[size >> 2], height = ilbm.HEAP32[(size >> 2) + 1];
@@ -96,7 +116,7 @@ function asCatFile(path) {
 }
 
 const handlers = {
-  ready() { return {}; },
+  ready() { return {fullSizePixels: FULL_SIZE_PIXELS}; },
   open({bytes}) {
     ilbm.FS.writeFile(OPENED, new Uint8Array(bytes));
     try {
@@ -109,8 +129,8 @@ const handlers = {
     }
     return {pages: docPages};
   },
-  decode({page}) {
-    const picture = decode(DOC, page);
+  decode({page, within}) {
+    const picture = decode(DOC, page, within);
     return {picture, transfer: [picture.rgba.buffer]};
   },
   add({pictures, placement, page}) {

@@ -13,6 +13,7 @@
 
 #include "support/ilbm_pictures.h"
 #include "support/temp_dir.h"
+#include "wasm/rgba_sink.h"
 
 namespace {
 
@@ -111,6 +112,56 @@ TEST(PageApi, PagesAreAppendedInsertedReplacedAndDeleted) {
   EXPECT_NE(json.find("\"pageCount\":2"), std::string::npos) << json;
   EXPECT_EQ(decode(path, 1).rgba, greyRow(6, 30));
   EXPECT_EQ(decode(path, 2).rgba, greyRow(6, 40));
+}
+
+TEST(PageApi, AShrunkPageIsTheMeanOfTheBoxesItsPixelsCover) {
+  TempDir dir;
+  std::string path = dir.file("four.iff");
+  // 4 x 2: each half of the picture has its own mean.
+  const Pixels rgba = {0,   0,   0, 255, 100, 100, 100, 255, 200, 0,  0,
+                       255, 0,   0, 200, 255, 20,  20,  20,  255, 40, 40,
+                       40,  255, 0, 200, 0,   255, 0,   0,   0,   255};
+  ASSERT_EQ(
+      ilbm_save_rgba(path.c_str(), rgba.data(), 4, 2, ILBM_PLACE_PICTURE, 1), 1)
+      << ilbm_last_error();
+  struct Case {
+    int32_t maxWidth, maxHeight, width, height;
+  } cases[] = {{2, 1, 2, 1},   {100, 100, 4, 2}, {2, 100, 2, 1},
+               {100, 1, 2, 1}, {1, 1, 1, 1},     {4, 2, 4, 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.maxWidth) + " x " +
+                 std::to_string(c.maxHeight));
+    int32_t size[2] = {0, 0};
+    uint8_t *pixels =
+        ilbm_decode_rgba_within(path.c_str(), 1, c.maxWidth, c.maxHeight, size);
+    ASSERT_NE(pixels, nullptr) << ilbm_last_error();
+    Pixels got(pixels, pixels + size_t(size[0]) * size_t(size[1]) * 4);
+    ilbm_free(pixels);
+    EXPECT_EQ(size[0], c.width);
+    EXPECT_EQ(size[1], c.height);
+    if (c.width == 4) {
+      EXPECT_EQ(got, rgba);
+    } else if (c.width == 2) {
+      EXPECT_EQ(got, (Pixels{40, 40, 40, 255, 50, 50, 50, 255}));
+    }
+  }
+}
+
+TEST(PageApi, SizesWithinABoxKeepTheirShape) {
+  struct Case {
+    int32_t width, height, maxWidth, maxHeight;
+    PixelSize expected;
+  } cases[] = {
+      {16000, 16000, 80, 80, {80, 80}}, {16000, 16000, 240, 80, {80, 80}},
+      {16000, 10, 240, 80, {240, 1}},   {10, 16000, 240, 80, {1, 80}},
+      {320, 200, 240, 80, {128, 80}},   {320, 200, 320, 200, {320, 200}},
+      {50, 40, 240, 80, {50, 40}},      {5000, 4000, 4579, 3663, {4579, 3663}},
+  };
+  for (const Case &c : cases) {
+    PixelSize got = sizeWithin(c.width, c.height, c.maxWidth, c.maxHeight);
+    EXPECT_EQ(got.width, c.expected.width) << c.width << " x " << c.height;
+    EXPECT_EQ(got.height, c.expected.height) << c.width << " x " << c.height;
+  }
 }
 
 TEST(PageApi, FailuresAnswerZeroWithTheToolsSentence) {

@@ -1,13 +1,14 @@
 // The page in a real browser: headless Chromium driven over the DevTools
-// protocol on a pipe (--remote-debugging-pipe), no packages needed.
+// protocol (chromium.js).
 //   node browser_test.js PAGE_DIR ILBMTOOL ILBM_SAMPLE WORK_DIR
 // Every fixture is made and checked by the native ilbmtool (and netpbm's
 // ppmtoilbm for HAM): the page must show exactly the pixels of
 // `ilbmtool decode`, build files the tool reads back, and say what the tool
 // says about a damaged file. Prints "N passed, N failed"; exits 1 on failure.
 "use strict";
-const {spawn, execFileSync} = require("child_process");
+const {execFileSync} = require("child_process");
 const fs = require("fs"), path = require("path"), crypto = require("crypto");
+const {launchChromium} = require("./chromium.js");
 
 const [pageDir, ilbmtool, sampler, work] = process.argv.slice(2).map(p => path.resolve(p));
 const STEP_TIMEOUT_MS = 60000;
@@ -55,6 +56,25 @@ fixtures["4096x4096"] = encode(sample("big.ppm", 4096, 4096), "big.iff");
 encode(at("s.ppm"), "book.iff", "--cat");
 encode(at("g.ppm"), "book.iff", "--cat");
 encode(at("odd.ppm"), "book.iff", "--cat");
+// 5000 x 4000 pixels, over the page's full-size limit of 4096 x 4096: a
+// PBM of vertical stripes, 1 plane, a small file.
+function stripesPbm(name, width, height) {
+  const row = Buffer.alloc(Math.ceil(width / 8));
+  for (let i = 0; i < row.length; i++) row[i] = (i >> 4) & 1 ? 0xff : 0;
+  fs.writeFileSync(at(name), Buffer.concat([Buffer.from(`P4\n${width} ${height}\n`),
+                                            ...Array(height).fill(row)]));
+  return at(name);
+}
+encode(stripesPbm("over.pbm", 5000, 4000), "over.iff");
+// 300 pages of 8 x 8, put together as one "CAT " file (each FORM is even).
+encode(sample("tiny.ppm", 8, 8), "tiny.iff");
+{
+  const form = fs.readFileSync(at("tiny.iff")), header = Buffer.alloc(12);
+  header.write("CAT ", 0, "latin1");
+  header.writeUInt32BE(4 + 300 * form.length, 4);
+  header.write("ILBM", 8, "latin1");
+  fs.writeFileSync(at("many.iff"), Buffer.concat([header, ...Array(300).fill(form)]));
+}
 const damaged = fs.readFileSync(at("indexed.iff"));
 fs.writeFileSync(at("damaged.iff"), damaged.subarray(0, damaged.length - 2000));
 // PNGs to build a file from: 256 colours, many colours, tiny.
@@ -71,31 +91,7 @@ function nativeDigest(file, page) {
 }
 
 // ---- The browser ------------------------------------------------------------
-const browser = spawn("chromium", ["--headless=new", "--no-sandbox", "--disable-gpu",
-  "--remote-debugging-pipe", `--user-data-dir=${at("profile")}`, "--no-first-run",
-  "--window-size=1280,900", "about:blank"], {stdio: ["ignore", "ignore", "ignore", "pipe", "pipe"]});
-const pending = new Map(), listeners = [];
-let nextId = 1, buffered = "";
-browser.stdio[4].on("data", chunk => {
-  buffered += chunk.toString("utf8");
-  let end;
-  while ((end = buffered.indexOf("\0")) >= 0) {
-    const message = JSON.parse(buffered.slice(0, end));
-    buffered = buffered.slice(end + 1);
-    if (message.id && pending.has(message.id)) {
-      const {resolve, reject} = pending.get(message.id);
-      pending.delete(message.id);
-      if (message.error) reject(new Error(JSON.stringify(message.error))); else resolve(message.result);
-    } else {
-      for (const listener of listeners) listener(message);
-    }
-  }
-});
-function send(method, params = {}, sessionId) {
-  const id = nextId++;
-  browser.stdio[3].write(JSON.stringify({id, method, params, sessionId}) + "\0");
-  return new Promise((resolve, reject) => pending.set(id, {resolve, reject}));
-}
+const {browser, send, listeners} = launchChromium(at("profile"));
 let session;
 const page = (method, params) => send(method, params, session);
 
@@ -211,6 +207,43 @@ async function main() {
     }
     const details = await evaluate(`document.getElementById("details").textContent`);
     if (!details.includes("page 3 of 3")) throw new Error(`details: ${details}`);
+  });
+
+  // The thumbnails' canvas sizes, once they are all decoded.
+  async function expectThumbs(expected, what) {
+    const sizes = `JSON.stringify([...document.querySelectorAll(".thumb canvas")].map(c => [c.width, c.height]))`;
+    try { await until(`${sizes} === ${JSON.stringify(JSON.stringify(expected))}`, what); }
+    catch (e) { expectEqual(JSON.parse(await evaluate(sizes)), expected, what); }
+  }
+  await check("thumbnails are decoded at thumbnail size, at most 80 pixels high", async () => {
+    await expectThumbs([[128, 80], [100, 60], [17, 3]], "book.iff");
+    await chooseFiles("open-input", [fixtures["4096x4096"]]);
+    await expectThumbs([[80, 80]], "4096 x 4096");
+  });
+
+  await check("a page over the full-size limit is shown reduced, and says so", async () => {
+    await chooseFiles("open-input", [at("over.iff")]);
+    expectEqual(await message(), "over.iff: page 1 is 5000 \u00d7 4000 pixels, over the limit of " +
+      "16,777,216 pixels for a page at full size here: shown reduced to at most 4579 \u00d7 3663",
+      "message");
+    expectEqual(await evaluate(`[ilbmPage.picture.width, ilbmPage.picture.height]`), [4579, 3663], "view");
+    await expectThumbs([[100, 80]], "thumbnail");
+    await evaluate(`document.getElementById("png-one").click()`);
+    await idle();
+    expectEqual(await message(), "page 1 is 5000 \u00d7 4000 pixels, over the limit of 16,777,216 " +
+      "pixels (4096 \u00d7 4096) for a page at full size here", "PNG refused");
+  });
+
+  await check("a file of many pages: thumbnails made and decoded as the strip comes to them", async () => {
+    await chooseFiles("open-input", [at("many.iff")]);
+    expectEqual(await message(), "many.iff: 300 pages", "message");
+    const thumbs = `document.querySelectorAll(".thumb")`;
+    const canvas = n => `document.querySelector('.thumb[data-page="${n}"] canvas')`;
+    expectEqual(await evaluate(`[${thumbs}.length, ${canvas(1)}.width, ${canvas(200)}.width]`),
+                [200, 8, 0], "thumbnails, page 1's and page 200's widths, before scrolling");
+    const toEnd = `(s => s.scrollLeft = s.scrollWidth)(document.getElementById("strip"))`;
+    await until(`${toEnd}, ${thumbs}.length === 300 && ${canvas(300)}.width === 8`,
+                "the last thumbnail");
   });
 
   await check("a damaged file shows ilbmtool's sentence", async () => {
