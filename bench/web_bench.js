@@ -1,7 +1,14 @@
 // The web page on huge inputs, in headless Chromium: the renderer's peak
 // memory and the time until the page answers, each beside its aim.
-//   node web_bench.js PAGE_DIR ILBMTOOL WORK_DIR
-// Fixtures (made with ilbmtool from generated PNM files, pages put
+//   node web_bench.js PAGE_DIR ILBMTOOL WORK_DIR [WORDS]
+// (WORDS: only the cases whose names hold them.) First one page of 4096 x
+// 4096 (ilbm-sample's picture, 256 colours) shown at full size by each
+// module, the one the browser picks (SIMD) and the portable one: the
+// renderer's peak above the empty page against the page's 64 MiB of RGBA,
+// and the time until the view shows it against ilbmtool decoding the file
+// to PNG. Before the page held no RGBA in JavaScript and had a SIMD module
+// (53ab550): 337 MiB, 5.3 times the RGBA; 0.4 s, 7.6 times ilbmtool.
+// Then (fixtures made with ilbmtool from generated PNM files, pages put
 // together as a "CAT " file here): 40 pages of 4000 x 4000 in a small file,
 // one page of 16000 x 16000, 10,000 and 100,000 pages of 8 x 8. Each runs in a fresh
 // browser, so the renderer's VmHWM (Linux's peak resident size) is its own.
@@ -11,7 +18,7 @@
 "use strict";
 const {execFileSync} = require("child_process");
 const fs = require("fs"), path = require("path");
-const {launchChromium} = require("../web/tests/chromium.js");
+const {launchChromium} = require("../tests/web/chromium.js");
 
 const [pageDir, ilbmtool, work] = process.argv.slice(2).map(p => path.resolve(p));
 const TIMEOUT_MS = 120000;
@@ -76,6 +83,13 @@ const cases = [
    aimMiB: 1024, aimSeconds: 10},
 ];
 
+const sampler = path.join(path.dirname(ilbmtool), "ilbm-sample");
+execFileSync(sampler, ["ppm", "4096", "4096", at("shown.ppm")]);
+encode(at("shown.ppm"), "shown.iff");
+const shownCases = [
+  {name: "one page of 4096 x 4096 at full size", file: at("shown.iff"), width: 4096, height: 4096},
+];
+
 // ---- One browser per case --------------------------------------------------------
 function childrenOf(pid) {
   const out = [];
@@ -89,8 +103,9 @@ function childrenOf(pid) {
   }
   return out;
 }
-// The peak resident size (VmHWM, bytes) of each renderer process under `pid`.
-function rendererPeaks(pid) {
+// The peak resident size (VmHWM, bytes), or another field of its status, of
+// each renderer process under `pid`.
+function rendererPeaks(pid, field = "VmHWM") {
   const peaks = [], queue = [pid];
   while (queue.length) {
     const next = queue.shift();
@@ -98,7 +113,7 @@ function rendererPeaks(pid) {
       queue.push(child);
       try {
         if (!fs.readFileSync(`/proc/${child}/cmdline`, "latin1").includes("--type=renderer")) continue;
-        const hwm = /VmHWM:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${child}/status`, "latin1"));
+        const hwm = new RegExp(`${field}:\\s+(\\d+) kB`).exec(fs.readFileSync(`/proc/${child}/status`, "latin1"));
         if (hwm) peaks.push(Number(hwm[1]) * 1024);
       } catch (e) { /* gone */ }
     }
@@ -106,10 +121,20 @@ function rendererPeaks(pid) {
   return peaks;
 }
 
-async function measure({name, file, aimMiB, aimSeconds}) {
-  const profile = at(`profile-${cases.findIndex(c => c.name === name)}`);
-  const {browser, send} = launchChromium(profile);
-  let peak = 0, seconds = null, said = "";
+// The renderer's resident size now (VmRSS, bytes), the largest of them.
+function rendererResident(pid) {
+  return Math.max(0, ...rendererPeaks(pid, "VmRSS"));
+}
+
+// Opens `file` in a fresh browser; with `portable`, the page is told the
+// browser has no WebAssembly SIMD, so it runs its portable module. Answers
+// the renderer's resident size on the empty page and its peak, the seconds
+// until the page answered (null when it did not), what it said, and the
+// module's decode time. With `viewOnly`, the page has answered when its view
+// shows the picture, before the thumbnails.
+async function openInFreshBrowser(file, {portable = false, pollMs = 100, viewOnly = false} = {}) {
+  const {browser, send} = launchChromium(at(`profile-${profiles++}`));
+  const result = {empty: 0, peak: 0, seconds: null, said: "", decodeMs: null};
   try {
     const {targetInfos} = await send("Target.getTargets");
     const target = targetInfos.find(t => t.type === "page");
@@ -117,41 +142,93 @@ async function measure({name, file, aimMiB, aimSeconds}) {
     const page = (method, params) => send(method, params, sessionId);
     const evaluate = async expression => (await page("Runtime.evaluate",
       {expression, returnByValue: true})).result.value;
+    if (portable)
+      await page("Page.addScriptToEvaluateOnNewDocument", {source: "WebAssembly.validate = () => false;"});
     await page("Page.navigate", {url: "file://" + path.join(pageDir, "ilbm-pictures.html")});
     const sleep = ms => new Promise(r => setTimeout(r, ms));
     while (await evaluate(`document.readyState !== "complete" || document.body.dataset.busy !== "0"`))
       await sleep(50);
+    result.empty = rendererResident(browser.pid);
     const {root} = await page("DOM.getDocument");
     const {nodeId} = await page("DOM.querySelector", {nodeId: root.nodeId, selector: "#open-input"});
     const started = Date.now();
     await page("DOM.setFileInputFiles", {nodeId, files: [file]});
     // Answered: the page has a view, or a message about this file, and is idle.
-    const answered = `document.body.dataset.busy === "0" && (document.getElementById("view").width > 0 ||
+    const shown = `document.getElementById("view").width > 0`;
+    const answered = viewOnly ? shown : `document.body.dataset.busy === "0" && (${shown} ||
       document.getElementById("message").textContent.startsWith(${JSON.stringify(path.basename(file))}))`;
     while (Date.now() - started < TIMEOUT_MS) {
-      peak = Math.max(peak, ...rendererPeaks(browser.pid));
-      if (await evaluate(answered)) { seconds = (Date.now() - started) / 1000; break; }
-      await sleep(100);
+      result.peak = Math.max(result.peak, ...rendererPeaks(browser.pid));
+      if (await evaluate(answered)) { result.seconds = (Date.now() - started) / 1000; break; }
+      await sleep(pollMs);
     }
     // Then the thumbnails in sight, which are decoded once the strip is laid
     // out: their memory counts too.
     await sleep(1000);
-    while (seconds !== null && !(await evaluate(`document.body.dataset.busy === "0"`)))
+    while (result.seconds !== null && !(await evaluate(`document.body.dataset.busy === "0"`)))
       await sleep(100);
-    peak = Math.max(peak, ...rendererPeaks(browser.pid));
-    said = await evaluate(`document.getElementById("message").textContent`);
+    result.peak = Math.max(result.peak, ...rendererPeaks(browser.pid));
+    result.said = await evaluate(`document.getElementById("message").textContent`);
+    result.decodeMs = await evaluate(`window.ilbmPage.picture && window.ilbmPage.picture.ms`);
   } finally {
     browser.kill();
   }
-  const mib = peak / (1 << 20);
-  const time = seconds === null ? `no answer in ${TIMEOUT_MS / 1000} s`
-    : `answers in ${seconds.toFixed(1)} s`;
+  return result;
+}
+let profiles = 0;
+
+const MiB = 1 << 20;
+const answerText = (seconds, digits = 1) => seconds === null ? `no answer in ${TIMEOUT_MS / 1000} s`
+  : `answers in ${seconds.toFixed(digits)} s`;
+
+async function measure({name, file, aimMiB, aimSeconds}) {
+  const {peak, seconds, said} = await openInFreshBrowser(file);
+  const mib = peak / MiB;
   const met = seconds !== null && seconds <= aimSeconds && mib <= aimMiB;
   console.log(`web page: ${name} (${(fs.statSync(file).size / 1e6).toFixed(1)} MB): ` +
-    `renderer peak ${mib.toFixed(0)} MiB (aim under ${aimMiB}), ${time} ` +
+    `renderer peak ${mib.toFixed(0)} MiB (aim under ${aimMiB}), ${answerText(seconds)} ` +
     `(aim ${aimSeconds} s)${met ? "" : "  [over the aim]"}: "${said}"`);
 }
 
+// The most a shown page may cost the renderer above the empty page, in
+// copies of its RGBA (the module's output and the canvas's bitmap, with
+// room for one more), and the most its showing may take against ilbmtool
+// decoding the same file to PNG.
+const SHOW_AIM_RGBA_COPIES = 3, SHOW_AIM_TOOL_TIMES = 2;
+
+// Seconds ilbmtool takes to decode `file` to PNG, the best of three.
+function toolSeconds(file) {
+  let best = Infinity;
+  for (let i = 0; i < 3; i++) {
+    const started = process.hrtime.bigint();
+    execFileSync(ilbmtool, ["decode", file, at("shown.png")]);
+    best = Math.min(best, Number(process.hrtime.bigint() - started) / 1e9);
+  }
+  return best;
+}
+
+// A page at full size, as each module shows it: the renderer's peak above
+// the empty page against its RGBA, and the time to show it against
+// ilbmtool's.
+async function measureShown({name, file, width, height}) {
+  const rgba = width * height * 4, tool = toolSeconds(file);
+  for (const portable of [false, true]) {
+    const {empty, peak, seconds, decodeMs} = await openInFreshBrowser(file,
+      {portable, pollMs: 10, viewOnly: true});
+    const copies = (peak - empty) / rgba, times = seconds / tool;
+    const met = seconds !== null && copies <= SHOW_AIM_RGBA_COPIES && times <= SHOW_AIM_TOOL_TIMES;
+    console.log(`web page: ${name}, ${portable ? "portable module" : "module the browser picks"}: ` +
+      `renderer peak ${((peak - empty) / MiB).toFixed(0)} MiB above the empty page ` +
+      `(${(empty / MiB).toFixed(0)} MiB), ${copies.toFixed(1)} times its RGBA ` +
+      `(aim ${SHOW_AIM_RGBA_COPIES}); ${answerText(seconds, 2)}, decoding ${decodeMs?.toFixed(0)} ms, ` +
+      `${times.toFixed(1)} times ilbmtool decode to PNG (${tool.toFixed(2)} s; aim ` +
+      `${SHOW_AIM_TOOL_TIMES})${met ? "" : "  [over the aim]"}`);
+  }
+}
+
+// node web_bench.js ... [WORDS]: only the cases whose names hold WORDS.
+const only = process.argv[5] || "";
 (async () => {
-  for (const c of cases) await measure(c);
+  for (const c of shownCases.filter(c => c.name.includes(only))) await measureShown(c);
+  for (const c of cases.filter(c => c.name.includes(only))) await measure(c);
 })().catch(e => { console.log(`web bench failed: ${e.stack}`); process.exitCode = 1; });

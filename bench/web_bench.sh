@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The web page on huge inputs in headless Chromium (bench/web_bench.js):
-# the renderer's peak memory and the time to answer for 40 pages of
-# 4000 x 4000, one page of 16000 x 16000 and 10,000 tiny pages, against
-# their aims. Needs the wasm and default builds (./dev wasm makes both) and
+# the renderer's memory and the time to show one page of 4096 x 4096 at
+# full size, with the SIMD module and the portable one, against its RGBA and
+# ilbmtool's decode to PNG; the peak memory and the time to answer for 40
+# pages of 4000 x 4000, one page of 16000 x 16000 and 10,000 and 100,000
+# tiny pages; each against its aim. Needs the wasm and default builds (./dev wasm makes both) and
 # chromium; says so and stops when they are missing.
 set -euo pipefail
 

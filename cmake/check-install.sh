@@ -12,7 +12,7 @@ mkdir -p "$work"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 
 for header in ilbmfilter/ilbmfilter.h ilbmfilter/version.h \
-  vxkernel/vxkernel.h vxkernel/host/kernel_services.h; do
+  ilbmfilter/kernel_services.h vxkernel/vxkernel.h; do
   [ -f "$prefix/include/$header" ] || { echo "missing include/$header"; exit 1; }
 done
 if [ -e "$prefix/include/vxkernel/vxkernel" ]; then

@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
-# Folder layering: each folder may include its own headers and those of the
-# folders below it, never one beside it or above it. Reads every tracked
-# C/C++ source's #include "folder/..." lines; an include names its folder by
-# its first path part, except the public headers (ilbmfilter/, in include/),
-# the kernel's (vxkernel/, in kernel/) and the test support (support/, in
-# tests/). Includes without a folder are local to the file's folder. Inside
-# ilbmtool/ its subfolders are layers of their own (TOOL_LAYERS).
-# Fails on the first broken rule of each file, printing file:line.
+# Folder layering: each unit may include its own headers and those of the
+# units below it, never one beside it or above it. Reads every tracked
+# C/C++ source's #include "folder/..." lines. Units, by where a file lives:
+#
+#   include/               the public C headers (ilbmfilter/ in includes)
+#   filter/LAYER/          the filter's layers, included as "LAYER/..."
+#   kernel/                the stand-in kernel (vxkernel/ in includes)
+#   hostside/              the code every host of the filter shares
+#   hosts/HOST/            each host, included as "HOST/..."; ilbmtool's
+#                          own folders are layers of their own (TOOL_LAYERS)
+#   tests/support/         the tests' support (support/ in includes)
+#   tests/HOST/            a host's tests: above that host, and they include
+#                          no other host
+#   tests/hosts/           the tests that hold the hosts to the same answers
+#   tests/ fuzz/ bench/    the filter's and kernel's tests, fuzz targets,
+#                          benchmarks
+#
+# Includes without a folder are local to the file's folder. Fails on the
+# first broken rule of each include, printing file:line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Bottom to top; folders on one line share a level and include nothing of
-# each other. hostside/ is the code every host of the filter shares (it
-# drives the filter through its entry points). The tests' support sits
-# above it, and the fuzz targets, benchmarks, ilbmtool, the web page's
-# module (wasm/) and the gdk-pixbuf loader above that.
+# Bottom to top; units on one line share a level and include nothing of
+# each other.
 LAYERS=(
   "include"
-  "host"
   "kernel iff"
   "protocol"
   "read write"
@@ -25,80 +32,104 @@ LAYERS=(
   "handler"
   "entry"
   "hostside"
-  "tests"
-  "fuzz bench ilbmtool wasm pixbuf"
+  "support"
+  "tests fuzz bench ilbmtool wasm pixbuf"
+  "tests/ilbmtool tests/wasm tests/pixbuf tests/hosts"
 )
+HOSTS="ilbmtool wasm pixbuf"
 
 # ilbmtool's own folders, bottom to top, by the same rule. Its sources
-# live in these folders only and name them from the project root
-# ("ilbmtool/host/ilbm_input.h").
+# live in these folders only and name them from hosts/
+# ("ilbmtool/input/ilbm_input.h").
 TOOL_LAYERS=(
+  "colour"
   "files formats"
-  "host"
+  "input"
   "cli sample"
 )
 
 declare -A level
 for i in "${!LAYERS[@]}"; do
-  for folder in ${LAYERS[$i]}; do level[$folder]=$i; done
+  for unit in ${LAYERS[$i]}; do level[$unit]=$i; done
 done
 declare -A tool_level
 for i in "${!TOOL_LAYERS[@]}"; do
   for folder in ${TOOL_LAYERS[$i]}; do tool_level[ilbmtool/$folder]=$i; done
 done
 
-folder_of_include() {
+# The unit of a tracked file, or "" for one outside the layering.
+unit_of_file() {
+  case $1 in
+    include/*) echo include ;;
+    filter/*/*) cut -d/ -f2 <<<"$1" ;;
+    hosts/ilbmtool/*/*) echo "ilbmtool/$(cut -d/ -f3 <<<"$1")" ;;
+    hosts/*/*) cut -d/ -f2 <<<"$1" ;;
+    tests/support/*) echo support ;;
+    tests/ilbmtool/* | tests/wasm/* | tests/pixbuf/* | tests/hosts/*)
+      cut -d/ -f1,2 <<<"$1" ;;
+    tests/* | kernel/* | hostside/* | fuzz/* | bench/*) echo "${1%%/*}" ;;
+    *) echo "" ;;
+  esac
+}
+
+# The unit an include names.
+unit_of_include() {
   case $1 in
     ilbmfilter/*) echo include ;;
     vxkernel/*) echo kernel ;;
-    support/*) echo tests ;;
+    ilbmtool/*/*) echo "ilbmtool/$(cut -d/ -f2 <<<"$1")" ;;
     */*) echo "${1%%/*}" ;;
     *) echo "" ;;
   esac
 }
 
-# The folder of an ilbmtool path ("ilbmtool/host/x.h" -> ilbmtool/host),
-# any other path's first part.
-unit_of() {
+# The level of a unit: an ilbmtool folder counts as ilbmtool from outside.
+level_of() {
   case $1 in
-    ilbmtool/*/*) echo "ilbmtool/$(cut -d/ -f2 <<<"$1")" ;;
-    *) echo "${1%%/*}" ;;
+    ilbmtool/*) echo "${level[ilbmtool]}" ;;
+    *) echo "${level[$1]:-}" ;;
   esac
 }
 
 failed=0
+fail() {
+  echo "$1"
+  failed=1
+}
 while IFS= read -r file; do
-  from=${file%%/*}
-  [ -n "${level[$from]:-}" ] || continue
-  levels=level
-  if [ "$from" = ilbmtool ]; then
-    from=$(unit_of "$file")
-    levels=tool_level
-    if [ -z "${tool_level[$from]:-}" ]; then
-      echo "$file: not in one of ilbmtool's folders (${TOOL_LAYERS[*]})"
-      failed=1
-      continue
-    fi
+  from=$(unit_of_file "$file")
+  [ -n "$from" ] || continue
+  if [[ $file == hosts/ilbmtool/* && -z ${tool_level[$from]:-} ]]; then
+    fail "$file: not in one of ilbmtool's folders (${TOOL_LAYERS[*]})"
+    continue
   fi
   while IFS=: read -r line text; do
     target=$(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' <<<"$text")
-    to=$(folder_of_include "$target")
+    to=$(unit_of_include "$target")
     [ -n "$to" ] || continue
-    check=$levels source=$from
-    # Inside ilbmtool its folders are the layers; below it, the project's.
-    if [ "$levels" = tool_level ]; then
-      if [ "$to" = ilbmtool ]; then to=$(unit_of "$target"); else check=level source=ilbmtool; fi
+    [ "$to" != "$from" ] || continue
+    where="$file:$line: $from/ includes \"$target\""
+    # Inside ilbmtool its folders are the layers.
+    if [[ $from == ilbmtool/* && $to == ilbmtool/* ]]; then
+      if [ -z "${tool_level[$to]:-}" ]; then
+        fail "$where: no such ilbmtool folder"
+      elif [ "${tool_level[$to]}" -ge "${tool_level[$from]}" ]; then
+        fail "$where: ${to#ilbmtool/}/ is not below ${from#ilbmtool/}/"
+      fi
+      continue
     fi
-    [ "$to" != "$source" ] || continue
-    declare -n order=$check
-    if [ -z "${order[$to]:-}" ]; then
-      echo "$file:$line: includes \"$target\" from an undeclared folder $to/"
-      failed=1
-    elif [ "${order[$to]}" -ge "${order[$source]}" ]; then
-      echo "$file:$line: $source/ includes \"$target\": $to/ is not below $source/"
-      failed=1
+    # A host's tests reach their own host only.
+    if [[ $from == tests/* && $from != tests/hosts &&
+      " $HOSTS " == *" ${to%%/*} "* && $from != "tests/${to%%/*}" ]]; then
+      fail "$where: the tests of one host include another host"
+      continue
     fi
-    unset -n order
+    source_level=$(level_of "$from") target_level=$(level_of "$to")
+    if [ -z "$target_level" ]; then
+      fail "$where: from an undeclared folder $to/"
+    elif [ "$target_level" -ge "$source_level" ]; then
+      fail "$where: $to/ is not below $from/"
+    fi
   done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
 done < <(git ls-files '*.c' '*.cpp' '*.h' '*.h.in')
 

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Line and branch coverage of the filter's folders and of the stand-in
-# kernel, from the profiles a coverage build's runs left: one table on
-# standard output (Markdown, to paste as it is), an HTML report beside it.
+# Line and branch coverage of the filter's folders, of the stand-in kernel
+# and of the hosts' reader of other IFF kinds, from the profiles a coverage
+# build's runs left: one table on standard output (Markdown, to paste as
+# it is), an HTML report beside it.
 # Usage: coverage-report.sh BUILD_DIR PROFILE_DIR OUT_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$1 profiles=$2 out=$3
 
 # The filter's own folders, bottom to top (cmake/check-layers.sh).
-FILTER_FOLDERS=(include host iff protocol read write pages handler entry)
+FILTER_FOLDERS=(include filter/iff filter/protocol filter/read filter/write
+  filter/pages filter/handler filter/entry)
 LLVM_COV=llvm-cov-14
 LLVM_PROFDATA=llvm-profdata-14
 
@@ -39,7 +41,10 @@ report() {
 row() {
   local name=$1 paths=() folder
   shift
-  for folder in "$@"; do paths+=("$PWD/$folder/"); done
+  # A folder's path ends in a slash; a file's is taken as it is.
+  for folder in "$@"; do
+    if [ -f "$folder" ]; then paths+=("$PWD/$folder"); else paths+=("$PWD/$folder/"); fi
+  done
   report "${paths[@]}" | awk -v name="$name" '
     /^TOTAL/ { found = 1
       printf "| %s | %d | %d | %s | %d | %d | %s |\n", name, $8, $9, $10, $11,
@@ -54,6 +59,10 @@ for folder in "${FILTER_FOLDERS[@]}"; do
 done
 row "**filter**" "${FILTER_FOLDERS[@]}"
 row "kernel/" kernel
+# The hosts' own reader of the other IFF picture kinds, in hostside/.
+row "hostside/ IFF kinds reader" hostside/kind_scan.cpp hostside/kind_load.cpp \
+  hostside/kind_fallback.cpp hostside/chunk_stream.cpp \
+  hostside/vertical_rle.cpp hostside/ham_row.cpp
 
 folders=()
 for folder in "${FILTER_FOLDERS[@]}" kernel; do folders+=("$PWD/$folder/"); done

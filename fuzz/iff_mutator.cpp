@@ -313,6 +313,8 @@ size_t mutateIffInput(uint8_t *data, size_t size, size_t maxSize, unsigned seed,
     return LLVMFuzzerMutate(data, size, maxSize);
   Bytes trailer(data + filePart, data + size);
   if (!out.empty()) std::memcpy(data, out.data(), out.size());
-  std::memcpy(data + out.size(), trailer.data(), trailerBytes);
+  // A target without a trailer has no bytes to copy, and no pointer to them.
+  if (trailerBytes > 0)
+    std::memcpy(data + out.size(), trailer.data(), trailerBytes);
   return out.size() + trailerBytes;
 }

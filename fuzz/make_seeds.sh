@@ -2,7 +2,9 @@
 # Makes the seed corpora of the fuzz targets in OUT_DIR/<target>: pictures
 # written by netpbm's ppmtoilbm, pictures written by the filter itself, CAT
 # files of them and byte edits of all of these, each input with the option
-# trailer its target reads. Usage: make_seeds.sh SEEDS_PROGRAM OUT_DIR
+# trailer its target reads; and for the kinds target, pictures of the other
+# IFF kinds the hosts read (tests/support/iff_kinds.h).
+# Usage: make_seeds.sh SEEDS_PROGRAM OUT_DIR
 set -euo pipefail
 program=$1
 out=$2

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/cat_pages.h"
+#include "support/iff_kinds.h"
 #include "support/picture_host.h"
 #include "support/temp_dir.h"
 
@@ -94,8 +96,37 @@ std::vector<Bytes> edits(const Bytes &file) {
   return out;
 }
 
+// kinds: each kind the hosts' own reader decodes, of 1 and 8 planes, each
+// coding it has, and a mask plane; HAM and Extra Halfbrite frames; damaged
+// copies of a masked ILBM.
+void writeKindSeeds(Seeds &seeds) {
+  for (uint8_t planes : {1, 8}) {
+    KindSource plain = kindSource(19, 5, planes, false);
+    KindSource masked = kindSource(21, 4, planes, true);
+    for (uint8_t coding : {0, 1})
+      seeds.add("kinds", pbmFile(plain, coding), {});
+    seeds.add("kinds", acbmFile(plain), {});
+    seeds.add("kinds", acbmFile(masked), {});
+    for (uint8_t coding : {0, 1, 2}) {
+      seeds.add("kinds", ilbmKindFile(plain, coding), {});
+      seeds.add("kinds", ilbmKindFile(masked, coding), {});
+      seeds.add("kinds", animFile(masked, coding, 3), {});
+    }
+  }
+  // HAM6, HAM8 and Extra Halfbrite frames (CAMG modes).
+  for (auto [camg, planes] :
+       {std::pair<uint32_t, uint8_t>{0x800, 6}, {0x800, 8}, {0x80, 6}}) {
+    KindSource mode = kindSource(19, 3, planes, true);
+    mode.camg = camg;
+    seeds.add("kinds", animFile(mode, 1, 2), {});
+  }
+  Bytes masked = ilbmKindFile(kindSource(16, 3, 5, true), 1);
+  for (const Bytes &edit : edits(masked)) seeds.add("kinds", edit, {});
+}
+
 void writeSeeds(Seeds &seeds, const std::vector<Bytes> &singles,
                 const std::vector<Bytes> &cats) {
+  writeKindSeeds(seeds);
   for (const Bytes &file : singles) {
     seeds.add("read", file, {0});
     seeds.add("delete", file, {1});

@@ -9,6 +9,7 @@
 
 #include "hostside/bounded_file.h"
 #include "hostside/tool_error.h"
+#include "hostside/unfinished_edit.h"
 
 namespace {
 
@@ -108,14 +109,17 @@ IffExtent measureIff(const std::string &path) {
                      byteCount(file.size());
   else
     extent.problem = tilingProblem(file, extent.pictureBytes, outer);
+  // A stopped edit is never measured as a picture with bytes after it: the
+  // bytes past its recorded size are pages being moved.
+  extent.markedUnfinished = markedUnfinished(head);
+  if (extent.markedUnfinished) {
+    extent.wholeUnderMark =
+        extent.problem.empty() && extent.pictureBytes == file.size();
+    extent.problem = unfinishedEditText();
+  }
   return extent;
 }
 
 std::string byteCount(uint64_t count) {
   return std::to_string(count) + (count == 1 ? " byte" : " bytes");
-}
-
-std::string repairHint(uint64_t count) {
-  return count == 1 ? "`ilbmtool repair` removes it"
-                    : "`ilbmtool repair` removes them";
 }

@@ -14,6 +14,11 @@ struct IffExtent {
   std::string problem;
   uint64_t pictureBytes = 0;  // that chunk: 8 + its recorded size
   uint64_t fileBytes = 0;
+  // The file carries the mark of an in-place edit (unfinished_edit.h): its
+  // problem is then that; `wholeUnderMark` tells whether its chunks fill it
+  // exactly as its recorded size says.
+  bool markedUnfinished = false;
+  bool wholeUnderMark = false;
 
   bool hasBytesAfter() const {
     return problem.empty() && fileBytes > pictureBytes;
@@ -30,7 +35,5 @@ std::string pictureType(const std::string &path);
 
 // "1 byte", "12 bytes".
 std::string byteCount(uint64_t count);
-// "`ilbmtool repair` removes them" ("it" for one byte).
-std::string repairHint(uint64_t count);
 
 #endif

@@ -8,6 +8,7 @@
 #include "hostside/page_header.h"
 #include "hostside/status_text.h"
 #include "hostside/tool_error.h"
+#include "iff/bitmap_header.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ StoredRows storedRowsOf(const PageInfo &page,
           : header->planes != page.bitsPerPixel)
     return rows;
   rows.planes = header->planes + (header->masking == kMaskPlane ? 1 : 0);
-  rows.raw = header->compression == 0;
+  rows.raw = header->compression == kCompressionNone;
   return rows;
 }
 

@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hostside/file_limit.h"
 #include "hostside/tool_error.h"
 
 namespace {
 
-// The kernel opens files of at most 2 GiB - 1 (its positions are int32).
-constexpr uint64_t kMaxBytes = INT32_MAX;
+constexpr uint64_t kMaxBytes = kLargestFilterFile;
 
 [[noreturn]] void failWith(const char *what) {
   throw ToolError(std::string(what) + ": " + systemReason(errno));

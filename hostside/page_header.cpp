@@ -4,6 +4,7 @@
 #include "hostside/page_header.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "hostside/bounded_file.h"
@@ -14,13 +15,13 @@ namespace {
 constexpr uint64_t kGroupHeader = 12;  // id, size, type
 constexpr uint64_t kChunkHeader = 8;   // id, size
 
+}  // namespace
+
 // BMHD, 20 bytes, big-endian:
 //   0 width u16     2 height u16    4 x i16        6 y i16
 //   8 planes u8     9 masking u8   10 compression u8 11 pad u8
 //  12 transparentColour u16        14 xAspect u8  15 yAspect u8
 //  16 pageWidth i16                18 pageHeight i16
-constexpr size_t kBmhdBytes = 20;
-
 void takeBmhd(const uint8_t *d, PageHeader &header) {
   header.hasBmhd = true;
   header.width = bigEndian16(d);
@@ -34,6 +35,8 @@ void takeBmhd(const uint8_t *d, PageHeader &header) {
   header.pageWidth = bigEndian16(d + 16);
   header.pageHeight = bigEndian16(d + 18);
 }
+
+namespace {
 
 // The chunks of the FORM whose chunks run from `at` to `end`:
 //   id[4] size u32 data[size] (pad byte when size is odd) ...
@@ -160,6 +163,12 @@ std::string maskingName(const PageHeader &header) {
     default:
       return "unknown";
   }
+}
+
+std::string camgText(uint32_t camg) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08x", camg);
+  return text;
 }
 
 bool hasNonSquarePixels(const PageHeader &header) {

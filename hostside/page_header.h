@@ -4,6 +4,7 @@
 #ifndef HOSTSIDE_PAGE_HEADER_H
 #define HOSTSIDE_PAGE_HEADER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +44,11 @@ struct PageHeader {
   uint64_t bytesFromChunks = 0;
 };
 
+// The bytes of a BMHD chunk's data.
+constexpr size_t kBmhdBytes = 20;
+// Those bytes into `header`'s BMHD fields, hasBmhd set.
+void takeBmhd(const uint8_t *data, PageHeader &header);
+
 // The header of page `page` (1-based; beyond the last is the last, as for
 // the filter) of the ILBM file at `path`, or nothing when the file holds no
 // such page. Stops at a chunk that reaches past its FORM.
@@ -65,6 +71,8 @@ std::vector<PageInCat> readCatPages(const std::string &path);
 std::string modeName(const PageHeader &header);
 // "none", "maskPlane", "transparentColor", "lasso" or "unknown".
 std::string maskingName(const PageHeader &header);
+// A CAMG value as "0x00000800".
+std::string camgText(uint32_t camg);
 // True when the pixels are not square: both aspects set and different.
 bool hasNonSquarePixels(const PageHeader &header);
 

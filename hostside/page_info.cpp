@@ -6,6 +6,7 @@
 
 #include "hostside/status_text.h"
 #include "hostside/tool_error.h"
+#include "hostside/unfinished_edit.h"
 #include "vxkernel/vxkernel.h"
 
 namespace {
@@ -58,10 +59,17 @@ int32_t askFilter(const std::string &path, int32_t page, PageInfo *info) {
 }
 
 PageInfo describePage(const std::string &path, int32_t page) {
+  refuseUnfinishedEdit(path);
+  return describeEditedPage(path, page);
+}
+
+PageInfo describeEditedPage(const std::string &path, int32_t page) {
   PageInfo info;
   int32_t status = askFilter(path, page, &info);
   if (status != STATUS_OK) throw ToolError(readStatusText(status, path, page));
-  // fltInfo names any compression; only fltLoad refuses it.
+  // The filter describes and decodes every compression code but none as
+  // ByteRun1; a code above ByteRun1 names another coding, refused here
+  // rather than shown as noise.
   std::string compression = unsupportedCompressionText(path, page);
   if (!compression.empty()) throw ToolError(compression);
   return info;
@@ -69,10 +77,7 @@ PageInfo describePage(const std::string &path, int32_t page) {
 
 void checkPageExists(int32_t page, int32_t pageCount) {
   if (page >= 1 && page <= pageCount) return;
-  std::string has =
-      pageCount == 1 ? "the file has 1 page"
-                     : "the file has " + std::to_string(pageCount) + " pages";
-  throw ToolError("page " + std::to_string(page) + " does not exist: " + has);
+  throw ToolError(noSuchPageText(page, pageCount));
 }
 
 RowLayout rowLayoutOf(const PageInfo &page) {
@@ -100,4 +105,19 @@ std::string colourOrderText(const PageInfo &page) {
       break;
   }
   return "unknown (" + std::to_string(page.bitsPerPixel) + " bitplanes)";
+}
+
+std::string colourOrderName(const PageInfo &page) {
+  switch (rowLayoutOf(page)) {
+    case RowLayout::PackedIndexes:
+      return page.colorOrder == COLOR_ORDER_GRAY ? "gray" : "indexed";
+    case RowLayout::BlueGreenRed:
+    case RowLayout::DeepRgb:
+      return "bgr";
+    case RowLayout::RedGreenBlue:
+      return "rgb";
+    case RowLayout::Unknown:
+      break;
+  }
+  return "unknown";
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct PageInfo {
   int32_t formatCode = 0;  // 111 one picture, 112 a CAT file
@@ -15,6 +16,13 @@ struct PageInfo {
   int32_t pageNumber = 0;
   int32_t pageCount = 0;
   std::string compression;  // the filter's text, trailing blanks removed
+  // Pages the hosts' own reader decodes (kind_scan.h) name their kind
+  // ("PBM", "ACBM", "ANIM", "ILBM") and what it is ("chunky pixels", ...),
+  // with the notes a host shows beside them; the filter's pages leave them
+  // empty.
+  std::string kind;
+  std::string kindDetails;
+  std::vector<std::string> notes;
 };
 
 // The layout of the rows the filter delivers for a page.
@@ -28,16 +36,25 @@ enum class RowLayout {
 
 // Describes page `page` (1-based) of the ILBM file at `path`; throws
 // ToolError with a clear message when the filter refuses. The filter maps a
-// page beyond the count to the last page: callers check pageCount.
+// page beyond the count to the last page: callers check pageCount. A file
+// marked by an in-place edit that did not finish is refused
+// (unfinished_edit.h).
 PageInfo describePage(const std::string &path, int32_t page);
+// The same for a file being edited, which may carry that mark: the read
+// back of an edit before it is finished.
+PageInfo describeEditedPage(const std::string &path, int32_t page);
 // fltInfo of page `page` and nothing more: its status, and on STATUS_OK the
 // page in *info. Throws ToolError only when the file cannot be opened.
 int32_t askFilter(const std::string &path, int32_t page, PageInfo *info);
-// Throws ToolError when `page` is not a page of a file of `pageCount` pages.
+// Throws ToolError (noSuchPageText) when `page` is not a page of a file of
+// `pageCount` pages.
 void checkPageExists(int32_t page, int32_t pageCount);
 
 RowLayout rowLayoutOf(const PageInfo &page);
 // "indexed", "gray", "blue-green-red", "red-green-blue (HAM)", ...
 std::string colourOrderText(const PageInfo &page);
+// The same as one word: "indexed", "gray", "bgr" (24 and 3 x N planes,
+// blue first), "rgb" (HAM) or "unknown".
+std::string colourOrderName(const PageInfo &page);
 
 #endif

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "hostside/bounded_file.h"
+#include "hostside/kind_fallback.h"
+#include "hostside/kind_load.h"
+#include "hostside/kind_scan.h"
 #include "hostside/memory_file.h"
 #include "hostside/status_text.h"
 #include "hostside/tool_error.h"
@@ -64,11 +67,40 @@ PageInfo describeCatPage(const BoundedFile &file, const PageInCat &page,
 
 }  // namespace
 
+namespace {
+
+// The note for per-line palettes on each page that has them.
+std::vector<DescribedPage> withNotes(std::vector<DescribedPage> pages) {
+  for (DescribedPage &page : pages)
+    if (page.header && hasPerLinePalettes(*page.header) &&
+        page.info.kind.empty())
+      page.info.notes.push_back(perLinePaletteNote());
+  return pages;
+}
+
+std::vector<DescribedPage> filterPages(const std::string &path);
+
+}  // namespace
+
 DescribedPage describeOnePage(const std::string &path, int32_t page) {
-  return {describePage(path, page), readPageHeader(path, page)};
+  if (std::optional<KindPicture> kind = hostReaderPicture(path)) {
+    checkKindLoadable(*kind);
+    return describedKind(*kind);
+  }
+  return withNotes({{describePage(path, page), readPageHeader(path, page)}})[0];
 }
 
 std::vector<DescribedPage> describeAllPages(const std::string &path) {
+  if (std::optional<KindPicture> kind = hostReaderPicture(path)) {
+    checkKindLoadable(*kind);
+    return {describedKind(*kind)};
+  }
+  return withNotes(filterPages(path));
+}
+
+namespace {
+
+std::vector<DescribedPage> filterPages(const std::string &path) {
   PageInfo first = describePage(path, 1);
   std::vector<PageInCat> cat;
   if (first.formatCode == FMT_ILBM_PACKED_CAT && first.pageCount > 1)
@@ -97,3 +129,5 @@ std::vector<DescribedPage> describeAllPages(const std::string &path) {
   }
   return pages;
 }
+
+}  // namespace

@@ -12,8 +12,14 @@ size_t bytesPerPixel(PixelKind kind) {
       return 3;
     case PixelKind::Rgb16:
       return 6;
+    case PixelKind::Rgba8:
+      return 4;
   }
   return 1;
+}
+
+bool hasAlpha(const PictureHeader &header) {
+  return header.kind == PixelKind::Rgba8 || header.transparentIndex >= 0;
 }
 
 size_t rowBytesOf(const PictureHeader &header) {

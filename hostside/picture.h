@@ -5,6 +5,8 @@
 //   Indexed, Gray: one byte per pixel (palette index, or gray level index)
 //   Rgb8:          three bytes per pixel, red, green, blue
 //   Rgb16:         six bytes per pixel, red, green, blue, each big-endian
+//   Rgba8:         four bytes per pixel, red, green, blue, alpha (0 is
+//                  transparent): a picture with a mask plane
 #ifndef HOSTSIDE_PICTURE_H
 #define HOSTSIDE_PICTURE_H
 
@@ -12,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-enum class PixelKind { Indexed, Gray, Rgb8, Rgb16 };
+enum class PixelKind { Indexed, Gray, Rgb8, Rgb16, Rgba8 };
 
 struct Rgb {
   uint8_t red = 0;
@@ -43,6 +45,9 @@ struct PictureHeader {
 };
 
 size_t bytesPerPixel(PixelKind kind);
+// True when some pixels may be transparent: Rgba8 rows, or a transparent
+// index.
+bool hasAlpha(const PictureHeader &header);
 size_t rowBytesOf(const PictureHeader &header);
 // The 8-bit value of gray level `level` out of `levels`.
 uint8_t grayValue(int32_t level, int32_t levels);

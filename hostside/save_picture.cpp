@@ -11,6 +11,7 @@
 #include "hostside/rows_ahead.h"
 #include "hostside/status_text.h"
 #include "hostside/tool_error.h"
+#include "protocol/format_codes.h"
 
 namespace {
 
@@ -144,11 +145,10 @@ void savePicture(const SaveTarget &target, EncodePlan &plan) {
   int error = errno;
 
   if (!context.error.empty()) throw ToolError(context.error);
-  bool multiPage = target.formatCode == FMT_ILBM_PACKED_CAT ||
-                   target.formatCode == FMT_ILBM_RAW_CAT;
   if (status != STATUS_OK)
-    throw ToolError::about(target.name,
-                           writeStatusText(status, multiPage, error));
+    throw ToolError::about(
+        target.name,
+        writeStatusText(status, isCatFormat(target.formatCode), error));
   if (context.nextRow != context.height)
     throw ToolError("the filter asked for " + std::to_string(context.nextRow) +
                     " of " + std::to_string(context.height) + " rows");
@@ -161,6 +161,6 @@ void removePage(const std::string &path, int32_t page, int32_t pageCount) {
   int32_t status = fltDeletePage(&request);
   if (status != STATUS_OK) throw ToolError(writeStatusText(status, true));
   // The filter does not check every write: a full disk shows up here.
-  if (describePage(path, 1).pageCount != pageCount - 1)
+  if (describeEditedPage(path, 1).pageCount != pageCount - 1)
     throw ToolError("the edited file does not read back as written");
 }

@@ -8,6 +8,7 @@
 #include "hostside/iff_extent.h"
 #include "hostside/page_header.h"
 #include "hostside/tool_error.h"
+#include "iff/bitmap_header.h"
 #include "ilbmfilter/ilbmfilter.h"
 
 namespace {
@@ -22,21 +23,24 @@ std::string fileMagic(const std::string &path) {
   return std::string(magic, n);
 }
 
-// Bytes after a complete picture are the one damage the tool can mend.
+// Bytes after a complete picture are the one damage a host can mend
+// (ilbmtool says how).
 std::string damagedText(const std::string &path) {
   try {
     IffExtent extent = measureIff(path);
+    if (extent.markedUnfinished && !extent.problem.empty())
+      return extent.problem;
     uint64_t extra = extent.hasBytesAfter() ? extent.bytesAfter() : 0;
     if (extra > 0)
       return byteCount(extra) + (extra == 1 ? " follows" : " follow") +
-             " the picture; " + repairHint(extra);
+             " the picture";
   } catch (const std::exception &) {
   }
   return "damaged ILBM file (its chunks do not add up)";
 }
 
 // What a "FORM" of another type than ILBM holds, or "" for ILBM and types
-// the tool does not know.
+// not known here. Every host shows it, so it names none of them.
 std::string otherFormText(const std::string &path) {
   struct Kind {
     const char *type;
@@ -55,7 +59,7 @@ std::string otherFormText(const std::string &path) {
   std::string type = pictureType(path);
   for (const Kind &kind : kKinds)
     if (type == kind.type)
-      return std::string(kind.what) + "; ilbmtool reads ILBM only";
+      return std::string(kind.what) + "; only ILBM pictures are read";
   return "";
 }
 
@@ -144,9 +148,14 @@ std::string unsupportedCompressionText(const std::string &path, int32_t page) {
 }
 
 std::string unsupportedCompressionText(const std::optional<PageHeader> &found) {
-  if (!found || !found->hasBmhd || found->compression < 2) return "";
+  if (!found || !found->hasBmhd || found->compression <= kCompressionByteRun1)
+    return "";
+  auto named = [](uint8_t code) {
+    return std::to_string(code) + ", " + compressionCodeName(code);
+  };
   return "compression type " + std::to_string(found->compression) +
-         " is not supported (only 0, none, and 1, ByteRun1)";
+         " is not supported (only " + named(kCompressionNone) + ", and " +
+         named(kCompressionByteRun1) + ")";
 }
 
 std::string writeStatusText(int32_t status, bool multiPage, int error) {
@@ -173,7 +182,7 @@ std::string writeStatusText(int32_t status, bool multiPage, int error) {
     case STATUS_BAD_PAGE:
       return "no such page";
     case STATUS_ONLY_PAGE:
-      return "cannot delete the only page of a file";
+      return onlyPageText();
     case 0:
       return "the file holds no ILBM page";
     default:
@@ -186,8 +195,11 @@ std::string pageCountText(int32_t pages) {
 }
 
 std::string noSuchPageText(int32_t page, int32_t pages) {
-  return pageCountText(pages) + "; there is no page " + std::to_string(page);
+  return "page " + std::to_string(page) + " does not exist: the file " +
+         pageCountText(pages);
 }
+
+std::string onlyPageText() { return "cannot delete the only page of a file"; }
 
 std::string writableDepthsText() {
   return std::to_string(ILBM_WRITE_MIN_BITS) + " to " +

@@ -14,7 +14,8 @@
 std::string readStatusText(int32_t status, const std::string &path,
                            int32_t page);
 // "compression type N is not supported ..." when the BMHD of page `page`
-// names a compression the filter does not decode, else "".
+// names a coding other than none and ByteRun1 (which the filter would
+// decode as ByteRun1 all the same), else "".
 std::string unsupportedCompressionText(const std::string &path, int32_t page);
 // The same for a header already read (readPageHeader).
 std::string unsupportedCompressionText(const std::optional<PageHeader> &found);
@@ -25,8 +26,11 @@ std::string writeStatusText(int32_t status, bool multiPage, int error = 0);
 
 // "has 1 page", "has 4 pages".
 std::string pageCountText(int32_t pages);
-// "has 4 pages; there is no page 9".
+// "page 9 does not exist: the file has 4 pages", every host's words for a
+// page beyond the file's.
 std::string noSuchPageText(int32_t page, int32_t pages);
+// "cannot delete the only page of a file".
+std::string onlyPageText();
 
 // The depths the filter writes: "1 to 8 or 24".
 std::string writableDepthsText();

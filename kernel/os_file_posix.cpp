@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "host/kernel_services.h"
+#include "ilbmfilter/kernel_services.h"
 #include "os_file.h"
 
 bool osOpen(const char *fileName, int32_t flags, int32_t permission,

@@ -3,7 +3,7 @@
 // file it has open, and tests may remove it.
 #include <windows.h>
 
-#include "host/kernel_services.h"
+#include "ilbmfilter/kernel_services.h"
 #include "os_file.h"
 
 namespace {

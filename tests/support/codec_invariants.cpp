@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/kernel_services.h"
+#include "ilbmfilter/kernel_services.h"
 #include "protocol/image_descriptor.h"
 #include "protocol/sizes.h"
 #include "read/byterun1.h"

@@ -52,8 +52,8 @@
 
 #include <stdint.h>
 
-#include "host/kernel_services.h"
 #include "ilbmfilter/ilbmfilter.h"
+#include "ilbmfilter/kernel_services.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,0 +1,43 @@
+#include "iff/chunk_walk.h"
+
+#include <cstring>
+
+#include "iff/byte_order.h"
+#include "ilbmfilter/kernel_services.h"
+
+namespace {
+
+// Sizes at or above this do not fit an int32 once made even.
+constexpr uint32_t kFirstOversize = 0x7fffffffu;
+
+}  // namespace
+
+ChunkRead readChunk(ChunkWalk *walk, int32_t headerBytes, Chunk *chunk,
+                    int32_t *got) {
+  uint8_t bytes[kGroupHeaderBytes] = {};
+  *chunk = Chunk{};
+  chunk->start = walk->position;
+  *got = 0;
+  if (kernelSeek(walk->file, walk->position, KERNEL_SEEK_SET) != walk->position)
+    return CHUNK_FAILED;
+  int32_t count = kernelRead(walk->file, bytes, headerBytes);
+  if (count < 0) return CHUNK_FAILED;
+  *got = count;
+  std::memcpy(chunk->id, bytes, 4);
+  std::memcpy(&chunk->size, bytes + 4, 4);
+  readBigEndianLongs(&chunk->size, 4);
+  if (headerBytes == kGroupHeaderBytes) std::memcpy(chunk->type, bytes + 8, 4);
+  if (count == 0) return CHUNK_NONE;
+  if (count != headerBytes) return CHUNK_PART;
+  return chunk->size < kFirstOversize ? CHUNK_READ : CHUNK_OVERSIZED;
+}
+
+bool stepOver(ChunkWalk *walk, const Chunk &chunk) {
+  int64_t next = chunkEnd(chunk);
+  if (next > INT32_MAX) return false;
+  auto position = static_cast<int32_t>(next);
+  if (kernelSeek(walk->file, position, KERNEL_SEEK_SET) != position)
+    return false;
+  walk->position = position;
+  return true;
+}

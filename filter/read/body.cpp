@@ -1,0 +1,33 @@
+// "BODY" data: height stored rows, top row first, nothing between them. A
+// stored row is, each planeRowBytes long:
+//   plane 0 | plane 1 | ... | plane nPlanes - 1 | mask (when masking is 1)
+// raw when compression is none, else ByteRun1-coded to exactly fileRowBytes.
+#include "read/body.h"
+
+#include "iff/bitmap_header.h"
+#include "ilbmfilter/kernel_services.h"
+#include "read/byterun1.h"
+#include "read/ham.h"
+#include "read/planes.h"
+#include "read/read_state.h"
+
+int32_t decodeBodyRow(int32_t file, ImageDescriptor *image, uint8_t *pixels,
+                      uint8_t *fileRow) {
+  auto *state = static_cast<IlbmReadState *>(image->state);
+  if (state->bmhd.compression != kCompressionNone) {
+    int32_t status =
+        unpackByteRun1Into(file, image, state->runBlock, fileRow,
+                           image->fileRowBytes, &state->runRowBytes);
+    if (status != STATUS_OK) return status;
+  } else if (kernelRead(file, fileRow, image->fileRowBytes) !=
+             image->fileRowBytes) {
+    return STATUS_READ_FAILED;
+  }
+  if (!state->ham) {
+    planesToChunky(image, pixels, image->pixelRowBytes, state->planeRows);
+    return STATUS_OK;
+  }
+  int32_t codeBytes = (image->width + 3) & ~3;  // hamIndexRow's size
+  planesToBytes(image, state->hamIndexRow, codeBytes, state->planeRows);
+  return decodeHamRow(image, state->hamIndexRow, state->hamPixels);
+}

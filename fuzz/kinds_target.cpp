@@ -1,0 +1,74 @@
+// The hosts' own reader of the IFF kinds the filter refuses or reads in
+// part (hostside/kind_scan.h) on any file: it either decodes every row of
+// the size it describes, or refuses with a ToolError; it never reads out of
+// bounds (the sanitizers' part), never hands over a row before begin() or
+// more rows than the height, and takes time in proportion to the file.
+#include <cstdio>
+
+#include "fuzz/fuzz_target.h"
+#include "fuzz/iff_mutator.h"
+#include "hostside/kind_fallback.h"
+#include "hostside/kind_load.h"
+#include "hostside/tool_error.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Checks what the reader hands over against what it described.
+class CheckingSink : public RowSink {
+ public:
+  explicit CheckingSink(const PageInfo &page) : page_(page) {}
+  void begin(const PictureHeader &header) override {
+    if (begun_) broken_ = "begin() came twice";
+    if (header.width != page_.width || header.height != page_.height)
+      broken_ = "the rows' size is not the size described";
+    rowBytes_ = rowBytesOf(header);
+    begun_ = true;
+  }
+  void writeRow(const uint8_t *row) override {
+    if (!begun_) broken_ = "a row before begin()";
+    if (++rows_ > page_.height) broken_ = "more rows than the height";
+    // Every byte of the row is read, so that the sanitizers see it all.
+    for (size_t i = 0; i < rowBytes_; ++i) sum_ += row[i];
+  }
+  void finish() override {}
+  std::string broken(bool completed) const {
+    if (!broken_.empty()) return broken_;
+    if (completed && rows_ != page_.height)
+      return "the load ended after " + std::to_string(rows_) + " of " +
+             std::to_string(page_.height) + " rows";
+    return "";
+  }
+
+ private:
+  const PageInfo &page_;
+  bool begun_ = false;
+  int32_t rows_ = 0;
+  size_t rowBytes_ = 0;
+  unsigned sum_ = 0;
+  std::string broken_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const std::string &path = fuzzScratchPath();
+  writeFileBytes(path, fuzzInput(data, size));
+  std::optional<KindPicture> picture = hostReaderPicture(path);
+  if (!picture) return 0;
+  PageInfo page = kindPageInfo(*picture);
+  for (bool opaque : {false, true}) {
+    CheckingSink sink(page);
+    bool completed = false;
+    try {
+      loadKind(path, *picture, sink, opaque);
+      completed = true;
+    } catch (const ToolError &) {
+    }
+    failOnBroken(sink.broken(completed));
+  }
+  return 0;
+}
+
+// No trailer of options: the whole input is the file.
+ILBM_IFF_MUTATOR(0)

@@ -1,0 +1,168 @@
+// ilbmtool decode: ILBM pages to PNG or PNM, one file or a batch.
+#include <algorithm>
+#include <functional>
+#include <thread>
+
+#include "hostside/kind_fallback.h"
+#include "hostside/kind_load.h"
+#include "hostside/load_page.h"
+#include "hostside/page_info.h"
+#include "hostside/tool_error.h"
+#include "ilbmtool/cli/batch.h"
+#include "ilbmtool/cli/commands.h"
+#include "ilbmtool/files/output_checks.h"
+#include "ilbmtool/files/safe_output.h"
+#include "ilbmtool/formats/output_format.h"
+#include "ilbmtool/formats/output_sink.h"
+#include "ilbmtool/input/ilbm_input.h"
+
+namespace {
+
+// Runs `load` into `sink`; a failure of the writer is said of `shown`, the
+// output.
+void decodeInto(const std::function<void(RowSink &)> &load, OutputSink &sink,
+                const std::string &shown) {
+  try {
+    load(sink);
+  } catch (const ToolError &e) {
+    if (sink.failed() && e.file().empty())
+      throw ToolError::about(shown, e.what());
+    throw;
+  }
+}
+
+// Decodes one page into `file` (replaceableTarget() of the output): to
+// standard output as it comes, or into a temporary file renamed over `file`
+// once complete. `kind`: a picture the hosts' own reader decodes.
+void decodePageTo(const std::string &path, const PageInfo &page,
+                  const std::optional<KindPicture> &kind,
+                  const std::string &file, OutputFormat format,
+                  const DecodeOptions &options, const PngOptions &png) {
+  auto load = [&](RowSink &sink) {
+    if (kind)
+      loadKind(path, *kind, sink, options.opaque);
+    else
+      loadPage(path, page, sink,
+               pageExtrasOf(path, page.pageNumber, options.opaque));
+    sink.finish();
+  };
+  if (file == "-") {
+    bufferStdout();
+    OutputSink sink(makeSink(format, stdout, png));
+    decodeInto(load, sink, kStandardOutput);
+    return;
+  }
+  TempFile temp(file);
+  {
+    OutputSink sink(makeSink(format, temp.openStream(), png));
+    decodeInto(load, sink, file);
+  }
+  temp.commitTo(file);
+}
+
+// The pages asked for, checked against the file's page count.
+std::vector<int32_t> chosenPages(const DecodeOptions &options,
+                                 int32_t pageCount) {
+  std::vector<int32_t> pages;
+  if (options.allPages) {
+    for (int32_t p = 1; p <= pageCount; ++p) pages.push_back(p);
+  } else {
+    pages.push_back(options.page == 0 ? 1 : options.page);
+    checkPageExists(pages[0], pageCount);
+  }
+  return pages;
+}
+
+// Page 1 of a multi-page file, decoded because no page was asked for, is
+// said so: on standard error for one file, after the output in a batch's
+// progress lines (which a note would break into). "" otherwise.
+std::string firstPageNote(const std::string &input,
+                          const DecodeOptions &options, int32_t pageCount) {
+  if (options.allPages || options.page != 0 || pageCount <= 1) return "";
+  std::string note = "page 1 of " + std::to_string(pageCount);
+  if (!options.outputDir.empty()) return " (" + note + ")";
+  reportProblem(input, note + " (--all-pages for all)");
+  return "";
+}
+
+// Decodes the pages asked for from `input` to `output` (numbered outputs
+// with --all-pages); returns what was written, with firstPageNote().
+// Every output is checked before the first is written.
+std::string decodeFile(const std::string &input, const std::string &output,
+                       OutputFormat format, const DecodeOptions &options,
+                       const PngOptions &png) {
+  if (!options.allPages) checkNotInput(input, output);
+  IlbmInput file(input);
+  std::optional<KindPicture> kind = hostReaderPicture(file.path());
+  PageInfo first = kind ? kindPageInfo(*kind) : describePage(file.path(), 1);
+  std::vector<int32_t> pages = chosenPages(options, first.pageCount);
+  std::vector<std::string> targets, files;
+  for (int32_t p : pages) {
+    targets.push_back(
+        options.allPages ? numberedPath(output, p, first.pageCount) : output);
+    checkNotInput(input, targets.back());
+    files.push_back(targets.back() == "-" ? "-"
+                                          : replaceableTarget(targets.back()));
+  }
+  std::string written;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    PageInfo page = pages[i] == 1 ? first : describePage(file.path(), pages[i]);
+    for (const std::string &note :
+         kind ? first.notes : filterPageNotes(file.path(), pages[i]))
+      reportProblem(input, note);
+    decodePageTo(file.path(), page, kind, files[i], format, options, png);
+    written += (written.empty() ? "" : ", ") + targets[i];
+  }
+  return written + firstPageNote(input, options, first.pageCount);
+}
+
+PngCompression compressionNamed(const std::string &name) {
+  if (name == "fast") return PngCompression::Fast;
+  if (name == "small") return PngCompression::Small;
+  return PngCompression::Default;
+}
+
+// One picture compresses its bands on every core; a batch already runs a
+// job per core, so each of its pictures keeps to its own thread.
+PngOptions pngOptionsFor(const DecodeOptions &options, bool batch) {
+  PngOptions png;
+  png.compression = compressionNamed(options.pngCompression);
+  png.threads =
+      batch
+          ? 1
+          : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  return png;
+}
+
+}  // namespace
+
+int runDecode(const DecodeOptions &options) {
+  if (options.allPages && options.page != 0)
+    throw UsageError("--page and --all-pages exclude each other");
+  if (options.outputDir.empty()) {
+    if (options.files.size() != 2)
+      throw UsageError("decode takes IN and OUT, or -o DIR and the inputs");
+    const std::string &in = options.files[0];
+    const std::string &out = options.files[1];
+    if (options.allPages && out == "-")
+      throw UsageError("--all-pages writes numbered files: give OUT a name");
+    OutputFormat format = chooseOutputFormat(out, options.format);
+    PngOptions png = pngOptionsFor(options, false);
+    bool ok = runOne(
+        in, [&](size_t) { return decodeFile(in, out, format, options, png); });
+    return ok ? kExitOk : kExitFailed;
+  }
+  for (const std::string &in : options.files)
+    if (in == "-") throw UsageError("a batch reads files, not '-'");
+  OutputFormat format = options.format.empty()
+                            ? OutputFormat::Png
+                            : chooseOutputFormat("", options.format);
+  BatchOutputs outputs(options.files, options.outputDir, extensionOf(format));
+  BatchSettings settings{jobsOrCores(options.jobs), options.quiet, "decoded"};
+  PngOptions png = pngOptionsFor(options, true);
+  int failures = runBatch(options.files, settings, [&](size_t i) {
+    return decodeFile(options.files[i], outputs.outputFor(i), format, options,
+                      png);
+  });
+  return failures == 0 ? kExitOk : kExitFailed;
+}

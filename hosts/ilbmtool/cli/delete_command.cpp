@@ -1,0 +1,42 @@
+// ilbmtool delete: removes one page of a multi-page (CAT) file.
+#include "hostside/page_info.h"
+#include "hostside/save_picture.h"
+#include "hostside/status_text.h"
+#include "hostside/tool_error.h"
+#include "ilbmfilter/ilbmfilter.h"
+#include "ilbmtool/cli/batch.h"
+#include "ilbmtool/cli/commands.h"
+#include "ilbmtool/files/output_checks.h"
+#include "ilbmtool/files/page_edit.h"
+#include "ilbmtool/input/ilbm_input.h"
+
+namespace {
+
+void deletePage(const std::string &name, int32_t page, bool inPlace) {
+  std::string path = replaceableTarget(name);
+  PageInfo info;
+  try {
+    info = describePage(path, 1);
+  } catch (const ToolError &e) {
+    throw ToolError(withRepairHint(path, e.what()));
+  }
+  if (info.formatCode != FMT_ILBM_PACKED_CAT)
+    throw ToolError(
+        "holds a single picture; only pages of multi-page (CAT) "
+        "files can be deleted");
+  checkPageExists(page, info.pageCount);
+  if (info.pageCount == 1) throw ToolError(onlyPageText());
+  editWhole(path, inPlace, page, [&](const std::string &file) {
+    removePage(file, page, info.pageCount);
+  });
+}
+
+}  // namespace
+
+int runDelete(const DeleteOptions &options) {
+  bool ok = runOne(options.file, [&](size_t) {
+    deletePage(options.file, options.page, options.inPlace);
+    return options.file;
+  });
+  return ok ? kExitOk : kExitFailed;
+}

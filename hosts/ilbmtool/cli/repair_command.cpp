@@ -1,0 +1,80 @@
+// ilbmtool repair: cuts the bytes that follow a complete picture (an edit
+// interrupted in another program, padding added by a transfer), atomically
+// as every edit: a copy of the picture alone replaces the file.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "hostside/descriptor.h"
+#include "hostside/iff_extent.h"
+#include "hostside/tool_error.h"
+#include "hostside/unfinished_edit.h"
+#include "ilbmtool/cli/batch.h"
+#include "ilbmtool/cli/commands.h"
+#include "ilbmtool/files/file_copy.h"
+#include "ilbmtool/files/output_checks.h"
+#include "ilbmtool/files/safe_output.h"
+#include "ilbmtool/files/unfinished_mark.h"
+
+namespace {
+
+// A file whose in-place edit was stopped: which of its states it is in, no
+// reader can tell, so only --unmark, and only a whole file, makes it
+// readable. One 4-byte write in place, so that a file with no room for a
+// copy (why the edit was made in place) can be unmarked too.
+std::string unmark(const std::string &name, const IffExtent &extent,
+                   const RepairOptions &options) {
+  if (!extent.wholeUnderMark)
+    throw ToolError("cannot repair: " + extent.problem +
+                    ", and its chunks are not whole");
+  if (!options.unmark)
+    throw ToolError("cannot repair: " + extent.problem +
+                    "; its chunks are whole: --unmark makes it readable as "
+                    "it stands");
+  const std::string what = name + ": unfinished mark ";
+  const char *check =
+      "; check its pages: the stopped edit may have left "
+      "one twice or out of place";
+  if (options.dryRun) return what + "would be cleared" + check;
+  std::string file = replaceableTarget(name);
+  Descriptor fd(file, O_WRONLY | O_NOFOLLOW);
+  if (fd.fd() < 0)
+    throw ToolError(std::string("cannot open it: ") + strerror(errno));
+  writeCatType(fd.fd(), name, kCatType);
+  return what + "cleared" + check;
+}
+
+// Repairs `name` (or only says what it would do); returns the line to print.
+std::string repairFile(const std::string &name, const RepairOptions &options) {
+  bool dryRun = options.dryRun;
+  IffExtent extent = measureIff(name);
+  if (extent.markedUnfinished) return unmark(name, extent, options);
+  if (!extent.problem.empty())
+    throw ToolError("cannot repair: " + extent.problem);
+  if (!extent.hasBytesAfter())
+    return name + ": nothing after the picture; left as it is";
+  std::string removed = byteCount(extent.bytesAfter()) + " after the picture";
+  if (dryRun) return name + ": would remove " + removed;
+  std::string file = replaceableTarget(name);
+  TempFile copy(file, TempFile::Contents::EditedCopy);
+  copy.copiedFrom(copyFileStart(file, copy.path(), extent.pictureBytes));
+  copy.commitTo(file);
+  return name + ": removed " + removed;
+}
+
+}  // namespace
+
+int runRepair(const RepairOptions &options) {
+  for (const std::string &name : options.files)
+    if (name == "-") throw UsageError("repair edits files, not '-'");
+  bool allFine = true;
+  for (const std::string &name : options.files)
+    allFine = runOne(name,
+                     [&](size_t) {
+                       std::string line = repairFile(name, options);
+                       std::printf("%s\n", line.c_str());
+                       return line;
+                     }) &&
+              allFine;
+  return allFine ? kExitOk : kExitFailed;
+}

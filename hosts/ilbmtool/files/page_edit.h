@@ -1,0 +1,27 @@
+// Editing a multi-page file whole or not at all.
+#ifndef ILBMTOOL_FILES_PAGE_EDIT_H
+#define ILBMTOOL_FILES_PAGE_EDIT_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Edits the file at the path it is given; throws ToolError on failure.
+using FileEdit = std::function<void(const std::string &path)>;
+
+// Runs `edit` on a copy of `target` made beside it (an empty file when
+// `target` does not exist), then flushes the copy, renames it over `target`
+// and flushes the folder: at every moment `target` is the old file or the
+// edited one, and a failure leaves it as it was.
+//
+// With `inPlace`, `edit` runs on `target` itself (no copy, no room for
+// one), with SIGINT and SIGTERM held back until it ends. While it runs the
+// file is marked unfinished (unfinished_mark.h): a kill in the middle
+// leaves a file every reader refuses, never one that reads with pages half
+// moved; a power loss can leave a damaged file. `firstPage` is the first
+// page the edit moves (0 when it appends). A failed edit that left the
+// file as it was is unmarked; a target the edit created is removed.
+void editWhole(const std::string &target, bool inPlace, int32_t firstPage,
+               const FileEdit &edit);
+
+#endif

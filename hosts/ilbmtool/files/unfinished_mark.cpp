@@ -1,0 +1,137 @@
+// The mark is two fields of the header written in one pwrite and flushed
+// before the filter moves anything; the page walk and digest only read.
+#include "ilbmtool/files/unfinished_mark.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "hostside/bounded_file.h"
+#include "hostside/descriptor.h"
+#include "hostside/tool_error.h"
+#include "hostside/unfinished_edit.h"
+
+namespace {
+
+constexpr uint64_t kHeader = 12;  // "CAT ", size, type
+constexpr size_t kDigestPiece = 1 << 20;
+
+std::string systemMessage() { return strerror(errno); }
+
+// Where page `page` (1-based) starts, walking the chunks from offset 12 to
+// the end of the file as the filter's page walk does; the file's length
+// when there are fewer pages, or when a chunk reaches past the end.
+uint64_t pageStart(const BoundedFile &file, int32_t page) {
+  uint64_t at = kHeader;
+  int32_t seen = 0;
+  while (file.size() - at >= kHeader) {
+    uint8_t head[kHeader];
+    file.read(at, head, sizeof head);
+    if (std::memcmp(head, "FORM", 4) == 0 &&
+        std::memcmp(head + 8, "ILBM", 4) == 0 && ++seen == page)
+      return at;
+    uint32_t size = bigEndian32(head + 4);
+    uint64_t next = at + 8 + uint64_t{size} + (size & 1);
+    if (next > file.size()) return at;  // the filter refuses such a file
+    at = next;
+  }
+  return file.size();
+}
+
+// 64 bits mixed from every byte from `from` to the end of the file, eight
+// at a time (a piece is zero-filled to a whole word).
+uint64_t digestFrom(const BoundedFile &file, uint64_t from) {
+  std::vector<uint8_t> piece(kDigestPiece);
+  uint64_t h = 0x9e3779b97f4a7c15u ^ file.size();
+  for (uint64_t at = from; at < file.size();) {
+    size_t n =
+        static_cast<size_t>(std::min<uint64_t>(piece.size(), file.size() - at));
+    file.read(at, piece.data(), n);
+    std::memset(piece.data() + n, 0, (8 - n % 8) % 8);
+    for (size_t i = 0; i < n; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, piece.data() + i, 8);
+      h = (h ^ word) * 0x100000001b3u;
+      h ^= h >> 29;
+    }
+    at += n;
+  }
+  return h;
+}
+
+void syncOrThrow(int fd, const std::string &shown) {
+  if (fsync(fd) != 0)
+    throw ToolError("cannot flush " + shown +
+                    " to the disk: " + systemMessage());
+}
+
+void writeAt(int fd, const std::string &shown, const uint8_t *bytes,
+             size_t count, off_t offset) {
+  errno = 0;
+  if (pwrite(fd, bytes, count, offset) != static_cast<ssize_t>(count))
+    throw ToolError("cannot write " + shown + ": " +
+                    (errno != 0 ? systemMessage() : "a short write"));
+  syncOrThrow(fd, shown);
+}
+
+// The header bytes at `offset` of the file at `path`, written and flushed.
+void writeHeaderBytes(const std::string &path, const uint8_t *bytes,
+                      size_t count, off_t offset) {
+  Descriptor fd(path, O_WRONLY | O_NOFOLLOW);
+  if (fd.fd() < 0)
+    throw ToolError("cannot open " + path + ": " + systemMessage());
+  writeAt(fd.fd(), path, bytes, count, offset);
+}
+
+}  // namespace
+
+UnfinishedMark markUnfinished(const std::string &path, int32_t firstPage) {
+  UnfinishedMark mark;
+  mark.path = path;
+  BoundedFile file(path);
+  if (!file.regular() || file.size() < kHeader) return mark;
+  file.read(0, mark.header, kHeader);
+  if (std::memcmp(mark.header, "CAT ", 4) != 0) return mark;
+  // A file still marked by an edit that had finished gets the type this
+  // system writes when this edit ends.
+  if (markedUnfinished(mark.header)) std::memcpy(mark.header + 8, kCatType, 4);
+  mark.length = file.size();
+  mark.from = firstPage >= 1 ? pageStart(file, firstPage) : file.size();
+  mark.digest = digestFrom(file, mark.from);
+  uint8_t marked[8];
+  std::memcpy(marked, kUnfinishedSize, 4);
+  std::memcpy(marked + 4, kUnfinishedType, 4);
+  writeHeaderBytes(path, marked, sizeof marked, 4);
+  mark.placed = true;
+  return mark;
+}
+
+void writeCatType(int fd, const std::string &shown, const uint8_t type[4]) {
+  writeAt(fd, shown, type, 4, 8);
+}
+
+void clearMark(const UnfinishedMark &mark) {
+  if (!mark.placed) return;
+  writeHeaderBytes(mark.path, mark.header + 8, 4, 8);
+}
+
+bool putBackIfUnchanged(const UnfinishedMark &mark) {
+  if (!mark.placed) return true;
+  try {
+    BoundedFile file(mark.path);
+    uint8_t header[kHeader];
+    if (file.size() != mark.length) return false;
+    file.read(0, header, kHeader);
+    if (!markedUnfinished(header) ||
+        std::memcmp(header + 4, kUnfinishedSize, 4) != 0 ||
+        digestFrom(file, mark.from) != mark.digest)
+      return false;
+    writeHeaderBytes(mark.path, mark.header + 4, 8, 4);
+    return true;
+  } catch (const ToolError &) {
+    return false;
+  }
+}

@@ -1,0 +1,37 @@
+// Marking a multi-page file unfinished while an in-place edit moves its
+// pages (hostside/unfinished_edit.h), and taking the mark off again.
+#ifndef ILBMTOOL_FILES_UNFINISHED_MARK_H
+#define ILBMTOOL_FILES_UNFINISHED_MARK_H
+
+#include <cstdint>
+#include <string>
+
+struct UnfinishedMark {
+  bool placed = false;  // false: the file was not a "CAT " file; no mark
+  std::string path;
+  uint8_t header[12] = {};  // the header as the edit found it
+  uint64_t length = 0;
+  // The bytes from `from` to the end, as a digest: the edit changes none
+  // before the first page it touches.
+  uint64_t from = 0;
+  uint64_t digest = 0;
+};
+
+// Marks the "CAT " file at `path` unfinished, on the disk before it
+// returns; `firstPage` is the first page the edit moves (0: it appends).
+// Any other file is left as it is. Throws ToolError.
+UnfinishedMark markUnfinished(const std::string &path, int32_t firstPage);
+
+// After an edit that succeeded: the type the file had, on the disk.
+void clearMark(const UnfinishedMark &mark);
+
+// After an edit that failed: when the file holds what it held before apart
+// from the mark, its header is put back and true returned; otherwise the
+// mark stays (readers refuse the file) and false is returned.
+bool putBackIfUnchanged(const UnfinishedMark &mark);
+
+// Writes `type` over the type of the "CAT " header of the open file `fd`
+// and flushes it; a single 4-byte write, never torn. Throws ToolError.
+void writeCatType(int fd, const std::string &shown, const uint8_t type[4]);
+
+#endif

@@ -1,0 +1,68 @@
+// Standard input spooled, and trailing bytes cut, in temporary files for
+// the filter (in the temporary folder; removed afterwards and on signals).
+#include "ilbmtool/input/ilbm_input.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "hostside/iff_extent.h"
+#include "hostside/tool_error.h"
+#include "ilbmtool/files/file_copy.h"
+#include "ilbmtool/files/input_checks.h"
+
+std::string repairHint(uint64_t count) {
+  return count == 1 ? "`ilbmtool repair` removes it"
+                    : "`ilbmtool repair` removes them";
+}
+
+std::string withRepairHint(const std::string &path,
+                           const std::string &message) {
+  try {
+    IffExtent extent = measureIff(path);
+    if (extent.hasBytesAfter())
+      return message + "; " + repairHint(extent.bytesAfter());
+  } catch (const ToolError &) {
+  }
+  return message;
+}
+
+IlbmInput::IlbmInput(const std::string &name) : path_(name) {
+  refuseFolder(name);
+  if (name == "-") {
+    copy_ = std::make_unique<TempFile>();
+    copyStdinTo(*copy_);
+    path_ = copy_->path();
+  } else if (isStreamFile(name)) {
+    // The filter seeks: a pipe given by name (<(...), a FIFO) is read first.
+    copy_ = std::make_unique<TempFile>();
+    copyNamedTo(name, *copy_);
+    path_ = copy_->path();
+  }
+  trimBytesAfterPicture(name);
+}
+
+void IlbmInput::trimBytesAfterPicture(const std::string &name) {
+  IffExtent extent;
+  try {
+    extent = measureIff(path_);
+  } catch (const ToolError &) {
+    return;  // the filter says what is wrong
+  }
+  if (!extent.hasBytesAfter()) return;
+  if (!copy_) {
+    copy_ = std::make_unique<TempFile>();
+    copyFileStart(path_, copy_->path(), extent.pictureBytes);
+    path_ = copy_->path();
+  } else if (truncate(path_.c_str(), static_cast<off_t>(extent.pictureBytes)) !=
+             0) {
+    throw ToolError(std::string("cannot write a temporary file: ") +
+                    strerror(errno));
+  }
+  uint64_t extra = extent.bytesAfter();
+  reportProblem(name, byteCount(extra) +
+                          (extra == 1 ? " after the picture was ignored; "
+                                      : " after the picture were ignored; ") +
+                          repairHint(extra));
+}

@@ -1,0 +1,38 @@
+// An ILBM file to read, by name or from standard input ("-"). The filter
+// opens files by name and seeks, so standard input, and a pipe or FIFO
+// given by name, is first copied to a temporary file. A file with bytes after
+// its picture (iff_extent.h), which the filter refuses, is read through a copy
+// of the picture alone, with a warning.
+#ifndef ILBMTOOL_HOST_ILBM_INPUT_H
+#define ILBMTOOL_HOST_ILBM_INPUT_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ilbmtool/files/safe_output.h"
+
+// "`ilbmtool repair` removes them" ("it" for one byte).
+std::string repairHint(uint64_t count);
+
+// `message` about the file at `path`, with the repair hint added when bytes
+// follow its picture (the refusal of an edit, which reads no trimmed copy).
+std::string withRepairHint(const std::string &path, const std::string &message);
+
+class IlbmInput {
+ public:
+  // Prints the warning "ilbmtool: NAME: N bytes after the picture were
+  // ignored; `ilbmtool repair` removes them" when it trims.
+  explicit IlbmInput(const std::string &name);
+
+  // The name to hand to the filter.
+  const std::string &path() const { return path_; }
+
+ private:
+  void trimBytesAfterPicture(const std::string &name);
+
+  std::unique_ptr<TempFile> copy_;
+  std::string path_;
+};
+
+#endif

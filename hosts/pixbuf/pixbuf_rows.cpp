@@ -1,0 +1,35 @@
+#include "pixbuf/pixbuf_rows.h"
+
+#include <memory>
+
+#include "hostside/array_rows.h"
+#include "hostside/encode_choice.h"
+#include "hostside/tool_error.h"
+
+namespace {
+
+constexpr int kBitsPerSample = 8;
+
+void checkLayout(const GdkPixbuf *pixbuf) {
+  int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+  if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
+      gdk_pixbuf_get_bits_per_sample(pixbuf) != kBitsPerSample ||
+      channels != (alpha ? 4 : 3))
+    throw ToolError("only 8-bit RGB and RGBA pixbufs can be saved as ILBM");
+}
+
+}  // namespace
+
+EncodePlan encodePlanOf(const GdkPixbuf *pixbuf) {
+  checkLayout(pixbuf);
+  PictureHeader header;
+  header.width = gdk_pixbuf_get_width(pixbuf);
+  header.height = gdk_pixbuf_get_height(pixbuf);
+  header.kind = PixelKind::Rgb8;
+  header.alphaFlattened = gdk_pixbuf_get_has_alpha(pixbuf);
+  return defaultEncodePlan(std::make_unique<ArrayRows>(
+      std::move(header), gdk_pixbuf_read_pixels(pixbuf),
+      static_cast<size_t>(gdk_pixbuf_get_rowstride(pixbuf)),
+      gdk_pixbuf_get_n_channels(pixbuf)));
+}

@@ -1,0 +1,141 @@
+// The worker's C interface: each call runs its C++ inside one catch that
+// keeps the message and answers a status.
+#include "wasm/page_api.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "hostside/kind_fallback.h"
+#include "hostside/kind_load.h"
+#include "hostside/load_page.h"
+#include "hostside/page_info.h"
+#include "hostside/save_picture.h"
+#include "hostside/tool_error.h"
+#include "ilbmfilter/ilbmfilter.h"
+#include "wasm/page_list.h"
+#include "wasm/pixel_sources.h"
+#include "wasm/rgba_sink.h"
+
+namespace {
+
+// The module's own answers between calls (the worker calls one at a time;
+// the filter itself keeps nothing).
+struct ApiState {
+  std::string lastError;
+  std::string pagesJson;
+};
+
+ApiState &state() {
+  static ApiState s;
+  return s;
+}
+
+// Runs `work`; false, with the message kept, when it throws.
+template <typename Work>
+bool guarded(Work &&work) {
+  state().lastError.clear();
+  try {
+    work();
+    return true;
+  } catch (const std::bad_alloc &) {
+    state().lastError = "out of memory";
+  } catch (const std::exception &e) {
+    state().lastError = e.what();
+  } catch (...) {
+    state().lastError = "unexpected failure";
+  }
+  return false;
+}
+
+SaveTarget targetFor(const char *path, int32_t placement, int32_t page) {
+  SaveTarget target{path, FMT_ILBM_PACKED_CAT};
+  target.name = path;
+  switch (placement) {
+    case ILBM_PLACE_PICTURE:
+      target.formatCode = FMT_ILBM_PACKED;
+      break;
+    case ILBM_PLACE_APPEND:
+      break;
+    case ILBM_PLACE_INSERT:
+      target.pageFlags = SAVE_INSERT_PAGE;
+      target.pageNumber = page;
+      break;
+    case ILBM_PLACE_REPLACE:
+      target.pageFlags = SAVE_REPLACE_PAGE;
+      target.pageNumber = page;
+      break;
+    default:
+      throw ToolError("unknown placement " + std::to_string(placement));
+  }
+  return target;
+}
+
+}  // namespace
+
+extern "C" {
+
+const char *ilbm_pages_json(const char *path) {
+  bool ok = guarded([&] { state().pagesJson = describeEveryPage(path); });
+  return ok ? state().pagesJson.c_str() : nullptr;
+}
+
+uint8_t *ilbm_decode_rgba(const char *path, int32_t page, int32_t *size) {
+  return ilbm_decode_rgba_within(path, page, INT32_MAX, INT32_MAX, size);
+}
+
+uint8_t *ilbm_decode_rgba_within(const char *path, int32_t page,
+                                 int32_t maxWidth, int32_t maxHeight,
+                                 int32_t *size) {
+  uint8_t *out = nullptr;
+  guarded([&] {
+    std::optional<KindPicture> kind = hostReaderPicture(path);
+    PageInfo info = kind ? kindPageInfo(*kind) : describePage(path, page);
+    checkPageExists(page, info.pageCount);
+    if (kind) checkKindLoadable(*kind);
+    PixelSize shown = sizeWithin(info.width, info.height, maxWidth, maxHeight);
+    RgbaSink sink(shown.width, shown.height);
+    if (kind)
+      loadKind(path, *kind, sink, false);
+    else
+      loadPage(path, info, sink, pageExtrasOf(path, page, false));
+    out = sink.release();
+    size[0] = sink.width();
+    size[1] = sink.height();
+  });
+  return out;
+}
+
+int32_t ilbm_save_rgba(const char *path, const uint8_t *rgba, int32_t width,
+                       int32_t height, int32_t placement, int32_t page) {
+  return guarded([&] {
+    SaveTarget target = targetFor(path, placement, page);
+    EncodePlan plan = planForRgba(rgba, width, height);
+    savePicture(target, plan);
+  });
+}
+
+int32_t ilbm_save_indexed(const char *path, const uint8_t *indexes,
+                          int32_t width, int32_t height,
+                          const uint8_t *paletteRgb, int32_t colours,
+                          int32_t placement, int32_t page) {
+  return guarded([&] {
+    SaveTarget target = targetFor(path, placement, page);
+    EncodePlan plan =
+        planForIndexes(indexes, width, height, paletteRgb, colours);
+    savePicture(target, plan);
+  });
+}
+
+int32_t ilbm_delete_page(const char *path, int32_t page) {
+  return guarded([&] {
+    PageInfo info = describePage(path, 1);
+    checkPageExists(page, info.pageCount);
+    removePage(path, page, info.pageCount);
+  });
+}
+
+const char *ilbm_last_error(void) { return state().lastError.c_str(); }
+
+void ilbm_free(void *pointer) { std::free(pointer); }
+
+}  // extern "C"

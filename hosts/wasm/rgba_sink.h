@@ -1,0 +1,71 @@
+// A page's rows as RGBA pixels, the layout of a canvas's ImageData.
+#ifndef WASM_RGBA_SINK_H
+#define WASM_RGBA_SINK_H
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "hostside/picture.h"
+#include "hostside/rgba_rows.h"
+#include "hostside/row_shrink.h"
+
+// Collects every row as red, green, blue, alpha bytes, as every host expands
+// them (hostside/rgba_rows.h): palette and gray values through their colours
+// (the transparent value gets alpha 0, the others 255), 16-bit samples cut
+// to their high byte. Given a smaller size,
+// it makes the rows smaller as they come (hostside's box means), holding
+// one row of the picture and the smaller picture, never the whole.
+class RgbaSink : public RowSink {
+ public:
+  // `width` x `height` pixels, at most the picture's on each side; 0 x 0
+  // means the picture's own size.
+  explicit RgbaSink(int32_t width = 0, int32_t height = 0)
+      : width_(width), height_(height) {}
+
+  void begin(const PictureHeader &header) override;
+  void writeRow(const uint8_t *row) override;
+  void finish() override {}
+
+  // The width() * height() * 4 bytes, top row first, allocated with malloc so
+  // that the page's script can take them and free them.
+  uint8_t *release() { return pixels_.release(); }
+  // The size of the pixels release() gives, once begin() has run.
+  int32_t width() const { return outWidth_; }
+  int32_t height() const { return outHeight_; }
+
+ private:
+  struct Free {
+    void operator()(uint8_t *p) const { std::free(p); }
+  };
+  int32_t width_;
+  int32_t height_;
+  int32_t outWidth_ = 0;
+  int32_t outHeight_ = 0;
+  PictureHeader header_;
+  RgbaExpansion expansion_;
+  std::unique_ptr<uint8_t, Free> pixels_;
+  size_t bytes_ = 0;
+  size_t filled_ = 0;
+  std::optional<RowShrinker> shrinker_;
+  std::vector<uint8_t> fullRow_;  // a row of the picture, before shrinking
+};
+
+// width * height * 4, or 0 when that does not fit in a size_t (wasm32's
+// 32 bits).
+size_t rgbaBytes(int32_t width, int32_t height);
+
+struct PixelSize {
+  int32_t width;
+  int32_t height;
+};
+
+// `width` x `height` made as small as it takes to fit in `maxWidth` x
+// `maxHeight` (each at least 1), keeping its shape as nearly as whole
+// pixels allow and no side below 1; unchanged when it fits.
+PixelSize sizeWithin(int32_t width, int32_t height, int32_t maxWidth,
+                     int32_t maxHeight);
+
+#endif

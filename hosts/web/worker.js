@@ -1,0 +1,254 @@
+// The page's worker: the filter as WebAssembly over an in-memory file
+// system. It holds the open document (DOC) and edits a copy of it (EDIT),
+// renamed over it only when the edit succeeded, as ilbmtool edits files.
+"use strict";
+
+const DOC = "/document.iff", EDIT = "/edit.iff", OPENED = "/opened.iff";
+// page_api.h
+const PLACE = {picture: 0, append: 1, insert: 2, replace: 3};
+const FMT_ILBM_PACKED = 111;
+// The most pixels a page is decoded at full size for (64 MiB of RGBA): the
+// view of a larger page is made smaller as its rows come, and what needs
+// it whole (its PNG, a move of it, a CAT file made of it to add pages to)
+// is refused with the limit.
+const FULL_SIZE_SIDE = 4096, FULL_SIZE_PIXELS = FULL_SIZE_SIDE * FULL_SIZE_SIDE;
+
+// FS.writeFile's option to keep the bytes it is given, a copy of no one's,
+// as the file's own instead of copying them.
+const OWN = {canOwn: true};
+
+let ilbm = null;
+let docPages = null;  // the document's pages, or null when there is none
+
+function base64Bytes(text) {
+  const raw = atob(text), bytes = new Uint8Array(raw.length);
+  for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+  return bytes;
+}
+
+// The module this browser runs: SIMD where it has WebAssembly SIMD (the page
+// asks), the portable build elsewhere. Each module's wasm and glue come
+// before this file in the worker's source (tools/bundle.js).
+async function startModule(simd) {
+  const [create, wasm] = simd ? [createIlbmModuleSimd, ILBM_SIMD_WASM_BASE64]
+                              : [createIlbmModule, ILBM_WASM_BASE64];
+  ilbm = await create({wasmBinary: base64Bytes(wasm)});
+}
+
+class FilterError extends Error {}
+
+function lastError() {
+  return ilbm.UTF8ToString(ilbm._ilbm_last_error());
+}
+
+// A C string on the module's heap for the duration of `use`.
+function withString(text, use) {
+  const bytes = new TextEncoder().encode(text + "\0");
+  const pointer = ilbm._malloc(bytes.length);
+  ilbm.HEAPU8.set(bytes, pointer);
+  try { return use(pointer); } finally { ilbm._free(pointer); }
+}
+
+function withBytes(bytes, use) {
+  const pointer = ilbm._malloc(Math.max(bytes.length, 1));
+  if (!pointer) throw new FilterError("out of memory");
+  ilbm.HEAPU8.set(bytes, pointer);
+  try { return use(pointer); } finally { ilbm._free(pointer); }
+}
+
+function pagesOf(path) {
+  const json = withString(path, p => ilbm._ilbm_pages_json(p));
+  if (!json) throw new FilterError(lastError());
+  return JSON.parse(ilbm.UTF8ToString(json));
+}
+
+// "page 2 is 16000 × 16000 pixels, over the limit ...", or "" when the document's
+// page `page` may be decoded at full size.
+function overLimit(page) {
+  const described = docPages && docPages[page - 1];
+  if (!described || described.width * described.height <= FULL_SIZE_PIXELS) return "";
+  return `page ${page} is ${described.width} \u00d7 ${described.height} pixels, over the ` +
+    `limit of ${FULL_SIZE_PIXELS.toLocaleString("en")} pixels (${FULL_SIZE_SIDE} \u00d7 ` +
+    `${FULL_SIZE_SIDE}) for a page at full size here`;
+}
+
+// Page `page` of `path` at full size or, given `within` ({width, height}),
+// made smaller as its rows come to fit in that box, decoded onto the
+// module's heap: `use` gets {width, height, pixels (its address), ms} and
+// may be async; the pixels are freed when it has finished. Nothing else
+// runs on the module meanwhile (the messages are answered one at a time),
+// so the heap does not move under a view of it.
+async function withDecoded(path, page, within, use) {
+  if (!within && overLimit(page)) throw new FilterError(overLimit(page));
+  const size = ilbm._malloc(8);
+  let pixels = 0;
+  try {
+    const started = performance.now();
+    pixels = withString(path, p => within
+      ? ilbm._ilbm_decode_rgba_within(p, page, within.width, within.height, size)
+      : ilbm._ilbm_decode_rgba(p, page, size));
+    const ms = performance.now() - started;
+    if (!pixels) throw new FilterError(lastError());
+    const width = ilbm.HEAP32[size >> 2], height = ilbm.HEAP32[(size >> 2) + 1];
+    return await use({width, height, pixels, ms});
+  } finally {
+    if (pixels) ilbm._ilbm_free(pixels);
+    ilbm._free(size);
+  }
+}
+
+// The decoded pixels as ImageData over the heap, not a copy of them.
+function imageDataOf({width, height, pixels}) {
+  return new ImageData(new Uint8ClampedArray(ilbm.HEAPU8.buffer, pixels, width * height * 4),
+                       width, height);
+}
+
+// RGBA pixels at `pixels` on the heap, saved at `placement`.
+function saveHeapRgba(path, {width, height, pixels}, placement, page) {
+  const ok = withString(path, p =>
+    ilbm._ilbm_save_rgba(p, pixels, width, height, PLACE[placement], page));
+  if (!ok) throw new FilterError(lastError());
+}
+
+function saveRgba(path, picture, placement, page) {
+  withBytes(picture.rgba, pixels => saveHeapRgba(path, {...picture, pixels}, placement, page));
+}
+
+// Runs `edit` (async) on a copy of the document (an empty file when there
+// is none, which the filter makes a "CAT " file of) and keeps the copy when
+// it works.
+async function editDocument(edit) {
+  const FS = ilbm.FS;
+  FS.writeFile(EDIT, docPages ? FS.readFile(DOC) : new Uint8Array(0), OWN);
+  try {
+    await edit(EDIT);
+    const pages = pagesOf(EDIT);
+    FS.rename(EDIT, DOC);
+    docPages = pages;
+  } catch (e) {
+    FS.unlink(EDIT);
+    throw e;
+  }
+}
+
+// Decoded pixels made opaque in place, for a page written anew: the
+// decode gives its transparent colour alpha 0, which the save would flatten
+// onto black; the page keeps that colour instead.
+function makeOpaque({width, height, pixels}) {
+  const rgba = ilbm.HEAPU8.subarray(pixels, pixels + width * height * 4);
+  for (let i = 3; i < rgba.length; i += 4) rgba[i] = 255;
+}
+
+// A document of one picture becomes a "CAT " file of that page before it
+// takes more pages.
+async function asCatFile(path) {
+  if (!docPages || docPages[0].formatCode !== FMT_ILBM_PACKED) return;
+  const single = path + ".single";
+  ilbm.FS.rename(path, single);
+  try {
+    ilbm.FS.writeFile(path, new Uint8Array(0));
+    await withDecoded(single, 1, null, decoded => {
+      makeOpaque(decoded);
+      saveHeapRgba(path, decoded, "append", 0);
+    });
+  } finally {
+    ilbm.FS.unlink(single);
+  }
+}
+
+const handlers = {
+  async ready({simd}) {
+    await startModule(simd);
+    return {fullSizePixels: FULL_SIZE_PIXELS, module: simd ? "SIMD" : "portable"};
+  },
+  open({bytes}) {
+    ilbm.FS.writeFile(OPENED, new Uint8Array(bytes), OWN);
+    try {
+      docPages = null;
+      const pages = pagesOf(OPENED);
+      ilbm.FS.rename(OPENED, DOC);
+      docPages = pages;
+    } finally {
+      if (!docPages) ilbm.FS.unlink(OPENED);
+    }
+    return {pages: docPages};
+  },
+  // A page to show, as an ImageBitmap the page's canvas takes over: the
+  // pixels are copied once, from the heap into a canvas whose bitmap is
+  // handed on, and never held in JavaScript. (createImageBitmap of the
+  // same ImageData took 50 to 80 ms more for 4096 x 4096.)
+  show({page, within}) {
+    return withDecoded(DOC, page, within, decoded => {
+      const {width, height, ms} = decoded;
+      const canvas = new OffscreenCanvas(width, height);
+      canvas.getContext("2d").putImageData(imageDataOf(decoded), 0, 0);
+      const bitmap = canvas.transferToImageBitmap();
+      return {picture: {width, height, ms}, bitmap, transfer: [bitmap]};
+    });
+  },
+  // A page as PNG, made here from the heap.
+  png({page}) {
+    return withDecoded(DOC, page, null, decoded => {
+      const canvas = new OffscreenCanvas(decoded.width, decoded.height);
+      canvas.getContext("2d").putImageData(imageDataOf(decoded), 0, 0);
+      return canvas.convertToBlob({type: "image/png"}).then(png => ({png}));
+    });
+  },
+  async add({pictures, placement, page}) {
+    await editDocument(async path => {
+      await asCatFile(path);
+      pictures.forEach((picture, i) => {
+        if (!docPages || placement === "append")
+          saveRgba(path, picture, "append", 0);
+        else if (placement === "replace" && i === 0)
+          saveRgba(path, picture, "replace", page);
+        else
+          saveRgba(path, picture, "insert", page + i);
+      });
+    });
+    return {pages: docPages};
+  },
+  async remove({page}) {
+    await editDocument(path => withString(path, p => {
+      if (!ilbm._ilbm_delete_page(p, page)) throw new FilterError(lastError());
+    }));
+    return {pages: docPages};
+  },
+  // The page's pixels stay on the heap while it is deleted and written anew.
+  async move({from, to}) {
+    await editDocument(path => withDecoded(path, from, null, decoded => {
+      makeOpaque(decoded);
+      withString(path, p => {
+        if (!ilbm._ilbm_delete_page(p, from)) throw new FilterError(lastError());
+      });
+      saveHeapRgba(path, decoded, "insert", to);
+    }));
+    return {pages: docPages};
+  },
+  // No document, before a new one is made from pictures.
+  close() {
+    docPages = null;
+    return {};
+  },
+  bytes() {
+    const bytes = ilbm.FS.readFile(DOC);
+    return {bytes, transfer: [bytes.buffer]};
+  },
+};
+
+async function answer(data) {
+  try {
+    const reply = await handlers[data.kind](data);
+    const transfer = reply.transfer || [];
+    delete reply.transfer;
+    self.postMessage({id: data.id, ...reply}, transfer);
+  } catch (e) {
+    self.postMessage({id: data.id, error: e instanceof FilterError ? e.message :
+                                          "unexpected failure: " + e});
+  }
+}
+
+// One message at a time, in order: a handler that waits (for a bitmap, a
+// PNG) keeps the next from using the heap under it.
+let answering = Promise.resolve();
+self.onmessage = ({data}) => { answering = answering.then(() => answer(data)); };

@@ -1,0 +1,33 @@
+// Decoding the pictures scanKind finds (kind_scan.h), row by row into a
+// sink, as loadPage decodes the filter's: every host shows the same pixels.
+#ifndef HOSTSIDE_KIND_LOAD_H
+#define HOSTSIDE_KIND_LOAD_H
+
+#include <string>
+
+#include "hostside/kind_scan.h"
+#include "hostside/page_info.h"
+#include "hostside/picture.h"
+
+// The picture described as the filter describes a page: one page of one,
+// its planes as bits per pixel, its coding's name, format code 0 (no format
+// of the filter's); `kind` and `notes` set.
+PageInfo kindPageInfo(const KindPicture &picture);
+
+// Throws ToolError, with a sentence fit for every host, when the picture
+// cannot be decoded: no BMHD or no pixel data, no pixels, sides beyond
+// ILBM_READ_MAX_SIDE or more bytes than ILBM_MAX_IMAGE_SIZE, planes or a
+// coding the reader does not know, or fewer bytes of pixel data than its
+// rows take at the least. Hosts call it before they tell anyone the size.
+void checkKindLoadable(const KindPicture &picture);
+
+// Decodes the picture of the file at `path` into `sink` (sink.begin() comes
+// with the first row; the caller calls finish()). Palette pictures become
+// Indexed rows (Gray without a CMAP); a mask plane makes Rgba8 rows, its
+// clear bits transparent, unless `opaque`, which also drops a transparent
+// colour. Throws ToolError, checkKindLoadable's first, then "damaged or
+// truncated picture data (N of H rows decoded)".
+void loadKind(const std::string &path, const KindPicture &picture,
+              RowSink &sink, bool opaque);
+
+#endif

@@ -1,0 +1,449 @@
+// The IFF picture kinds the hosts' own reader decodes (PBM, ACBM, ILBM with
+// vertical coding or a mask plane, an ANIM's first frame) show the same
+// pixels in ilbmtool decode, the gdk-pixbuf loader and the web module's C
+// interface: the pixels written, and the pixels ffmpeg and netpbm's
+// ilbmtoppm read from the same file where they are installed. A damaged
+// file of each kind fails in every host with the same sentence.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "host_decoders.h"
+#include "support/iff_kinds.h"
+#include "support/temp_dir.h"
+#include "wasm/page_api.h"
+
+namespace {
+
+struct LoaderEnvironment : testing::Environment {
+  void SetUp() override {
+    setenv("GDK_PIXBUF_MODULE_FILE", PIXBUF_TEST_LOADER_CACHE, 1);
+    // gdk-pixbuf picks a loader by the MIME type: ours knows ACBM and ANIM.
+    setenv("XDG_DATA_HOME", PIXBUF_TEST_XDG_DATA_HOME, 1);
+  }
+};
+const testing::Environment *const kEnvironment =
+    testing::AddGlobalTestEnvironment(new LoaderEnvironment);
+
+enum class Kind { Pbm, Acbm, Ilbm, Anim };
+
+struct Case {
+  const char *name;
+  Kind kind;
+  uint16_t width, height;
+  uint8_t planes;
+  uint8_t compression;  // PBM 0 or 1; ILBM and ANIM 0, 1 or 2
+  bool mask;
+};
+
+const Case kCases[] = {
+    {"pbm_raw_8_planes", Kind::Pbm, 33, 7, 8, 0, false},
+    {"pbm_byterun1_8_planes", Kind::Pbm, 64, 5, 8, 1, false},
+    {"pbm_byterun1_1_plane_odd", Kind::Pbm, 17, 3, 1, 1, false},
+    {"acbm_1_plane_odd", Kind::Acbm, 17, 4, 1, 0, false},
+    {"acbm_8_planes", Kind::Acbm, 40, 3, 8, 0, false},
+    {"acbm_5_planes", Kind::Acbm, 33, 2, 5, 0, false},
+    {"acbm_masked_odd", Kind::Acbm, 17, 3, 3, 0, true},
+    {"vertical_1_plane", Kind::Ilbm, 16, 5, 1, 2, false},
+    {"vertical_1_plane_masked_odd", Kind::Ilbm, 45, 3, 1, 2, true},
+    {"vertical_8_planes_odd", Kind::Ilbm, 37, 6, 8, 2, false},
+    {"vertical_with_mask", Kind::Ilbm, 21, 3, 4, 2, true},
+    {"mask_raw_1_plane", Kind::Ilbm, 17, 3, 1, 0, true},
+    {"mask_byterun1_8_planes", Kind::Ilbm, 35, 4, 8, 1, true},
+    {"anim_byterun1_8_planes", Kind::Anim, 19, 3, 8, 1, false},
+    {"anim_raw_1_plane", Kind::Anim, 16, 2, 1, 0, false},
+    {"anim_vertical_masked", Kind::Anim, 23, 4, 3, 2, true},
+};
+
+std::ostream &operator<<(std::ostream &out, const Case &c) {
+  return out << c.name;
+}
+
+constexpr int kAnimFrames = 3;
+
+Bytes fileOf(const Case &c, const KindSource &source) {
+  switch (c.kind) {
+    case Kind::Pbm:
+      return pbmFile(source, c.compression);
+    case Kind::Acbm:
+      return acbmFile(source);
+    case Kind::Ilbm:
+      return ilbmKindFile(source, c.compression);
+    case Kind::Anim:
+      break;
+  }
+  return animFile(source, c.compression, kAnimFrames);
+}
+
+bool onPath(const char *tool) {
+  gchar *found = g_find_program_in_path(tool);
+  g_free(found);
+  return found != nullptr;
+}
+
+// Runs `args` (no quoting needed: temporary names and fixed words) with
+// standard output into `out`; whether it succeeded.
+bool run(const std::vector<std::string> &args, const std::string &out) {
+  std::string command;
+  for (const std::string &a : args) command += "'" + a + "' ";
+  return std::system((command + ">'" + out + "' 2>/dev/null").c_str()) == 0;
+}
+
+// The same with standard error into `err`.
+bool runWithErrors(const std::vector<std::string> &args, const std::string &out,
+                   const std::string &err) {
+  std::string command;
+  for (const std::string &a : args) command += "'" + a + "' ";
+  return std::system((command + ">'" + out + "' 2>'" + err + "'").c_str()) == 0;
+}
+
+std::string textOf(const std::string &path) {
+  Bytes bytes = readFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string outputOf(const std::vector<std::string> &args,
+                     const std::string &out, bool *ok) {
+  *ok = run(args, out);
+  Bytes bytes = readFileBytes(out);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A PAM of RGB or RGB_ALPHA tuples, or a P6 PPM, as RGBA.
+Rgba fromNetpbm(const std::string &bytes) {
+  Rgba picture;
+  std::istringstream in(bytes);
+  std::string word;
+  int depth = 3, maxval = 0;
+  in >> word;
+  if (word == "P6") {
+    in >> picture.width >> picture.height >> maxval;
+    in.get();
+  } else {
+    while (in >> word && word != "ENDHDR") {
+      if (word == "WIDTH") in >> picture.width;
+      if (word == "HEIGHT") in >> picture.height;
+      if (word == "DEPTH") in >> depth;
+      if (word == "MAXVAL") in >> maxval;
+      if (word == "TUPLTYPE") in >> word;
+    }
+    in.get();
+  }
+  size_t count = size_t(picture.width) * size_t(picture.height);
+  size_t start = size_t(in.tellg());
+  if (maxval != 255 || bytes.size() < start + count * size_t(depth)) return {};
+  for (size_t i = 0; i < count; ++i) {
+    const char *p = bytes.data() + start + i * size_t(depth);
+    picture.pixels.insert(picture.pixels.end(),
+                          {uint8_t(p[0]), uint8_t(p[1]), uint8_t(p[2]),
+                           uint8_t(depth == 4 ? p[3] : 255)});
+  }
+  return picture;
+}
+
+Rgba byIlbmtool(const std::string &path) {
+  bool ok = false;
+  std::string pam =
+      outputOf({ILBMTOOL_PATH, "decode", "--format", "pam", path, "-"},
+               path + ".pam", &ok);
+  EXPECT_TRUE(ok);
+  return fromNetpbm(pam);
+}
+
+Rgba byFfmpeg(const std::string &path) {
+  bool ok = false;
+  std::string raw = outputOf({"ffmpeg", "-v", "error", "-i", path, "-frames:v",
+                              "1", "-f", "rawvideo", "-pix_fmt", "rgba", "-"},
+                             path + ".rgba", &ok);
+  EXPECT_TRUE(ok) << "ffmpeg refused " << path;
+  return {0, 0, Bytes(raw.begin(), raw.end())};
+}
+
+// ilbmtoppm's colours, with the alpha of its mask file where there is one.
+Rgba byNetpbm(const std::string &path, const TempDir &dir, bool mask) {
+  std::string maskFile = dir.file("mask.pbm");
+  std::vector<std::string> args = {"ilbmtoppm"};
+  if (mask) args.insert(args.end(), {"-maskfile", maskFile});
+  args.push_back(path);
+  bool ok = false;
+  Rgba picture = fromNetpbm(outputOf(args, dir.file("netpbm.ppm"), &ok));
+  EXPECT_TRUE(ok) << "ilbmtoppm refused " << path;
+  if (!mask || !ok) return picture;
+  Bytes maskBytes = readFileBytes(maskFile);
+  std::string pbm(maskBytes.begin(), maskBytes.end());
+  std::istringstream in(pbm);
+  std::string magic;
+  int width = 0, height = 0;
+  in >> magic >> width >> height;
+  in.get();
+  size_t start = size_t(in.tellg()), rowBytes = size_t(width + 7) / 8;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      // A set bit (black) where the picture shows.
+      uint8_t bits = uint8_t(pbm[start + size_t(y) * rowBytes + size_t(x / 8)]);
+      bool shows = (bits >> (7 - x % 8)) & 1;
+      picture.pixels[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3] =
+          shows ? 255 : 0;
+    }
+  return picture;
+}
+
+class KindsAgree : public testing::TestWithParam<Case> {};
+
+TEST_P(KindsAgree, InEveryHostAndWithThePeers) {
+  const Case &c = GetParam();
+  KindSource source = kindSource(c.width, c.height, c.planes, c.mask);
+  TempDir dir;
+  std::string path = dir.file("picture.lbm");
+  writeFileBytes(path, fileOf(c, source));
+  Rgba expected{c.width, c.height, expectedRgba(source)};
+
+  EXPECT_EQ(byIlbmtool(path), expected) << "ilbmtool";
+  EXPECT_EQ(decodedByLoader(path), expected) << "loader";
+  EXPECT_EQ(decodedByModule(path), expected) << "module";
+  // ffmpeg 5.1 decodes the first VDAT chunk into every plane, and reads no
+  // vertically coded ANIM: it agrees on a FORM ILBM of one plane, unmasked.
+  bool ffmpegReads =
+      c.compression != 2 || (c.kind == Kind::Ilbm && c.planes == 1 && !c.mask);
+  if (ffmpegReads && onPath("ffmpeg")) {
+    EXPECT_EQ(byFfmpeg(path).pixels, expected.pixels) << "ffmpeg";
+  }
+  // ilbmtoppm reads PBM of 8 planes only, and its rows unpadded: the even
+  // widths agree.
+  bool netpbmReads =
+      (c.kind == Kind::Pbm && c.planes == 8 && c.width % 2 == 0) ||
+      (c.kind == Kind::Ilbm && c.compression != 2);
+  if (netpbmReads && onPath("ilbmtoppm")) {
+    EXPECT_EQ(byNetpbm(path, dir, c.mask), expected) << "ilbmtoppm";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KindsAgree, testing::ValuesIn(kCases),
+                         [](const auto &info) { return info.param.name; });
+
+// A file of each kind whose BMHD claims more rows than it stores.
+struct Damaged {
+  const char *name;
+  Case picture;
+  uint16_t claimedHeight;
+  const char *words;  // what every host says
+};
+
+const Damaged kDamaged[] = {
+    {"pbm_runs_end_early",
+     {"", Kind::Pbm, 20, 4, 8, 1, false},
+     8,
+     "damaged or truncated picture data (4 of 8 rows decoded)"},
+    {"acbm_planes_too_short",
+     {"", Kind::Acbm, 17, 4, 5, 0, false},
+     9,
+     "the picture data is truncated: its 9 rows need at least"},
+    {"vertical_planes_too_short",
+     {"", Kind::Ilbm, 16, 4, 3, 2, false},
+     6,
+     "0 of 3 planes decoded from VDAT chunks"},
+    {"masked_rows_too_few",
+     {"", Kind::Ilbm, 17, 3, 2, 0, true},
+     5,
+     "the picture data is truncated: its 5 rows need at least"},
+    {"anim_frame_ends_early",
+     {"", Kind::Anim, 19, 3, 8, 1, false},
+     6,
+     "damaged or truncated picture data (3 of 6 rows decoded)"},
+};
+
+std::ostream &operator<<(std::ostream &out, const Damaged &d) {
+  return out << d.name;
+}
+
+// Where the BMHD's height lies: after "FORM" size type "BMHD" size and the
+// width, inside the ANIM's first FORM for an animation.
+constexpr size_t kHeightAt = 22;
+constexpr size_t kFrameHeightAt = 34;
+
+class KindsDamaged : public testing::TestWithParam<Damaged> {};
+
+TEST_P(KindsDamaged, FailInEveryHostWithTheSameSentence) {
+  const Damaged &d = GetParam();
+  KindSource source = kindSource(d.picture.width, d.picture.height,
+                                 d.picture.planes, d.picture.mask);
+  Bytes file = fileOf(d.picture, source);
+  size_t at = d.picture.kind == Kind::Anim ? kFrameHeightAt : kHeightAt;
+  file[at] = uint8_t(d.claimedHeight >> 8);
+  file[at + 1] = uint8_t(d.claimedHeight);
+  TempDir dir;
+  std::string path = dir.file("damaged.lbm");
+  writeFileBytes(path, file);
+
+  EXPECT_FALSE(runWithErrors({ILBMTOOL_PATH, "decode", path, dir.file("o.png")},
+                             dir.file("out"), dir.file("err")));
+  EXPECT_THAT(textOf(dir.file("err")), testing::HasSubstr(d.words));
+  EXPECT_FALSE(fileExists(dir.file("o.png")));
+  GError *error = nullptr;
+  EXPECT_EQ(gdk_pixbuf_new_from_file(path.c_str(), &error), nullptr);
+  EXPECT_THAT(error ? error->message : "", testing::HasSubstr(d.words));
+  g_clear_error(&error);
+  int32_t size[2] = {0, 0};
+  EXPECT_EQ(ilbm_decode_rgba(path.c_str(), 1, size), nullptr);
+  EXPECT_THAT(ilbm_last_error(), testing::HasSubstr(d.words));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KindsDamaged, testing::ValuesIn(kDamaged),
+                         [](const auto &info) { return info.param.name; });
+
+// A HAM or Extra Halfbrite first frame shows as the filter shows the same
+// planes in a FORM ILBM; with a mask plane, the same colours under the
+// mask's alpha.
+TEST(KindsModes, AFrameShowsAsTheFilterShowsThePicture) {
+  constexpr uint32_t kHam = 0x800, kHalfbrite = 0x80;  // CAMG modes
+  struct Mode {
+    uint32_t camg;
+    uint8_t planes;
+  } modes[] = {{kHam, 6}, {kHam, 8}, {kHalfbrite, 6}};
+  for (const Mode &mode : modes) {
+    SCOPED_TRACE(int(mode.planes));
+    TempDir dir;
+    KindSource source = kindSource(37, 4, mode.planes, false);
+    source.camg = mode.camg;
+    // Extra Halfbrite makes colours 32 to 63 of a CMAP of 32.
+    constexpr size_t kBrightColours = 32;
+    if (mode.camg == kHalfbrite) source.cmap.resize(3 * kBrightColours);
+    writeFileBytes(dir.file("ham.iff"), ilbmKindFile(source, 1));
+    Rgba byFilter = decodedByModule(dir.file("ham.iff"));
+    std::string anim = dir.file("ham.anim");
+    writeFileBytes(anim, animFile(source, 1, 2));
+    EXPECT_EQ(byIlbmtool(anim), byFilter) << "ilbmtool";
+    EXPECT_EQ(decodedByLoader(anim), byFilter) << "loader";
+    EXPECT_EQ(decodedByModule(anim), byFilter) << "module";
+
+    KindSource masked = kindSource(37, 4, mode.planes, true);
+    masked.camg = mode.camg;
+    masked.cmap = source.cmap;
+    writeFileBytes(anim, animFile(masked, 2, 2));
+    Rgba expected = byFilter;
+    for (size_t i = 0; i < masked.mask.size(); ++i)
+      expected.pixels[4 * i + 3] = masked.mask[i] ? 255 : 0;
+    EXPECT_EQ(decodedByModule(anim), expected) << "masked";
+  }
+}
+
+// A batch writes each kind to every output format: PNG (read back through
+// gdk-pixbuf), PAM with the mask's alpha, PPM with the colours alone.
+TEST(KindsBatch, WritesEveryKindToEveryFormat) {
+  TempDir dir;
+  KindSource plain = kindSource(18, 3, 8, false);
+  KindSource masked = kindSource(13, 5, 2, true);
+  writeFileBytes(dir.file("a.lbm"), pbmFile(plain, 1));
+  writeFileBytes(dir.file("b.iff"), ilbmKindFile(masked, 0));
+  KindSource opaque = masked;
+  opaque.mask.clear();
+  for (const char *format : {"png", "pam", "ppm"}) {
+    SCOPED_TRACE(format);
+    std::string out = dir.file(format);
+    EXPECT_TRUE(run({ILBMTOOL_PATH, "decode", "-q", "-o", out, "--format",
+                     format, dir.file("a.lbm"), dir.file("b.iff")},
+                    dir.file("log")));
+    std::string a = out + "/a." + format, b = out + "/b." + format;
+    bool png = std::string(format) == "png";
+    Rgba shownA = png ? decodedByLoader(a) : fromNetpbm(textOf(a));
+    Rgba shownB = png ? decodedByLoader(b) : fromNetpbm(textOf(b));
+    EXPECT_EQ(shownA, (Rgba{18, 3, expectedRgba(plain)}));
+    bool alpha = std::string(format) != "ppm";
+    EXPECT_EQ(shownB, (Rgba{13, 5, expectedRgba(alpha ? masked : opaque)}));
+  }
+}
+
+// gdk-pixbuf chooses a loader by the MIME type: with the loader's rule,
+// every kind is image/x-ilbm by its bytes alone, and by the name *.lbm.
+TEST(KindsMime, EveryKindIsAnIlbmImage) {
+  KindSource source = kindSource(16, 2, 2, false);
+  const Bytes files[] = {pbmFile(source, 1), acbmFile(source),
+                         animFile(source, 1, 2)};
+  for (const Bytes &file : files)
+    for (const char *name : {static_cast<const char *>("picture.lbm"),
+                             static_cast<const char *>(nullptr)}) {
+      gboolean uncertain = FALSE;
+      gchar *type =
+          g_content_type_guess(name, file.data(), file.size(), &uncertain);
+      EXPECT_STREQ(type, "image/x-ilbm") << (name ? name : "(bytes only)");
+      g_free(type);
+    }
+}
+
+// --opaque drops the mask plane: the colours alone, every pixel opaque.
+TEST(KindsOpaque, AMaskPlaneGivesWayToTheColours) {
+  TempDir dir;
+  std::string path = dir.file("masked.iff");
+  KindSource source = kindSource(19, 3, 3, true);
+  writeFileBytes(path, ilbmKindFile(source, 1));
+  bool ok = false;
+  Rgba shown = fromNetpbm(outputOf(
+      {ILBMTOOL_PATH, "decode", "--opaque", "--format", "pam", path, "-"},
+      dir.file("out.pam"), &ok));
+  EXPECT_TRUE(ok);
+  source.mask.clear();
+  EXPECT_EQ(shown, (Rgba{19, 3, expectedRgba(source)}));
+}
+
+// Every host names the kind and tells what it leaves out: ilbmtool info
+// (text and JSON) and decode, and the module's page list.
+TEST(KindsNoted, AnAnimationShowsItsFirstFrameAndSaysSo) {
+  TempDir dir;
+  std::string path = dir.file("walk.anim");
+  writeFileBytes(path, animFile(kindSource(16, 2, 2, false), 1, 3));
+  const char *note = "an animation of 3 frames; showing the first";
+
+  EXPECT_TRUE(run({ILBMTOOL_PATH, "info", path}, dir.file("info")));
+  std::string info = textOf(dir.file("info"));
+  EXPECT_THAT(info, testing::HasSubstr("ANIM (first frame of an animation"));
+  EXPECT_THAT(info, testing::HasSubstr(std::string("  note: ") + note));
+  EXPECT_TRUE(run({ILBMTOOL_PATH, "info", "--json", path}, dir.file("json")));
+  std::string json = textOf(dir.file("json"));
+  EXPECT_THAT(json, testing::HasSubstr("\"kind\": \"ANIM\""));
+  EXPECT_THAT(json, testing::HasSubstr(std::string("\"notes\": [\"") + note));
+  EXPECT_TRUE(runWithErrors({ILBMTOOL_PATH, "decode", path, dir.file("o.png")},
+                            dir.file("out"), dir.file("err")));
+  EXPECT_EQ(textOf(dir.file("err")),
+            std::string("ilbmtool: ") + path + ": " + note + "\n");
+  const char *pages = ilbm_pages_json(path.c_str());
+  ASSERT_NE(pages, nullptr) << ilbm_last_error();
+  EXPECT_THAT(pages, testing::HasSubstr(note));
+}
+
+TEST(KindsNoted, PerLinePalettesAreNamedNotDecoded) {
+  TempDir dir;
+  std::string path = dir.file("sham.iff");
+  KindSource source = kindSource(16, 2, 4, false);
+  Bytes file = ilbmKindFile(source, 0);
+  // A SHAM chunk after the FORM's chunks (its contents are never read).
+  Bytes sham = chunk("SHAM", Bytes(2 + 32 * 2, 0));
+  file.insert(file.end(), sham.begin(), sham.end());
+  uint32_t size = uint32_t(file.size() - 8);
+  for (int i = 0; i < 4; ++i)
+    file[4 + size_t(i)] = uint8_t(size >> (24 - 8 * i));
+  writeFileBytes(path, file);
+  const char *note = "colours may differ from the painter's";
+
+  EXPECT_TRUE(run({ILBMTOOL_PATH, "info", path}, dir.file("info")));
+  EXPECT_THAT(textOf(dir.file("info")), testing::HasSubstr(note));
+  EXPECT_TRUE(runWithErrors({ILBMTOOL_PATH, "decode", path, dir.file("o.png")},
+                            dir.file("out"), dir.file("err")));
+  EXPECT_THAT(textOf(dir.file("err")), testing::HasSubstr(note));
+  const char *pages = ilbm_pages_json(path.c_str());
+  ASSERT_NE(pages, nullptr) << ilbm_last_error();
+  EXPECT_THAT(pages, testing::HasSubstr(note));
+  // The filter decodes the picture itself: its pixels are the plain ones.
+  Bytes expected = expectedRgba(source);
+  int32_t shown[2] = {0, 0};
+  uint8_t *pixels = ilbm_decode_rgba(path.c_str(), 1, shown);
+  ASSERT_NE(pixels, nullptr) << ilbm_last_error();
+  EXPECT_EQ(Bytes(pixels, pixels + expected.size()), expected);
+  ilbm_free(pixels);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// The vertical run-length decoder on hand-made VDAT data: each command
+// kind, words past the plane's end, data that ends early; and its checking
+// pass (no plane) agrees with decoding on every case.
+#include "hostside/vertical_rle.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Case {
+  const char *name;
+  Bytes data;   // count u16, commands, words
+  Bytes plane;  // 2 rows of 4 bytes: column 0 is bytes 0-1 and 4-5
+  bool fills;
+};
+
+const Case kCases[] = {
+    {"copies_then_repeat",  // -3: three words; 2: one word twice... of 4
+     {0, 4, 0xfd, 1, 0xa1, 0xa2, 0xb1, 0xb2, 0xc1, 0xc2, 0, 2, 0xd1, 0xd2},
+     {0xa1, 0xa2, 0xc1, 0xc2, 0xb1, 0xb2, 0xd1, 0xd2},
+     true},
+    {"counted_copy_and_counted_repeat",  // 0: n words; 1: n repeats
+     {0, 4, 0, 1, 0, 1, 0xa1, 0xa2, 0, 3, 0xee, 0xff},
+     {0xa1, 0xa2, 0xee, 0xff, 0xee, 0xff, 0xee, 0xff},
+     true},
+    {"words_past_the_plane_are_dropped",
+     {0, 3, 100, 0x12, 0x34},
+     {0x12, 0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0x34},
+     true},
+    {"data_ends_inside_a_copy",
+     {0, 3, 0xfc, 1, 2, 3, 4, 5, 6},
+     {1, 2, 5, 6, 3, 4, 0, 0},
+     false},
+    {"too_few_commands", {0, 3, 2, 9, 9}, {9, 9, 0, 0, 9, 9, 0, 0}, false},
+    {"count_beyond_the_data", {0, 9, 2, 9, 9}, Bytes(8), false},
+};
+
+class VerticalRle : public testing::TestWithParam<Case> {};
+
+TEST_P(VerticalRle, FillsThePlaneColumnByColumn) {
+  const Case &c = GetParam();
+  Bytes plane(8);
+  EXPECT_EQ(
+      decodeVerticalPlane(c.data.data(), c.data.size(), plane.data(), 4, 2),
+      c.fills);
+  EXPECT_EQ(plane, c.plane);
+  EXPECT_EQ(decodeVerticalPlane(c.data.data(), c.data.size(), nullptr, 4, 2),
+            c.fills);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, VerticalRle, testing::ValuesIn(kCases),
+                         [](const auto &info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,264 @@
+// The web page's C interface, natively and under node: what the page itself
+// does not reach (indexed pixels, a transparent colour), the placements, and
+// failures that answer 0 with ilbmtool's sentence instead of throwing.
+#include "wasm/page_api.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/iff_kinds.h"
+#include "support/ilbm_pictures.h"
+#include "support/temp_dir.h"
+#include "wasm/rgba_sink.h"
+
+namespace {
+
+using Pixels = std::vector<uint8_t>;
+
+struct Decoded {
+  int32_t width = 0;
+  int32_t height = 0;
+  Pixels rgba;
+};
+
+Decoded decode(const std::string &path, int32_t page) {
+  int32_t size[2] = {0, 0};
+  uint8_t *pixels = ilbm_decode_rgba(path.c_str(), page, size);
+  EXPECT_NE(pixels, nullptr) << ilbm_last_error();
+  Decoded out{size[0], size[1], {}};
+  if (pixels) {
+    out.rgba.assign(pixels, pixels + size_t(size[0]) * size_t(size[1]) * 4);
+    ilbm_free(pixels);
+  }
+  return out;
+}
+
+std::string pages(const std::string &path) {
+  const char *json = ilbm_pages_json(path.c_str());
+  EXPECT_NE(json, nullptr) << ilbm_last_error();
+  return json ? json : "";
+}
+
+void writeBytes(const std::string &path, const Bytes &bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char *>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+// A width x 1 RGBA row of one grey level per page, so pages tell apart.
+Pixels greyRow(int32_t width, uint8_t level) {
+  Pixels row;
+  for (int32_t x = 0; x < width; ++x)
+    row.insert(row.end(), {level, level, level, 255});
+  return row;
+}
+
+TEST(PageApi, IndexedPixelsComeBackThroughTheirPalette) {
+  TempDir dir;
+  std::string path = dir.file("indexed.iff");
+  const uint8_t palette[] = {255, 0, 0, 0, 255, 0, 0, 0, 255};
+  const uint8_t indexes[] = {0, 1, 2, 2, 1, 0, 1, 1, 1, 0};  // 5 x 2
+  ASSERT_EQ(ilbm_save_indexed(path.c_str(), indexes, 5, 2, palette, 3,
+                              ILBM_PLACE_PICTURE, 1),
+            1)
+      << ilbm_last_error();
+  // Three colours take two planes.
+  EXPECT_NE(pages(path).find("\"planes\": 2"), std::string::npos)
+      << pages(path);
+  Decoded picture = decode(path, 1);
+  ASSERT_EQ(picture.width, 5);
+  ASSERT_EQ(picture.height, 2);
+  for (size_t i = 0; i < 10; ++i) {
+    const uint8_t *colour = palette + indexes[i] * 3;
+    EXPECT_EQ(
+        Pixels(picture.rgba.begin() + i * 4, picture.rgba.begin() + i * 4 + 4),
+        (Pixels{colour[0], colour[1], colour[2], 255}))
+        << "pixel " << i;
+  }
+}
+
+TEST(PageApi, TheTransparentColourHasAlphaZero) {
+  TempDir dir;
+  std::string path = dir.file("masked.iff");
+  BmhdFields fields = pictureFields(4, 1, 1, 0, 2);  // masking 2
+  fields.transparentColour = 1;
+  Bytes palette = {10, 20, 30, 40, 50, 60};
+  writeBytes(path,
+             ilbmForm(fields, {cmap(palette)}, planarRow({0, 1, 1, 0}, 1)));
+  Decoded picture = decode(path, 1);
+  ASSERT_EQ(picture.rgba.size(), 16u);
+  EXPECT_EQ(picture.rgba, (Pixels{10, 20, 30, 255, 40, 50, 60, 0, 40, 50, 60, 0,
+                                  10, 20, 30, 255}));
+}
+
+// The IFF kinds the hosts read beside the filter, in the module itself (under
+// node in the wasm preset): the pixels written, and the kind in the list.
+TEST(PageApi, OtherIffKindsDecodeAsEveryHostDecodesThem) {
+  TempDir dir;
+  KindSource plain = kindSource(21, 3, 8, false);
+  KindSource masked = kindSource(17, 2, 3, true);
+  struct Kind {
+    const char *kind;
+    Bytes file;
+    const KindSource &source;
+  } kinds[] = {{"PBM", pbmFile(plain, 1), plain},
+               {"ACBM", acbmFile(plain), plain},
+               {"ILBM", ilbmKindFile(plain, 2), plain},
+               {"ILBM", ilbmKindFile(masked, 1), masked},
+               {"ANIM", animFile(masked, 2, 2), masked}};
+  for (const Kind &k : kinds) {
+    SCOPED_TRACE(k.kind);
+    std::string path = dir.file("kind.lbm");
+    writeBytes(path, k.file);
+    EXPECT_NE(pages(path).find(std::string("\"kind\": \"") + k.kind),
+              std::string::npos)
+        << pages(path);
+    Decoded picture = decode(path, 1);
+    EXPECT_EQ(picture.width, k.source.width);
+    EXPECT_EQ(picture.rgba, expectedRgba(k.source));
+  }
+}
+
+TEST(PageApi, PagesAreAppendedInsertedReplacedAndDeleted) {
+  TempDir dir;
+  std::string path = dir.file("book.iff");
+  auto save = [&](uint8_t level, int32_t placement, int32_t page) {
+    Pixels row = greyRow(6, level);
+    ASSERT_EQ(ilbm_save_rgba(path.c_str(), row.data(), 6, 1, placement, page),
+              1)
+        << ilbm_last_error();
+  };
+  save(10, ILBM_PLACE_APPEND, 0);   // made as a CAT file of one page
+  save(20, ILBM_PLACE_APPEND, 0);   // 10 20
+  save(30, ILBM_PLACE_INSERT, 1);   // 30 10 20
+  save(40, ILBM_PLACE_REPLACE, 3);  // 30 10 40
+  ASSERT_EQ(ilbm_delete_page(path.c_str(), 2), 1) << ilbm_last_error();
+  std::string json = pages(path);
+  EXPECT_NE(json.find("\"pageCount\": 2"), std::string::npos) << json;
+  EXPECT_EQ(decode(path, 1).rgba, greyRow(6, 30));
+  EXPECT_EQ(decode(path, 2).rgba, greyRow(6, 40));
+}
+
+TEST(PageApi, AShrunkPageIsTheMeanOfTheBoxesItsPixelsCover) {
+  TempDir dir;
+  std::string path = dir.file("four.iff");
+  // 4 x 2: each half of the picture has its own mean.
+  const Pixels rgba = {0,   0,   0, 255, 100, 100, 100, 255, 200, 0,  0,
+                       255, 0,   0, 200, 255, 20,  20,  20,  255, 40, 40,
+                       40,  255, 0, 200, 0,   255, 0,   0,   0,   255};
+  ASSERT_EQ(
+      ilbm_save_rgba(path.c_str(), rgba.data(), 4, 2, ILBM_PLACE_PICTURE, 1), 1)
+      << ilbm_last_error();
+  struct Case {
+    int32_t maxWidth, maxHeight, width, height;
+  } cases[] = {{2, 1, 2, 1},   {100, 100, 4, 2}, {2, 100, 2, 1},
+               {100, 1, 2, 1}, {1, 1, 1, 1},     {4, 2, 4, 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.maxWidth) + " x " +
+                 std::to_string(c.maxHeight));
+    int32_t size[2] = {0, 0};
+    uint8_t *pixels =
+        ilbm_decode_rgba_within(path.c_str(), 1, c.maxWidth, c.maxHeight, size);
+    ASSERT_NE(pixels, nullptr) << ilbm_last_error();
+    Pixels got(pixels, pixels + size_t(size[0]) * size_t(size[1]) * 4);
+    ilbm_free(pixels);
+    EXPECT_EQ(size[0], c.width);
+    EXPECT_EQ(size[1], c.height);
+    if (c.width == 4) {
+      EXPECT_EQ(got, rgba);
+    } else if (c.width == 2) {
+      EXPECT_EQ(got, (Pixels{40, 40, 40, 255, 50, 50, 50, 255}));
+    }
+  }
+}
+
+TEST(PageApi, SizesWithinABoxKeepTheirShape) {
+  struct Case {
+    int32_t width, height, maxWidth, maxHeight;
+    PixelSize expected;
+  } cases[] = {
+      {16000, 16000, 80, 80, {80, 80}}, {16000, 16000, 240, 80, {80, 80}},
+      {16000, 10, 240, 80, {240, 1}},   {10, 16000, 240, 80, {1, 80}},
+      {320, 200, 240, 80, {128, 80}},   {320, 200, 320, 200, {320, 200}},
+      {50, 40, 240, 80, {50, 40}},      {5000, 4000, 4579, 3663, {4579, 3663}},
+  };
+  for (const Case &c : cases) {
+    PixelSize got = sizeWithin(c.width, c.height, c.maxWidth, c.maxHeight);
+    EXPECT_EQ(got.width, c.expected.width) << c.width << " x " << c.height;
+    EXPECT_EQ(got.height, c.expected.height) << c.width << " x " << c.height;
+  }
+}
+
+TEST(PageApi, FailuresAnswerZeroWithTheToolsSentence) {
+  TempDir dir;
+  std::string missing = dir.file("missing.iff");
+  std::string damaged = dir.file("damaged.iff");
+  std::string single = dir.file("single.iff");
+  Bytes whole = ilbmForm(pictureFields(8, 2, 1, 0), {},
+                         join({planarRow({1}, 1), planarRow({1}, 1)}));
+  writeBytes(damaged, Bytes(whole.begin(), whole.end() - 3));
+  // 11585 x 11585 pixels claimed (512 MiB of RGBA) in 8 KB: refused before
+  // the page's pixels are allocated.
+  std::string huge = dir.file("huge.iff");
+  writeBytes(huge,
+             ilbmForm(pictureFields(11585, 11585, 1, 1), {}, Bytes(8000)));
+  // The tool's repair hint is ilbmtool's own: the page names no program.
+  std::string padded = dir.file("padded.iff");
+  writeBytes(padded, join({whole, Bytes(2, 0)}));
+  std::string stopped = dir.file("stopped.iff");
+  writeBytes(stopped, group("CAT ", "EDIT", {whole, whole}));
+  Pixels row = greyRow(2, 5);
+  ASSERT_EQ(
+      ilbm_save_rgba(single.c_str(), row.data(), 2, 1, ILBM_PLACE_PICTURE, 1),
+      1);
+  int32_t size[2];
+  struct Case {
+    const char *what;
+    std::function<bool()> failed;
+    const char *sentence;
+  } cases[] = {
+      {"missing file",
+       [&] { return !ilbm_decode_rgba(missing.c_str(), 1, size); },
+       "cannot open: No such file or directory"},
+      {"damaged pages", [&] { return !ilbm_pages_json(damaged.c_str()); },
+       "damaged ILBM file (its chunks do not add up)"},
+      {"damaged decode",
+       [&] { return !ilbm_decode_rgba(damaged.c_str(), 1, size); },
+       "damaged ILBM file (its chunks do not add up)"},
+      {"a picture its bytes cannot hold",
+       [&] { return !ilbm_decode_rgba(huge.c_str(), 1, size); },
+       "the picture data is truncated: its 11585 rows need at least 278040 "
+       "bytes, and the file holds 8036 from the picture's first chunk on"},
+      {"bytes after the picture",
+       [&] { return !ilbm_pages_json(padded.c_str()); },
+       "2 bytes follow the picture"},
+      {"a stopped in-place edit",
+       [&] { return !ilbm_pages_json(stopped.c_str()); },
+       "an in-place edit of this file was stopped before it finished (its "
+       "pages may be half moved or out of order)"},
+      {"replace in a single picture",
+       [&] {
+         return !ilbm_save_rgba(single.c_str(), row.data(), 2, 1,
+                                ILBM_PLACE_REPLACE, 9);
+       },
+       "the file is not a multi-page (CAT) ILBM file"},
+      {"delete in a single picture",
+       [&] { return !ilbm_delete_page(single.c_str(), 1); },
+       "the file is not a multi-page (CAT) ILBM file"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(c.failed());
+    EXPECT_EQ(std::string(ilbm_last_error()), c.sentence);
+  }
+  // A call that succeeds clears the sentence.
+  EXPECT_NE(ilbm_pages_json(single.c_str()), nullptr);
+  EXPECT_EQ(std::string(ilbm_last_error()), "");
+}
+
+}  // namespace
