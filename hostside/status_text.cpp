@@ -1,6 +1,7 @@
 // Messages for the filter's status codes.
 #include "hostside/status_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -55,11 +56,19 @@ std::string otherFormText(const std::string &path) {
       {"RGB8",
        "an RGB8 picture: run-length coded 24-bit RGB pixels, not bitplanes"},
       {"DEEP", "a DEEP picture: chunky truecolour pixels, not bitplanes"},
+      {"ANIM", "an ANIM animation"},
   };
+  const std::string kIlbmOnly = "; only ILBM pictures are read";
   std::string type = pictureType(path);
   for (const Kind &kind : kKinds)
-    if (type == kind.type)
-      return std::string(kind.what) + "; only ILBM pictures are read";
+    if (type == kind.type) return std::string(kind.what) + kIlbmOnly;
+  // Any other type made of printable characters is some other IFF file (a
+  // sound, a text), whole or not: not a damaged picture.
+  bool printable = type.size() == 4 &&
+                   std::all_of(type.begin(), type.end(),
+                               [](char c) { return c >= ' ' && c <= '~'; });
+  if (printable && type != "ILBM")
+    return "an IFF \"" + type + "\" file, not a picture" + kIlbmOnly;
   return "";
 }
 

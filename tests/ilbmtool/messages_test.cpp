@@ -46,6 +46,8 @@ TEST_F(Messages, EachLineNamesTheFileAtFault) {
       {"RGBN", "an RGBN picture", ""},
       {"RGB8", "an RGB8 picture", ""},
       {"DEEP", "a DEEP picture", ""},
+      // Not a picture at all: an IFF sound, whole.
+      {"8SVX", "an IFF \"8SVX\" file, not a picture", ""},
   };
   std::vector<Case> cases;
   for (const Kind &k : kinds) {
