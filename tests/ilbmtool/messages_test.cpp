@@ -112,9 +112,19 @@ TEST_F(Messages, EachLineNamesTheFileAtFault) {
   for (const std::vector<std::string> &args :
        std::vector<std::vector<std::string>>{{"info", folder},
                                              {"decode", folder, path("o.png")},
-                                             {"encode", folder, path("o.iff")}})
+                                             {"encode", folder, path("o.iff")},
+                                             {"delete", folder, "--page", "1"},
+                                             {"repair", folder}})
     cases.push_back({args[0] + " a folder", args, 1, folder,
                      ": cannot read it: a folder, not a file"});
+  // A folder where an output goes.
+  for (const std::vector<std::string> &args :
+       std::vector<std::vector<std::string>>{
+           {"encode", page, folder},
+           {"encode", page, folder, "--cat"},
+           {"decode", book, folder, "--format", "png"}})
+    cases.push_back({args[0] + " into a folder", args, 1, folder,
+                     ": cannot replace it: a folder, not a file"});
   std::string noFolder = path("none/out.iff");
   cases.push_back(
       {"no folder", {"encode", page, noFolder}, 1, noFolder, "no such folder"});

@@ -6,6 +6,7 @@
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
+#include "ilbmtool/files/input_checks.h"
 #include "ilbmtool/files/output_checks.h"
 #include "ilbmtool/files/page_edit.h"
 #include "ilbmtool/input/ilbm_input.h"
@@ -13,6 +14,7 @@
 namespace {
 
 void deletePage(const std::string &name, int32_t page, bool inPlace) {
+  refuseFolder(name);
   std::string path = replaceableTarget(name);
   PageInfo info;
   try {

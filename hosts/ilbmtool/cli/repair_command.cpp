@@ -12,6 +12,7 @@
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
 #include "ilbmtool/files/file_copy.h"
+#include "ilbmtool/files/input_checks.h"
 #include "ilbmtool/files/output_checks.h"
 #include "ilbmtool/files/safe_output.h"
 #include "ilbmtool/files/unfinished_mark.h"
@@ -47,6 +48,7 @@ std::string unmark(const std::string &name, const IffExtent &extent,
 // Repairs `name` (or only says what it would do); returns the line to print.
 std::string repairFile(const std::string &name, const RepairOptions &options) {
   bool dryRun = options.dryRun;
+  refuseFolder(name);
   IffExtent extent = measureIff(name);
   if (extent.markedUnfinished) return unmark(name, extent, options);
   if (!extent.problem.empty())

@@ -55,6 +55,8 @@ std::string replaceableTarget(const std::string &target) {
   checkLinksOf(target);
   struct stat info;
   if (stat(target.c_str(), &info) != 0) return target;  // a new file
+  if (S_ISDIR(info.st_mode))
+    throw ToolError::about(target, "cannot replace it: a folder, not a file");
   if (!S_ISREG(info.st_mode))
     throw ToolError::about(target, "cannot replace it: not a regular file");
   // The effective ids decide, as they would for open(2).
