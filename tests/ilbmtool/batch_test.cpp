@@ -73,4 +73,34 @@ TEST_F(Batch, JobsBeyondTheOpenFileLimitAreLowered) {
   EXPECT_EQ(filesIn(path("out")).size(), 300u);
 }
 
+// On a terminal the progress bar is redrawn on one line; a warning from a
+// job is written on a line of its own, never onto the bar's end.
+TEST_F(Batch, OnATerminalAWarningTakesALineOfItsOwn) {
+  std::vector<std::string> args{"decode", "-o", path("out"), "-j", "3"};
+  for (int i = 0; i < 12; ++i) {
+    std::string name = "p" + std::to_string(i);
+    std::string iff = encodedPng(name, palettePicture(40, 30, 5, 4));
+    // Every third one with bytes after the picture, which are ignored with
+    // a warning.
+    if (i % 3 == 0) {
+      Bytes bytes = readFileBytes(iff);
+      bytes.insert(bytes.end(), {'j', 'u', 'n', 'k'});
+      writeFileBytes(iff, bytes);
+    }
+    args.push_back(iff);
+  }
+  ToolRun run = runOnTerminal(args, 0, [] { return false; });
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  size_t warnings = 0;
+  for (size_t at = 0;
+       (at = run.err.find("ilbmtool: ", at)) != std::string::npos; ++at) {
+    ++warnings;
+    // Cleared ("\r\033[K") or after a line end, not after the bar's text.
+    bool fresh = at == 0 || run.err[at - 1] == '\n' ||
+                 (at >= 3 && run.err.compare(at - 3, 3, "\033[K") == 0);
+    EXPECT_TRUE(fresh) << run.err.substr(at < 40 ? 0 : at - 40, 80);
+  }
+  EXPECT_EQ(warnings, 4u) << run.err;
+}
+
 }  // namespace

@@ -4,8 +4,6 @@
 // multi-page edit leaves the old file; an --in-place edit runs to its end
 // first.
 #include <fcntl.h>
-#include <pty.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,52 +112,6 @@ TEST_F(Interrupt, ABatchStopsWithNothingHalfWritten) {
         ok({"info", out + "/" + name});
     }
   }
-}
-
-// Runs the tool with a terminal as its standard error, and so with a
-// progress bar; `signal` goes to it once `ready` holds. Returns its exit
-// code and all it wrote to the terminal.
-ToolRun runOnTerminal(const std::vector<std::string> &args, int signal,
-                      const std::function<bool()> &ready) {
-  int master = -1, slave = -1;
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    for (int fd : {0, 1, 2}) dup2(slave, fd);
-    std::vector<std::string> words{ILBMTOOL_PATH};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(slave);
-  fcntl(master, F_SETFL, O_NONBLOCK);
-  ToolRun run;
-  auto drain = [&] {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(master, buffer, sizeof buffer)) > 0)
-      run.err.append(buffer, n);
-    return n == 0 ||
-           (n < 0 && errno == EIO);  // the terminal's other end closed
-  };
-  bool sent = false;
-  for (auto end = Clock::now() + std::chrono::seconds(60);
-       Clock::now() < end;) {
-    bool closed = drain();
-    if (!sent && ready()) sent = kill(pid, signal) == 0;
-    if (closed) break;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  drain();
-  close(master);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
 }
 
 // On a terminal the bar is redrawn on one line; the interrupt's count is

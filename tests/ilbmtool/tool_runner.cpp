@@ -3,10 +3,14 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -107,4 +111,47 @@ std::vector<std::string> filesIn(const std::string &dir) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+ToolRun runOnTerminal(const std::vector<std::string> &args, int signal,
+                      const std::function<bool()> &ready) {
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    for (int fd : {0, 1, 2}) dup2(slave, fd);
+    std::vector<std::string> words{ILBMTOOL_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(slave);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  ToolRun run;
+  auto drain = [&] {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(master, buffer, sizeof buffer)) > 0)
+      run.err.append(buffer, n);
+    return n == 0 ||
+           (n < 0 && errno == EIO);  // the terminal's other end closed
+  };
+  bool sent = false;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       std::chrono::steady_clock::now() < end;) {
+    bool closed = drain();
+    if (!sent && ready()) sent = kill(pid, signal) == 0;
+    if (closed) break;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  drain();
+  close(master);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
 }

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,12 @@ class RunningTool {
 ToolRun runTool(const std::vector<std::string> &args,
                 const std::string &stdinPath = "");
 ToolRun runTool(const ToolLaunch &launch, const std::vector<std::string> &args);
+
+// Runs the tool with a terminal as its standard error, and so with a
+// progress bar; `signal` (0 for none) goes to it once `ready` holds.
+// Returns its exit code and all it wrote to the terminal (in `err`).
+ToolRun runOnTerminal(const std::vector<std::string> &args, int signal,
+                      const std::function<bool()> &ready);
 
 // True when the tests were built next to ilbmtool.
 bool toolAvailable();

@@ -12,6 +12,7 @@
 #include "ilbmtool/cli/commands.h"
 #include "ilbmtool/files/output_checks.h"
 #include "ilbmtool/files/safe_output.h"
+#include "ilbmtool/files/stderr_lines.h"
 #include "ilbmtool/formats/output_format.h"
 #include "ilbmtool/formats/output_sink.h"
 #include "ilbmtool/input/ilbm_input.h"
@@ -81,7 +82,7 @@ std::string firstPageNote(const std::string &input,
   if (options.allPages || options.page != 0 || pageCount <= 1) return "";
   std::string note = "page 1 of " + std::to_string(pageCount);
   if (!options.outputDir.empty()) return " (" + note + ")";
-  reportProblem(input, note + " (--all-pages for all)");
+  report(input, note + " (--all-pages for all)");
   return "";
 }
 
@@ -109,7 +110,7 @@ std::string decodeFile(const std::string &input, const std::string &output,
     PageInfo page = pages[i] == 1 ? first : describePage(file.path(), pages[i]);
     for (const std::string &note :
          kind ? first.notes : filterPageNotes(file.path(), pages[i]))
-      reportProblem(input, note);
+      report(input, note);
     decodePageTo(file.path(), page, kind, files[i], format, options, png);
     written += (written.empty() ? "" : ", ") + targets[i];
   }

@@ -12,6 +12,7 @@
 #include "ilbmtool/files/output_checks.h"
 #include "ilbmtool/files/page_edit.h"
 #include "ilbmtool/files/safe_output.h"
+#include "ilbmtool/files/stderr_lines.h"
 #include "ilbmtool/formats/alpha.h"
 #include "ilbmtool/formats/encode_plan.h"
 #include "ilbmtool/formats/input_picture.h"
@@ -165,9 +166,9 @@ std::string encodeFile(const std::string &input, const std::string &output,
   source = withTransparentColour(std::move(source), options, background);
   BmhdPatch patch = patchFor(source->header());
   if (source->header().alphaFlattened)
-    reportProblem(
-        input, "transparency flattened onto " + colour +
-                   (options.background.empty() ? " (use --background)" : ""));
+    report(input,
+           "transparency flattened onto " + colour +
+               (options.background.empty() ? " (use --background)" : ""));
   EncodePlan plan =
       planEncoding(std::move(source), options.depth, options.dither);
   if (options.cat) return writePage(output, plan, options, patch);

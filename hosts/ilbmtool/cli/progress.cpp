@@ -16,11 +16,15 @@ Progress::Progress(int total, bool bar, bool quiet, std::string verb)
       quiet_(quiet),
       verb_(std::move(verb)) {
   sayOnInterrupt(&onInterrupt_);
+  setLineOwner(this);
   std::lock_guard<std::mutex> guard(lock_);
   if (bar_) drawBar();
 }
 
-Progress::~Progress() { sayOnInterrupt(nullptr); }
+Progress::~Progress() {
+  setLineOwner(nullptr);
+  sayOnInterrupt(nullptr);
+}
 
 void Progress::clearBar() {
   if (!bar_) return;

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "ilbmtool/files/interrupt_cleanup.h"
+#include "ilbmtool/files/stderr_lines.h"
 
-class Progress {
+class Progress : LineOwner {
  public:
   // `bar`: draw a bar that is redrawn in place (for a terminal); otherwise
   // one plain line per finished file. `quiet`: only failures are shown.
-  // While it lives, an interrupt says how many outputs were finished.
+  // While it lives, an interrupt says how many outputs were finished, and
+  // report()'s lines are written around the bar.
   Progress(int total, bool bar, bool quiet, std::string verb);
   ~Progress();
   Progress(const Progress &) = delete;
@@ -26,6 +28,11 @@ class Progress {
  private:
   void clearBar();
   void drawBar();
+  std::mutex &mutex() override { return lock_; }
+  void clear() override { clearBar(); }
+  void redraw() override {
+    if (bar_) drawBar();
+  }
 
   std::mutex lock_;
   int total_;

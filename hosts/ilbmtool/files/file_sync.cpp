@@ -10,6 +10,7 @@
 
 #include "hostside/descriptor.h"
 #include "hostside/tool_error.h"
+#include "ilbmtool/files/stderr_lines.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void syncFolderOf(const std::string &path) {
   if (dir.fd() >= 0 &&
       (fsync(dir.fd()) == 0 || errno == EINVAL || errno == ENOTSUP))
     return;
-  reportProblem(path, "written, but its folder " + folder +
-                          " cannot be flushed to the disk (" + systemMessage() +
-                          "): the change may not survive a power loss");
+  report(path, "written, but its folder " + folder +
+                   " cannot be flushed to the disk (" + systemMessage() +
+                   "): the change may not survive a power loss");
 }

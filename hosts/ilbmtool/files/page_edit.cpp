@@ -10,6 +10,7 @@
 #include "ilbmtool/files/file_sync.h"
 #include "ilbmtool/files/interrupt_cleanup.h"
 #include "ilbmtool/files/safe_output.h"
+#include "ilbmtool/files/stderr_lines.h"
 #include "ilbmtool/files/unfinished_mark.h"
 
 namespace {
@@ -68,7 +69,7 @@ void editInPlace(const std::string &target, int32_t firstPage,
   // The edit stands: an interrupt that waited for it ends nothing more, and
   // the tool answers as for any finished edit.
   if (defer.takeHeldBack())
-    reportProblem(target, "the edit is complete; the interrupt came after it");
+    report(target, "the edit is complete; the interrupt came after it");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "hostside/tool_error.h"
 #include "ilbmtool/files/file_copy.h"
 #include "ilbmtool/files/input_checks.h"
+#include "ilbmtool/files/stderr_lines.h"
 
 std::string repairHint(uint64_t count) {
   return count == 1 ? "`ilbmtool repair` removes it"
@@ -61,8 +62,8 @@ void IlbmInput::trimBytesAfterPicture(const std::string &name) {
                     strerror(errno));
   }
   uint64_t extra = extent.bytesAfter();
-  reportProblem(name, byteCount(extra) +
-                          (extra == 1 ? " after the picture was ignored; "
-                                      : " after the picture were ignored; ") +
-                          repairHint(extra));
+  report(name, byteCount(extra) +
+                   (extra == 1 ? " after the picture was ignored; "
+                               : " after the picture were ignored; ") +
+                   repairHint(extra));
 }
