@@ -59,6 +59,11 @@ bool isHam(const KindPicture &p) {
   return p.kind != IffKind::Pbm && (p.header.camg.value_or(0) & kCamgHam);
 }
 
+// A pixel's bits as the filter describes and holds it: HAM as 24-bit colour.
+int32_t heldBits(const KindPicture &p) {
+  return isHam(p) ? ILBM_WRITE_TRUECOLOR_BITS : p.header.planes;
+}
+
 [[noreturn]] void refuse(const std::string &message) {
   throw ToolError(message);
 }
@@ -88,18 +93,19 @@ void checkHeader(const KindPicture &p) {
            " is not supported for " + kindName(p.kind) + " pictures");
 }
 
-// The rows as the filter would hold them (4-byte aligned rows of the
-// planes' bits) stay within ILBM_MAX_IMAGE_SIZE; the stored data is at
+// The rows as the filter would hold them (4-byte aligned rows of heldBits
+// a pixel) stay within ILBM_MAX_IMAGE_SIZE; the stored data is at
 // least as long as the rows take at the least.
 void checkSizes(const KindPicture &p) {
-  // Sides of at most ILBM_READ_MAX_SIDE and 9 planes: no product wraps.
-  uint64_t held = (uint64_t(p.header.width) * uint64_t(p.header.planes) + 31) /
-                  32 * 4 * uint64_t(p.header.height);
+  // Sides of at most ILBM_READ_MAX_SIDE and 24 bits: no product wraps.
+  uint64_t held = (uint64_t(p.header.width) * uint64_t(heldBits(p)) + 31) / 32 *
+                  4 * uint64_t(p.header.height);
   if (held > uint64_t{ILBM_MAX_IMAGE_SIZE})
     refuse("the picture is too large: " + std::to_string(p.header.width) +
            " x " + std::to_string(p.header.height) + " pixels of " +
-           std::to_string(p.header.planes) + " planes take more than " +
-           std::to_string(ILBM_MAX_IMAGE_SIZE) + " bytes");
+           (isHam(p) ? "24-bit colour"
+                     : std::to_string(p.header.planes) + " planes") +
+           " take more than " + std::to_string(ILBM_MAX_IMAGE_SIZE) + " bytes");
   if (p.header.compression == kCompressionVertical) return;  // one VDAT a plane
   uint64_t row = storedRowBytes(p);
   uint64_t least = p.header.compression == kCompressionNone
@@ -311,9 +317,7 @@ PageInfo kindPageInfo(const KindPicture &picture) {
   PageInfo info;
   info.width = picture.header.width;
   info.height = picture.header.height;
-  // As the filter describes HAM: 24 bits of red, green, blue.
-  info.bitsPerPixel =
-      isHam(picture) ? ILBM_WRITE_TRUECOLOR_BITS : picture.header.planes;
+  info.bitsPerPixel = heldBits(picture);
   info.colorOrder = picture.hasCmap || isHam(picture) ? COLOR_ORDER_INDEXED
                                                       : COLOR_ORDER_GRAY;
   info.pageNumber = 1;

@@ -145,6 +145,11 @@ const Refusal kRefusals[] = {
     {"too_many_bytes", pbm, "20=0014=fa00 22=0006=fa00",
      "the picture is too large: 64000 x 64000 pixels of 8 planes take more "
      "than 2147483647 bytes"},
+    // As the filter holds HAM rows: 24 bits a pixel, not 6.
+    {"ham_rows_held_as_24_bits", [] { return hamAnim(6); },
+     "32=0014=fa00 34=0006=2ee0",
+     "the picture is too large: 64000 x 12000 pixels of 24-bit colour take "
+     "more than 2147483647 bytes"},
     {"ham_of_7_planes", [] { return hamAnim(7); }, "",
      "cannot convert a HAM picture of 7 bitplanes of this kind: only HAM6 and "
      "HAM8 are understood"},
