@@ -196,11 +196,9 @@ class RowMaker {
  public:
   RowMaker(const KindPicture &p, const PictureHeader &header)
       : p_(p), header_(header), values_(planeRowBytes(p.header.width) * 8) {
-    // HAM without a CMAP has no colours: its palette codes are black.
-    if (p.hasCmap)
-      colours_ = paletteOf(p);
-    else if (!isHam(p))
-      colours_ = coloursOf(grayHeader(p));
+    // Without a CMAP, the gray levels of the planes, HAM's palette codes
+    // too, as the filter takes them.
+    colours_ = p.hasCmap ? paletteOf(p) : coloursOf(grayHeader(p));
     out_.resize(size_t(p.header.width) * bytesPerPixel(header.kind));
   }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "hostside/kind_fallback.h"
 #include "hostside/load_page.h"
 #include "hostside/rgba_rows.h"
@@ -17,6 +19,7 @@
 #include "support/iff_kinds.h"
 #include "support/ilbm_pictures.h"
 #include "support/temp_dir.h"
+#include "vxkernel/vxkernel.h"
 
 namespace {
 
@@ -347,6 +350,8 @@ struct Mode {
 };
 
 const Mode kModes[] = {
+    {"ham6_without_cmap", 6, kCamgHam, 0},
+    {"ham8_without_cmap", 8, kCamgHam, 0},
     {"gray_without_cmap", 3, 0, 0},
     {"halfbrite_bit_on_5_planes", 5, kCamgExtraHalfbrite, 16},
     {"ham_and_halfbrite_bits", 6, kCamgHam | kCamgExtraHalfbrite, 16},
@@ -366,6 +371,14 @@ Bytes byFilter(const std::string &path) {
   return sink.rgba();
 }
 
+// The filter takes the gray levels of a HAM picture without a CMAP from the
+// kernel, which may round them to the nearest (the contrary kernel does);
+// the reader, with no kernel, rounds down as hostside's gray levels do.
+int grayRoundingSlack(const Mode &m) {
+  bool nearest = vxKernelChoices() & VX_CHOICE_GRAY_ROUNDS_TO_NEAREST;
+  return nearest && m.colours == 0 && (m.camg & kCamgHam) ? 1 : 0;
+}
+
 class KindModes : public testing::TestWithParam<Mode> {};
 
 TEST_P(KindModes, AFrameShowsAsTheFilterShowsItsPlanes) {
@@ -379,7 +392,11 @@ TEST_P(KindModes, AFrameShowsAsTheFilterShowsItsPlanes) {
   writeFileBytes(dir.file("frame.iff"), ilbm);
   Shown shown = byKindReader(animOf(ilbm));
   EXPECT_EQ(shown.refusal, "");
-  EXPECT_EQ(shown.rgba, byFilter(dir.file("frame.iff")));
+  Bytes filter = byFilter(dir.file("frame.iff"));
+  ASSERT_EQ(shown.rgba.size(), filter.size());
+  int slack = grayRoundingSlack(m);
+  for (size_t i = 0; i < filter.size(); ++i)
+    ASSERT_LE(std::abs(shown.rgba[i] - filter[i]), slack) << "byte " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KindModes, testing::ValuesIn(kModes),
