@@ -12,6 +12,7 @@
 #include "hostside/bounded_file.h"
 #include "hostside/chunk_stream.h"
 #include "hostside/ham_row.h"
+#include "hostside/iff_extent.h"
 #include "hostside/page_header.h"
 #include "hostside/tool_error.h"
 #include "hostside/vertical_rle.h"
@@ -71,6 +72,10 @@ int32_t heldBits(const KindPicture &p) {
 void checkHeader(const KindPicture &p) {
   std::string data = p.kind == IffKind::Acbm ? "ABIT" : "BODY";
   std::string picture = "the " + kindName(p.kind) + " picture";
+  if (p.cut && (!p.header.hasBmhd || !p.hasBody))
+    refuse("damaged or truncated " + kindName(p.kind) + " file: its " +
+           p.cut->id + " chunk records " + byteCount(p.cut->size) + ", only " +
+           std::to_string(p.cut->there) + " of them are there");
   if (!p.header.hasBmhd) refuse(picture + " has no BMHD chunk");
   if (!p.hasBody) refuse(picture + " has no " + data + " chunk");
   if (p.header.width <= 0 || p.header.height <= 0)

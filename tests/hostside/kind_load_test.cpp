@@ -168,6 +168,25 @@ const Refusal kRefusals[] = {
      "compression type 1 is not supported for ACBM pictures"},
     {"mask_plane_of_compression_3", maskedIlbm, "30=01=03",
      "compression type 3 is not supported for ILBM pictures"},
+    // The PBM's BMHD data begins at byte 20, its CMAP at 40, its BODY's
+    // data at 824; the ANIM's first frame at 12, its BODY's data at 836.
+    {"pbm_cut_in_its_bmhd", [] { return upTo(pbm(), 30); }, "",
+     "damaged or truncated PBM file: its BMHD chunk records 20 bytes, only 10 "
+     "of them are there"},
+    {"pbm_cut_before_its_body", [] { return upTo(pbm(), 816); }, "",
+     "damaged or truncated PBM file: its FORM chunk records 936 bytes, only "
+     "808 of them are there"},
+    {"pbm_cut_in_its_body", [] { return upTo(pbm(), 914); }, "",
+     "damaged or truncated PBM file: its BODY chunk records 120 bytes, only "
+     "90 of them are there"},
+    {"anim_cut_before_its_first_body",
+     [] { return upTo(animFile(chunky(), 0, 2), 828); }, "",
+     "damaged or truncated ANIM file: its FORM chunk records 1008 bytes, only "
+     "808 of them are there"},
+    {"anim_cut_in_its_first_body",
+     [] { return upTo(animFile(chunky(), 0, 2), 978); }, "",
+     "damaged or truncated ANIM file: its BODY chunk records 192 bytes, only "
+     "142 of them are there"},
     {"copy_past_the_body",
      [] {
        return packedPbm({0x05, 1, 2, 3});
