@@ -60,12 +60,14 @@ done
 row "**filter**" "${FILTER_FOLDERS[@]}"
 row "kernel/" kernel
 # The hosts' own reader of the other IFF picture kinds, in hostside/.
-row "hostside/ IFF kinds reader" hostside/kind_scan.cpp hostside/kind_load.cpp \
-  hostside/kind_fallback.cpp hostside/chunk_stream.cpp \
-  hostside/vertical_rle.cpp hostside/ham_row.cpp
+KINDS_FILES=(hostside/kind_scan.cpp hostside/kind_load.cpp
+  hostside/kind_fallback.cpp hostside/chunk_stream.cpp
+  hostside/vertical_rle.cpp hostside/ham_row.cpp)
+row "hostside/ IFF kinds reader" "${KINDS_FILES[@]}"
 
 folders=()
 for folder in "${FILTER_FOLDERS[@]}" kernel; do folders+=("$PWD/$folder/"); done
+for file in "${KINDS_FILES[@]}"; do folders+=("$PWD/$file"); done
 "$LLVM_COV" show -format=html -output-dir="$out/html" -show-branches=count \
   -instr-profile "$data" "${objects[@]}" "${folders[@]}" 2>/dev/null
 echo

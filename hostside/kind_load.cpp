@@ -12,6 +12,7 @@
 #include "hostside/bounded_file.h"
 #include "hostside/chunk_stream.h"
 #include "hostside/ham_row.h"
+#include "hostside/iff_extent.h"
 #include "hostside/page_header.h"
 #include "hostside/tool_error.h"
 #include "hostside/vertical_rle.h"
@@ -59,6 +60,11 @@ bool isHam(const KindPicture &p) {
   return p.kind != IffKind::Pbm && (p.header.camg.value_or(0) & kCamgHam);
 }
 
+// A pixel's bits as the filter describes and holds it: HAM as 24-bit colour.
+int32_t heldBits(const KindPicture &p) {
+  return isHam(p) ? ILBM_WRITE_TRUECOLOR_BITS : p.header.planes;
+}
+
 [[noreturn]] void refuse(const std::string &message) {
   throw ToolError(message);
 }
@@ -66,6 +72,10 @@ bool isHam(const KindPicture &p) {
 void checkHeader(const KindPicture &p) {
   std::string data = p.kind == IffKind::Acbm ? "ABIT" : "BODY";
   std::string picture = "the " + kindName(p.kind) + " picture";
+  if (p.cut && (!p.header.hasBmhd || !p.hasBody))
+    refuse("damaged or truncated " + kindName(p.kind) + " file: its " +
+           p.cut->id + " chunk records " + byteCount(p.cut->size) + ", only " +
+           std::to_string(p.cut->there) + " of them are there");
   if (!p.header.hasBmhd) refuse(picture + " has no BMHD chunk");
   if (!p.hasBody) refuse(picture + " has no " + data + " chunk");
   if (p.header.width <= 0 || p.header.height <= 0)
@@ -88,18 +98,19 @@ void checkHeader(const KindPicture &p) {
            " is not supported for " + kindName(p.kind) + " pictures");
 }
 
-// The rows as the filter would hold them (4-byte aligned rows of the
-// planes' bits) stay within ILBM_MAX_IMAGE_SIZE; the stored data is at
+// The rows as the filter would hold them (4-byte aligned rows of heldBits
+// a pixel) stay within ILBM_MAX_IMAGE_SIZE; the stored data is at
 // least as long as the rows take at the least.
 void checkSizes(const KindPicture &p) {
-  // Sides of at most ILBM_READ_MAX_SIDE and 9 planes: no product wraps.
-  uint64_t held = (uint64_t(p.header.width) * uint64_t(p.header.planes) + 31) /
-                  32 * 4 * uint64_t(p.header.height);
+  // Sides of at most ILBM_READ_MAX_SIDE and 24 bits: no product wraps.
+  uint64_t held = (uint64_t(p.header.width) * uint64_t(heldBits(p)) + 31) / 32 *
+                  4 * uint64_t(p.header.height);
   if (held > uint64_t{ILBM_MAX_IMAGE_SIZE})
     refuse("the picture is too large: " + std::to_string(p.header.width) +
            " x " + std::to_string(p.header.height) + " pixels of " +
-           std::to_string(p.header.planes) + " planes take more than " +
-           std::to_string(ILBM_MAX_IMAGE_SIZE) + " bytes");
+           (isHam(p) ? "24-bit colour"
+                     : std::to_string(p.header.planes) + " planes") +
+           " take more than " + std::to_string(ILBM_MAX_IMAGE_SIZE) + " bytes");
   if (p.header.compression == kCompressionVertical) return;  // one VDAT a plane
   uint64_t row = storedRowBytes(p);
   uint64_t least = p.header.compression == kCompressionNone
@@ -190,11 +201,9 @@ class RowMaker {
  public:
   RowMaker(const KindPicture &p, const PictureHeader &header)
       : p_(p), header_(header), values_(planeRowBytes(p.header.width) * 8) {
-    // HAM without a CMAP has no colours: its palette codes are black.
-    if (p.hasCmap)
-      colours_ = paletteOf(p);
-    else if (!isHam(p))
-      colours_ = coloursOf(grayHeader(p));
+    // Without a CMAP, the gray levels of the planes, HAM's palette codes
+    // too, as the filter takes them.
+    colours_ = p.hasCmap ? paletteOf(p) : coloursOf(grayHeader(p));
     out_.resize(size_t(p.header.width) * bytesPerPixel(header.kind));
   }
 
@@ -311,9 +320,7 @@ PageInfo kindPageInfo(const KindPicture &picture) {
   PageInfo info;
   info.width = picture.header.width;
   info.height = picture.header.height;
-  // As the filter describes HAM: 24 bits of red, green, blue.
-  info.bitsPerPixel =
-      isHam(picture) ? ILBM_WRITE_TRUECOLOR_BITS : picture.header.planes;
+  info.bitsPerPixel = heldBits(picture);
   info.colorOrder = picture.hasCmap || isHam(picture) ? COLOR_ORDER_INDEXED
                                                       : COLOR_ORDER_GRAY;
   info.pageNumber = 1;

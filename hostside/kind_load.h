@@ -14,11 +14,12 @@
 // of the filter's); `kind` and `notes` set.
 PageInfo kindPageInfo(const KindPicture &picture);
 
-// Throws ToolError, with a sentence fit for every host, when the picture
-// cannot be decoded: no BMHD or no pixel data, no pixels, sides beyond
-// ILBM_READ_MAX_SIDE or more bytes than ILBM_MAX_IMAGE_SIZE, planes or a
-// coding the reader does not know, or fewer bytes of pixel data than its
-// rows take at the least. Hosts call it before they tell anyone the size.
+// Throws ToolError, with a sentence fit for every host, when the picture cannot
+// be decoded: no BMHD or no pixel data (naming the chunk the file is cut short
+// in, when it is), no pixels, sides beyond ILBM_READ_MAX_SIDE or more bytes
+// than ILBM_MAX_IMAGE_SIZE, planes or a coding the reader does not know, or
+// fewer bytes of pixel data than its rows take at the least. Hosts call it
+// before they tell anyone the size.
 void checkKindLoadable(const KindPicture &picture);
 
 // Decodes the picture of the file at `path` into `sink` (sink.begin() comes

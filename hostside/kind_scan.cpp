@@ -33,25 +33,30 @@ void takeCmap(const BoundedFile &file, uint64_t at, uint32_t size,
 }
 
 // Visits the chunks from `at` to `end`: visit(head, dataAt, size), where the
-// data lies whole inside `end`. Stops at a chunk that reaches past it.
+// data lies whole inside `end`. Stops at a chunk that reaches past it and
+// returns it (its data begins `there` bytes before `end`).
 //   id[4] size u32 data[size] (pad byte when size is odd) ...
 template <typename Visit>
-void walkChunks(const BoundedFile &file, uint64_t at, uint64_t end,
-                Visit visit) {
+std::optional<CutChunk> walkChunks(const BoundedFile &file, uint64_t at,
+                                   uint64_t end, Visit visit) {
   while (at <= end && end - at >= kChunkHeader) {
     uint8_t head[kGroupHeader] = {};
     file.read(at, head, kChunkHeader);
     uint32_t size = bigEndian32(head + 4);
-    if (size > end - at - kChunkHeader) return;
-    visit(head, at + kChunkHeader, size);
-    at += kChunkHeader + uint64_t{size} + (size & 1);
+    uint64_t data = at + kChunkHeader;
+    if (size > end - data)
+      return CutChunk{std::string(reinterpret_cast<const char *>(head), 4),
+                      size, end - data};
+    visit(head, data, size);
+    at = data + size + (size & 1);
   }
+  return std::nullopt;
 }
 
 // The header chunks and the pixel data of one picture's FORM.
 void scanPicture(const BoundedFile &file, uint64_t at, uint64_t end,
                  KindPicture &p) {
-  walkChunks(
+  std::optional<CutChunk> cut = walkChunks(
       file, at, end, [&](const uint8_t *id, uint64_t data, uint32_t size) {
         uint8_t bytes[kBmhdBytes];
         if (idIs(id, "BMHD") && size >= kBmhdBytes && !p.header.hasBmhd) {
@@ -70,23 +75,31 @@ void scanPicture(const BoundedFile &file, uint64_t at, uint64_t end,
           p.perLinePalettes = true;
         }
       });
+  if (cut) p.cut = cut;
 }
 
 // The first FORM ILBM inside an ANIM's FORM, scanned, with the FORMs
-// counted as frames; false when the first FORM inside is no ILBM.
+// counted as frames; false when the first FORM inside is no ILBM. A first
+// frame cut short is scanned as far as it goes, so that the reader says
+// what is missing.
 bool scanAnim(const BoundedFile &file, uint64_t end, KindPicture &p) {
   bool first = true, ilbm = false;
-  walkChunks(file, kGroupHeader, end,
-             [&](const uint8_t *id, uint64_t data, uint32_t size) {
-               if (!idIs(id, "FORM") || size < 4) return;
-               ++p.frames;
-               if (!first) return;
-               first = false;
-               uint8_t type[4];
-               file.read(data, type, 4);
-               ilbm = idIs(type, "ILBM");
-               if (ilbm) scanPicture(file, data + 4, data + size, p);
-             });
+  auto frame = [&](const uint8_t *id, uint64_t data, uint64_t size) {
+    if (!idIs(id, "FORM") || size < 4) return;
+    ++p.frames;
+    if (!first) return;
+    first = false;
+    uint8_t type[4];
+    file.read(data, type, 4);
+    ilbm = idIs(type, "ILBM");
+    if (ilbm) scanPicture(file, data + 4, data + size, p);
+  };
+  std::optional<CutChunk> cut = walkChunks(file, kGroupHeader, end, frame);
+  if (first && cut) {
+    p.cut = cut;  // unless a chunk inside the frame is cut
+    frame(reinterpret_cast<const uint8_t *>(cut->id.data()), end - cut->there,
+          cut->there);
+  }
   return ilbm;
 }
 
@@ -95,9 +108,12 @@ std::optional<KindPicture> scanFile(const BoundedFile &file) {
   if (file.size() < kGroupHeader) return std::nullopt;
   file.read(0, head, kGroupHeader);
   if (!idIs(head, "FORM")) return std::nullopt;
-  uint64_t end =
-      std::min<uint64_t>(kChunkHeader + bigEndian32(head + 4), file.size());
+  uint32_t size = bigEndian32(head + 4);
+  uint64_t end = std::min<uint64_t>(kChunkHeader + uint64_t{size}, file.size());
   KindPicture p;
+  // The file ends before its FORM does (unless a chunk inside is cut).
+  if (end - kChunkHeader < size)
+    p.cut = CutChunk{"FORM", size, end - kChunkHeader};
   const uint8_t *type = head + 8;
   if (idIs(type, "ANIM")) {
     p.kind = IffKind::Anim;

@@ -15,6 +15,15 @@
 
 enum class IffKind { Pbm, Acbm, Anim, MaskPlane, VerticalRle };
 
+// A chunk that reaches past the end of its FORM or of the file (or the
+// FORM itself, past the end of the file): the scan stops at it, and the
+// reader says so when a chunk it needs is missing.
+struct CutChunk {
+  std::string id;
+  uint32_t size = 0;   // as recorded
+  uint64_t there = 0;  // the bytes of its data before the end
+};
+
 // BMHD compression code of vertical run-length coding: one "VDAT" chunk a
 // plane inside the BODY, as Atari ST paint programs write.
 constexpr uint8_t kCompressionVertical = 2;
@@ -33,6 +42,7 @@ struct KindPicture {
   // reader does not decode.
   bool perLinePalettes = false;
   int32_t frames = 0;  // ANIM: the FORMs inside it
+  std::optional<CutChunk> cut;
 };
 
 // The picture of the file at `path` when it is one of these kinds; nothing

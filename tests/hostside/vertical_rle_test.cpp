@@ -1,6 +1,7 @@
 // The vertical run-length decoder on hand-made VDAT data: each command
-// kind, words past the plane's end, data that ends early; and its checking
-// pass (no plane) agrees with decoding on every case.
+// kind, words and commands past the plane's end, data that ends early or
+// whose count does not fit it; and its checking pass (no plane) agrees with
+// decoding on every case.
 #include "hostside/vertical_rle.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,20 @@ const Case kCases[] = {
      false},
     {"too_few_commands", {0, 3, 2, 9, 9}, {9, 9, 0, 0, 9, 9, 0, 0}, false},
     {"count_beyond_the_data", {0, 9, 2, 9, 9}, Bytes(8), false},
+    {"no_room_for_the_count", {0}, Bytes(8), false},
+    {"count_below_its_own_bytes", {0, 1, 4, 9, 9}, Bytes(8), false},
+    {"counted_copy_without_its_count", {0, 3, 0}, Bytes(8), false},
+    {"counted_copy_without_its_words",
+     {0, 3, 0, 0, 4, 0xa1, 0xa2},
+     {0xa1, 0xa2, 0, 0, 0, 0, 0, 0},
+     false},
+    {"counted_repeat_without_its_count", {0, 3, 1}, Bytes(8), false},
+    {"counted_repeat_without_its_word", {0, 3, 1, 0, 4}, Bytes(8), false},
+    {"repeat_without_its_word", {0, 3, 5}, Bytes(8), false},
+    {"commands_after_a_full_plane_are_ignored",
+     {0, 4, 4, 0xfe, 0x12, 0x34},
+     {0x12, 0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0x34},
+     true},
 };
 
 class VerticalRle : public testing::TestWithParam<Case> {};
