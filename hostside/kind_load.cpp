@@ -65,8 +65,10 @@ int32_t heldBits(const KindPicture &p) {
   return isHam(p) ? ILBM_WRITE_TRUECOLOR_BITS : p.header.planes;
 }
 
-[[noreturn]] void refuse(const std::string &message) {
-  throw ToolError(message);
+[[noreturn]] void refuse(
+    const std::string &message,
+    KindRefusalReason reason = KindRefusalReason::Damaged) {
+  throw KindRefusal(reason, message);
 }
 
 void checkHeader(const KindPicture &p) {
@@ -84,18 +86,22 @@ void checkHeader(const KindPicture &p) {
   if (p.header.width > ILBM_READ_MAX_SIDE ||
       p.header.height > ILBM_READ_MAX_SIDE)
     refuse("the picture is too large: " + std::to_string(p.header.width) +
-           " x " + std::to_string(p.header.height) + " pixels, more than " +
-           std::to_string(ILBM_READ_MAX_SIDE) + " on a side");
+               " x " + std::to_string(p.header.height) + " pixels, more than " +
+               std::to_string(ILBM_READ_MAX_SIDE) + " on a side",
+           KindRefusalReason::TooLarge);
   if (isHam(p) && !hamPlanesKnown(p.header.planes))
     refuse("cannot convert a HAM picture of " +
-           std::to_string(p.header.planes) +
-           " bitplanes of this kind: only HAM6 and HAM8 are understood");
+               std::to_string(p.header.planes) +
+               " bitplanes of this kind: only HAM6 and HAM8 are understood",
+           KindRefusalReason::Unsupported);
   if (p.header.planes < 1 || p.header.planes > kMostPlanes)
     refuse("cannot convert a picture of " + std::to_string(p.header.planes) +
-           " bitplanes: only 1 to 8 are understood for this kind");
+               " bitplanes: only 1 to 8 are understood for this kind",
+           KindRefusalReason::Unsupported);
   if (!codingKnown(p))
     refuse("compression type " + std::to_string(p.header.compression) +
-           " is not supported for " + kindName(p.kind) + " pictures");
+               " is not supported for " + kindName(p.kind) + " pictures",
+           KindRefusalReason::Unsupported);
 }
 
 // The rows as the filter would hold them (4-byte aligned rows of heldBits
@@ -107,10 +113,12 @@ void checkSizes(const KindPicture &p) {
                   4 * uint64_t(p.header.height);
   if (held > uint64_t{ILBM_MAX_IMAGE_SIZE})
     refuse("the picture is too large: " + std::to_string(p.header.width) +
-           " x " + std::to_string(p.header.height) + " pixels of " +
-           (isHam(p) ? "24-bit colour"
-                     : std::to_string(p.header.planes) + " planes") +
-           " take more than " + std::to_string(ILBM_MAX_IMAGE_SIZE) + " bytes");
+               " x " + std::to_string(p.header.height) + " pixels of " +
+               (isHam(p) ? "24-bit colour"
+                         : std::to_string(p.header.planes) + " planes") +
+               " take more than " + std::to_string(ILBM_MAX_IMAGE_SIZE) +
+               " bytes",
+           KindRefusalReason::TooLarge);
   if (p.header.compression == kCompressionVertical) return;  // one VDAT a plane
   uint64_t row = storedRowBytes(p);
   uint64_t least = p.header.compression == kCompressionNone
@@ -149,9 +157,8 @@ PictureHeader headerOf(const KindPicture &p, bool alpha, bool opaque) {
   PictureHeader header;
   header.width = p.header.width;
   header.height = p.header.height;
-  if (p.header.xAspect != 0 && p.header.yAspect != 0 &&
-      p.header.xAspect != p.header.yAspect)
-    header.xAspect = p.header.xAspect, header.yAspect = p.header.yAspect;
+  PageExtras extras = kindExtrasOf(p);
+  header.xAspect = extras.xAspect, header.yAspect = extras.yAspect;
   if (alpha || isHam(p)) {
     header.kind = alpha ? PixelKind::Rgba8 : PixelKind::Rgb8;
     header.holdAndModify = !alpha;
@@ -330,6 +337,14 @@ PageInfo kindPageInfo(const KindPicture &picture) {
   info.kindDetails = kindDetails(picture);
   info.notes = kindNotes(picture);
   return info;
+}
+
+PageExtras kindExtrasOf(const KindPicture &picture) {
+  PageExtras extras;
+  const PageHeader &h = picture.header;
+  if (h.xAspect != 0 && h.yAspect != 0 && h.xAspect != h.yAspect)
+    extras.xAspect = h.xAspect, extras.yAspect = h.yAspect;
+  return extras;
 }
 
 void checkKindLoadable(const KindPicture &picture) {

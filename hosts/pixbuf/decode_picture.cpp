@@ -59,7 +59,7 @@ GdkPixbuf *decodeFirstPage(const std::string &path,
   PixbufSink sink(callbacks.prepared, callbacks.userData, width, height);
   // A transparent colour becomes alpha, as it becomes ilbmtool's tRNS.
   PageExtras extras =
-      kind ? PageExtras{} : pageExtrasOf(path, kFirstPage, false);
+      kind ? kindExtrasOf(*kind) : pageExtrasOf(path, kFirstPage, false);
   if (kind)
     loadKind(path, *kind, sink, false);
   else

@@ -4,6 +4,7 @@
 
 #include "hostside/iff_extent.h"
 #include "hostside/kind_fallback.h"
+#include "hostside/kind_load.h"
 #include "hostside/page_info.h"
 #include "hostside/status_text.h"
 #include "ilbmfilter/ilbmfilter.h"
@@ -39,8 +40,23 @@ GdkPixbufError kindCode(const std::string &path) {
 GdkPixbufError loadErrorCode(const std::string &path) {
   // A kind the hosts' own reader takes (PBM, ACBM, ANIM, mask planes,
   // vertical coding) that failed is damaged, not unsupported.
+  // Refused before any row, it may be of a size or a feature the reader
+  // does not take.
   try {
-    if (hostReaderPicture(path)) return GDK_PIXBUF_ERROR_CORRUPT_IMAGE;
+    std::optional<KindPicture> kind = hostReaderPicture(path);
+    if (kind) {
+      checkKindLoadable(*kind);
+      return GDK_PIXBUF_ERROR_CORRUPT_IMAGE;
+    }
+  } catch (const KindRefusal &refusal) {
+    switch (refusal.reason) {
+      case KindRefusalReason::TooLarge:
+        return GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY;
+      case KindRefusalReason::Unsupported:
+        return GDK_PIXBUF_ERROR_UNSUPPORTED_OPERATION;
+      case KindRefusalReason::Damaged:
+        return GDK_PIXBUF_ERROR_CORRUPT_IMAGE;
+    }
   } catch (const ToolError &) {
     return GDK_PIXBUF_ERROR_CORRUPT_IMAGE;
   }

@@ -183,6 +183,14 @@ TEST(PixbufLoad, PixelAspectIsXAndYDpi) {
     EXPECT_STREQ(gdk_pixbuf_get_option(loaded.pixbuf.get(), "x-dpi"), c.xDpi);
     EXPECT_STREQ(gdk_pixbuf_get_option(loaded.pixbuf.get(), "y-dpi"), c.yDpi);
   }
+  // The same for the kinds the hosts' own reader decodes: a PBM picture.
+  Loaded pbm = loadAsIlbm(
+      group("FORM", "PBM ",
+            {bmhd({.width = 2, .planes = 8, .xAspect = 10, .yAspect = 11}),
+             cmap(colourRamp(2)), chunk("BODY", {0, 1})}));
+  ASSERT_TRUE(pbm.pixbuf) << pbm.error;
+  EXPECT_STREQ(gdk_pixbuf_get_option(pbm.pixbuf.get(), "x-dpi"), "79");
+  EXPECT_STREQ(gdk_pixbuf_get_option(pbm.pixbuf.get(), "y-dpi"), "72");
 }
 
 struct Refused {
@@ -227,6 +235,21 @@ const Refused kRefused[] = {
      GDK_PIXBUF_ERROR_UNSUPPORTED_OPERATION},
     {"pbm_form", group("FORM", "PBM ", {bmhd({})}),
      "the PBM picture has no BODY chunk", GDK_PIXBUF_ERROR_CORRUPT_IMAGE},
+    // The kinds the hosts' own reader takes, refused for a size or a
+    // feature it does not take.
+    {"pbm_too_wide",
+     group("FORM", "PBM ",
+           {bmhd({.width = 64001, .planes = 8}), chunk("BODY", Bytes(64002))}),
+     "more than 64000 on a side", GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY},
+    {"acbm_byterun1",
+     group("FORM", "ACBM",
+           {bmhd({.width = 16, .compression = 1}), chunk("ABIT", Bytes(2))}),
+     "compression type 1 is not supported for ACBM pictures",
+     GDK_PIXBUF_ERROR_UNSUPPORTED_OPERATION},
+    {"pbm_nine_planes",
+     group("FORM", "PBM ",
+           {bmhd({.width = 2, .planes = 9}), chunk("BODY", Bytes(4))}),
+     "9 bitplanes", GDK_PIXBUF_ERROR_UNSUPPORTED_OPERATION},
     {"cat_of_pbm",
      group("CAT ", "PBM ",
            {group("FORM", "PBM ", {bmhd({}), chunk("BODY", {})})}),
