@@ -134,7 +134,7 @@ function rendererResident(pid) {
 // shows the picture, before the thumbnails.
 async function openInFreshBrowser(file, {portable = false, pollMs = 100, viewOnly = false} = {}) {
   const {browser, send} = launchChromium(at(`profile-${profiles++}`));
-  const result = {empty: 0, peak: 0, seconds: null, said: "", decodeMs: null};
+  const result = {empty: 0, peak: 0, seconds: null, said: "", decodeMs: null, paintMs: null};
   try {
     const {targetInfos} = await send("Target.getTargets");
     const target = targetInfos.find(t => t.type === "page");
@@ -169,7 +169,8 @@ async function openInFreshBrowser(file, {portable = false, pollMs = 100, viewOnl
       await sleep(100);
     result.peak = Math.max(result.peak, ...rendererPeaks(browser.pid));
     result.said = await evaluate(`document.getElementById("message").textContent`);
-    result.decodeMs = await evaluate(`window.ilbmPage.picture && window.ilbmPage.picture.ms`);
+    [result.decodeMs, result.paintMs] = await evaluate(
+      `(p => p ? [p.ms, p.paintMs] : [null, null])(window.ilbmPage.picture)`);
   } finally {
     browser.kill();
   }
@@ -191,9 +192,9 @@ async function measure({name, file, aimMiB, aimSeconds}) {
 }
 
 // The most a shown page may cost the renderer above the empty page, in
-// copies of its RGBA (the module's output and the canvas's bitmap, with
-// room for one more), and the most its showing may take against ilbmtool
-// decoding the same file to PNG.
+// copies of its RGBA (the canvas's bitmap and the compositor's copy of it,
+// with room for one more), and the most its showing may take against
+// ilbmtool decoding the same file to PNG.
 const SHOW_AIM_RGBA_COPIES = 3, SHOW_AIM_TOOL_TIMES = 2;
 
 // Seconds ilbmtool takes to decode `file` to PNG, the best of three.
@@ -213,14 +214,15 @@ function toolSeconds(file) {
 async function measureShown({name, file, width, height}) {
   const rgba = width * height * 4, tool = toolSeconds(file);
   for (const portable of [false, true]) {
-    const {empty, peak, seconds, decodeMs} = await openInFreshBrowser(file,
+    const {empty, peak, seconds, decodeMs, paintMs} = await openInFreshBrowser(file,
       {portable, pollMs: 10, viewOnly: true});
     const copies = (peak - empty) / rgba, times = seconds / tool;
     const met = seconds !== null && copies <= SHOW_AIM_RGBA_COPIES && times <= SHOW_AIM_TOOL_TIMES;
     console.log(`web page: ${name}, ${portable ? "portable module" : "module the browser picks"}: ` +
       `renderer peak ${((peak - empty) / MiB).toFixed(0)} MiB above the empty page ` +
       `(${(empty / MiB).toFixed(0)} MiB), ${copies.toFixed(1)} times its RGBA ` +
-      `(aim ${SHOW_AIM_RGBA_COPIES}); ${answerText(seconds, 2)}, decoding ${decodeMs?.toFixed(0)} ms, ` +
+      `(aim ${SHOW_AIM_RGBA_COPIES}); ${answerText(seconds, 2)}, decoding ${decodeMs?.toFixed(0)} ms ` +
+      `and putting into the canvas ${paintMs?.toFixed(0)} ms, ` +
       `${times.toFixed(1)} times ilbmtool decode to PNG (${tool.toFixed(2)} s; aim ` +
       `${SHOW_AIM_TOOL_TIMES})${met ? "" : "  [over the aim]"}`);
   }
