@@ -7,7 +7,10 @@
 // renderer's peak above the empty page against the page's 64 MiB of RGBA,
 // and the time until the view shows it against ilbmtool decoding the file
 // to PNG. Before the page held no RGBA in JavaScript and had a SIMD module
-// (53ab550): 337 MiB, 5.3 times the RGBA; 0.4 s, 7.6 times ilbmtool.
+// (53ab550): 337 MiB, 5.3 times the RGBA; 0.4 s, 7.6 times ilbmtool. Before
+// pages were put into their canvas in bands as they were decoded (e26d990;
+// medians of 8 runs, each module): 209 MiB, 3.3 times; 0.26 to 0.28 s, 4.4
+// times; after, 149 MiB, 2.3 times; 0.22 to 0.23 s, 3.8 to 4.1 times.
 // Then (fixtures made with ilbmtool from generated PNM files, pages put
 // together as a "CAT " file here): 40 pages of 4000 x 4000 in a small file,
 // one page of 16000 x 16000, 10,000 and 100,000 pages of 8 x 8. Each runs in a fresh
@@ -15,6 +18,9 @@
 // Before thumbnails were decoded at their size, as they come into sight,
 // and huge pages shown reduced (aef20a3, 08c4968): 7924 MiB and 21.9 s;
 // 6995 MiB and 8.2 s; no answer in 120 s for 10,000 and 100,000 pages.
+// Before the bands and the row shrinker's sums by box (e26d990, 00d7ae9):
+// 359 MiB and 2.1 s; 363 MiB and 3.1 s; after, 303 MiB and 1.4 s; 299 MiB
+// and 2.3 to 2.7 s.
 "use strict";
 const {execFileSync} = require("child_process");
 const fs = require("fs"), path = require("path");
