@@ -7,7 +7,10 @@
 // renderer's peak above the empty page against the page's 64 MiB of RGBA,
 // and the time until the view shows it against ilbmtool decoding the file
 // to PNG. Before the page held no RGBA in JavaScript and had a SIMD module
-// (53ab550): 337 MiB, 5.3 times the RGBA; 0.4 s, 7.6 times ilbmtool.
+// (53ab550): 337 MiB, 5.3 times the RGBA; 0.4 s, 7.6 times ilbmtool. Before
+// pages were put into their canvas in bands as they were decoded (e26d990;
+// medians of 8 runs, each module): 209 MiB, 3.3 times; 0.26 to 0.28 s, 4.4
+// times; after, 149 MiB, 2.3 times; 0.22 to 0.23 s, 3.8 to 4.1 times.
 // Then (fixtures made with ilbmtool from generated PNM files, pages put
 // together as a "CAT " file here): 40 pages of 4000 x 4000 in a small file,
 // one page of 16000 x 16000, 10,000 and 100,000 pages of 8 x 8. Each runs in a fresh
@@ -15,6 +18,9 @@
 // Before thumbnails were decoded at their size, as they come into sight,
 // and huge pages shown reduced (aef20a3, 08c4968): 7924 MiB and 21.9 s;
 // 6995 MiB and 8.2 s; no answer in 120 s for 10,000 and 100,000 pages.
+// Before the bands and the row shrinker's sums by box (e26d990, 00d7ae9):
+// 359 MiB and 2.1 s; 363 MiB and 3.1 s; after, 303 MiB and 1.4 s; 299 MiB
+// and 2.3 to 2.7 s.
 "use strict";
 const {execFileSync} = require("child_process");
 const fs = require("fs"), path = require("path");
@@ -134,7 +140,7 @@ function rendererResident(pid) {
 // shows the picture, before the thumbnails.
 async function openInFreshBrowser(file, {portable = false, pollMs = 100, viewOnly = false} = {}) {
   const {browser, send} = launchChromium(at(`profile-${profiles++}`));
-  const result = {empty: 0, peak: 0, seconds: null, said: "", decodeMs: null};
+  const result = {empty: 0, peak: 0, seconds: null, said: "", decodeMs: null, paintMs: null};
   try {
     const {targetInfos} = await send("Target.getTargets");
     const target = targetInfos.find(t => t.type === "page");
@@ -169,7 +175,8 @@ async function openInFreshBrowser(file, {portable = false, pollMs = 100, viewOnl
       await sleep(100);
     result.peak = Math.max(result.peak, ...rendererPeaks(browser.pid));
     result.said = await evaluate(`document.getElementById("message").textContent`);
-    result.decodeMs = await evaluate(`window.ilbmPage.picture && window.ilbmPage.picture.ms`);
+    [result.decodeMs, result.paintMs] = await evaluate(
+      `(p => p ? [p.ms, p.paintMs] : [null, null])(window.ilbmPage.picture)`);
   } finally {
     browser.kill();
   }
@@ -191,9 +198,9 @@ async function measure({name, file, aimMiB, aimSeconds}) {
 }
 
 // The most a shown page may cost the renderer above the empty page, in
-// copies of its RGBA (the module's output and the canvas's bitmap, with
-// room for one more), and the most its showing may take against ilbmtool
-// decoding the same file to PNG.
+// copies of its RGBA (the canvas's bitmap and the compositor's copy of it,
+// with room for one more), and the most its showing may take against
+// ilbmtool decoding the same file to PNG.
 const SHOW_AIM_RGBA_COPIES = 3, SHOW_AIM_TOOL_TIMES = 2;
 
 // Seconds ilbmtool takes to decode `file` to PNG, the best of three.
@@ -213,14 +220,15 @@ function toolSeconds(file) {
 async function measureShown({name, file, width, height}) {
   const rgba = width * height * 4, tool = toolSeconds(file);
   for (const portable of [false, true]) {
-    const {empty, peak, seconds, decodeMs} = await openInFreshBrowser(file,
+    const {empty, peak, seconds, decodeMs, paintMs} = await openInFreshBrowser(file,
       {portable, pollMs: 10, viewOnly: true});
     const copies = (peak - empty) / rgba, times = seconds / tool;
     const met = seconds !== null && copies <= SHOW_AIM_RGBA_COPIES && times <= SHOW_AIM_TOOL_TIMES;
     console.log(`web page: ${name}, ${portable ? "portable module" : "module the browser picks"}: ` +
       `renderer peak ${((peak - empty) / MiB).toFixed(0)} MiB above the empty page ` +
       `(${(empty / MiB).toFixed(0)} MiB), ${copies.toFixed(1)} times its RGBA ` +
-      `(aim ${SHOW_AIM_RGBA_COPIES}); ${answerText(seconds, 2)}, decoding ${decodeMs?.toFixed(0)} ms, ` +
+      `(aim ${SHOW_AIM_RGBA_COPIES}); ${answerText(seconds, 2)}, decoding ${decodeMs?.toFixed(0)} ms ` +
+      `and putting into the canvas ${paintMs?.toFixed(0)} ms, ` +
       `${times.toFixed(1)} times ilbmtool decode to PNG (${tool.toFixed(2)} s; aim ` +
       `${SHOW_AIM_TOOL_TIMES})${met ? "" : "  [over the aim]"}`);
   }

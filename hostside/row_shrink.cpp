@@ -26,12 +26,9 @@ RowShrinker::RowShrinker(int32_t fromWidth, int32_t fromHeight, int32_t toWidth,
     throw ToolError("cannot shrink " + std::to_string(fromWidth) + " x " +
                     std::to_string(fromHeight) + " pixels to " +
                     std::to_string(toWidth) + " x " + std::to_string(toHeight));
-  columnOf_.resize(static_cast<size_t>(fromWidth));
   columns_.assign(static_cast<size_t>(toWidth), 0);
-  for (int32_t x = 0; x < fromWidth; ++x) {
-    columnOf_[static_cast<size_t>(x)] = boxOf(x, fromWidth, toWidth);
-    ++columns_[static_cast<size_t>(columnOf_[static_cast<size_t>(x)])];
-  }
+  for (int32_t x = 0; x < fromWidth; ++x)
+    ++columns_[static_cast<size_t>(boxOf(x, fromWidth, toWidth))];
   size_t samples = static_cast<size_t>(toWidth) * static_cast<size_t>(channels);
   sums_.assign(samples, 0);
   out_.assign(samples, 0);
@@ -39,18 +36,28 @@ RowShrinker::RowShrinker(int32_t fromWidth, int32_t fromHeight, int32_t toWidth,
 
 bool RowShrinker::add(const uint8_t *row) {
   if (rowsTaken_ >= fromHeight_) throw ToolError("more rows than the height");
-  const size_t width = columnOf_.size();
+  // Each box's columns follow one another: summed in registers, then
+  // added to the box's sums once (this is where a thumbnail spends its
+  // time). 32 bits hold a row's box: 64000 columns of 255 * 255 at most.
+  uint64_t *sum = sums_.data();
   if (channels_ == 3) {
-    for (size_t x = 0; x < width; ++x, row += 3) {
-      uint64_t *sum = &sums_[static_cast<size_t>(columnOf_[x]) * 3];
-      sum[0] += row[0], sum[1] += row[1], sum[2] += row[2];
+    for (uint32_t columns : columns_) {
+      uint32_t red = 0, green = 0, blue = 0;
+      for (uint32_t n = 0; n < columns; ++n, row += 3)
+        red += row[0], green += row[1], blue += row[2];
+      sum[0] += red, sum[1] += green, sum[2] += blue;
+      sum += 3;
     }
   } else {
-    for (size_t x = 0; x < width; ++x, row += 4) {
-      uint64_t *sum = &sums_[static_cast<size_t>(columnOf_[x]) * 4];
-      uint32_t alpha = row[kAlpha];
-      sum[0] += row[0] * alpha, sum[1] += row[1] * alpha;
-      sum[2] += row[2] * alpha, sum[kAlpha] += alpha;
+    for (uint32_t columns : columns_) {
+      uint32_t red = 0, green = 0, blue = 0, alphas = 0;
+      for (uint32_t n = 0; n < columns; ++n, row += 4) {
+        uint32_t alpha = row[kAlpha];
+        red += row[0] * alpha, green += row[1] * alpha;
+        blue += row[2] * alpha, alphas += alpha;
+      }
+      sum[0] += red, sum[1] += green, sum[2] += blue, sum[kAlpha] += alphas;
+      sum += 4;
     }
   }
   int32_t y = rowsTaken_++;

@@ -27,8 +27,8 @@ class RowShrinker {
   int32_t fromHeight_;
   int32_t toHeight_;
   int channels_;
-  std::vector<int32_t> columnOf_;  // the smaller picture's column of each
-  std::vector<uint32_t> columns_;  // the columns each of its pixels covers
+  std::vector<uint32_t> columns_;  // the columns each of its pixels covers,
+                                   // left to right
   std::vector<uint64_t> sums_;     // samples (times alpha) of the row so far
   std::vector<uint8_t> out_;
   int32_t rowsTaken_ = 0;  // of the source

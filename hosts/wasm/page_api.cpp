@@ -70,6 +70,37 @@ SaveTarget targetFor(const char *path, int32_t placement, int32_t page) {
   return target;
 }
 
+// A page about to be decoded: the hosts' own reader's picture when that
+// reads the file, the page's description, and the size it is decoded at.
+struct ShownPage {
+  std::optional<KindPicture> kind;
+  PageInfo info;
+  PixelSize size;
+};
+
+// Page `page` of `path`, at its own size or made smaller to fit in
+// maxWidth x maxHeight.
+ShownPage shownPage(const char *path, int32_t page, int32_t maxWidth,
+                    int32_t maxHeight) {
+  ShownPage shown;
+  shown.kind = hostReaderPicture(path);
+  shown.info =
+      shown.kind ? kindPageInfo(*shown.kind) : describePage(path, page);
+  checkPageExists(page, shown.info.pageCount);
+  if (shown.kind) checkKindLoadable(*shown.kind);
+  shown.size =
+      sizeWithin(shown.info.width, shown.info.height, maxWidth, maxHeight);
+  return shown;
+}
+
+void loadShown(const char *path, int32_t page, const ShownPage &shown,
+               RowSink &sink) {
+  if (shown.kind)
+    loadKind(path, *shown.kind, sink, false);
+  else
+    loadPage(path, shown.info, sink, pageExtrasOf(path, page, false));
+}
+
 }  // namespace
 
 extern "C" {
@@ -88,21 +119,30 @@ uint8_t *ilbm_decode_rgba_within(const char *path, int32_t page,
                                  int32_t *size) {
   uint8_t *out = nullptr;
   guarded([&] {
-    std::optional<KindPicture> kind = hostReaderPicture(path);
-    PageInfo info = kind ? kindPageInfo(*kind) : describePage(path, page);
-    checkPageExists(page, info.pageCount);
-    if (kind) checkKindLoadable(*kind);
-    PixelSize shown = sizeWithin(info.width, info.height, maxWidth, maxHeight);
-    RgbaSink sink(shown.width, shown.height);
-    if (kind)
-      loadKind(path, *kind, sink, false);
-    else
-      loadPage(path, info, sink, pageExtrasOf(path, page, false));
+    ShownPage shown = shownPage(path, page, maxWidth, maxHeight);
+    RgbaSink sink(shown.size.width, shown.size.height);
+    loadShown(path, page, shown, sink);
     out = sink.release();
     size[0] = sink.width();
     size[1] = sink.height();
   });
   return out;
+}
+
+int32_t ilbm_decode_rgba_bands(const char *path, int32_t page, int32_t maxWidth,
+                               int32_t maxHeight, int32_t bandRows,
+                               ilbm_band_fn band, void *context,
+                               int32_t *size) {
+  return guarded([&] {
+    ShownPage shown = shownPage(path, page, maxWidth, maxHeight);
+    size[0] = shown.size.width;
+    size[1] = shown.size.height;
+    RgbaSink sink(shown.size.width, shown.size.height, bandRows,
+                  [&](const uint8_t *rgba, int32_t y, int32_t rows) {
+                    return band(context, rgba, y, rows) != 0;
+                  });
+    loadShown(path, page, shown, sink);
+  });
 }
 
 int32_t ilbm_save_rgba(const char *path, const uint8_t *rgba, int32_t width,

@@ -40,6 +40,20 @@ uint8_t *ilbm_decode_rgba_within(const char *path, int32_t page,
                                  int32_t maxWidth, int32_t maxHeight,
                                  int32_t *size);
 
+/* Called with each band of a page's RGBA pixels as it is decoded: rows `y`
+ * to `y + rows - 1`, top row first, valid only during the call. Answers 0
+ * to stop the decode. */
+typedef int32_t (*ilbm_band_fn)(void *context, const uint8_t *rgba, int32_t y,
+                                int32_t rows);
+
+/* Page `page` as ilbm_decode_rgba_within makes it, handed to `band`
+ * `bandRows` rows at a time (the last band may hold fewer) as they are
+ * decoded, so that the whole page is never held: its size goes to size[0]
+ * and size[1] before the first band. */
+int32_t ilbm_decode_rgba_bands(const char *path, int32_t page, int32_t maxWidth,
+                               int32_t maxHeight, int32_t bandRows,
+                               ilbm_band_fn band, void *context, int32_t *size);
+
 /* RGBA pixels, alpha flattened onto black as ilbmtool encode flattens it,
  * written as a palette picture of their own colours when they have at most
  * 256, as 24 planes otherwise. */

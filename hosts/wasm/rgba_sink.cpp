@@ -55,27 +55,38 @@ void RgbaSink::begin(const PictureHeader &header) {
                       kRgbaChannels);
     fullRow_.resize(rgbaBytes(header.width, 1));
   }
+  if (band_) bytes = rgbaBytes(width, std::clamp(bandRows_, 1, height));
   pixels_.reset(static_cast<uint8_t *>(std::malloc(bytes)));
   if (!pixels_) throw ToolError("out of memory");
   bytes_ = bytes;
   filled_ = 0;
+  rowsMade_ = 0;
   expansion_ = rgbaExpansionOf(header);
 }
 
 void RgbaSink::writeRow(const uint8_t *row) {
-  if (!shrinker_) {
-    size_t rowBytes = rgbaBytes(header_.width, 1);
-    if (filled_ + rowBytes > bytes_)
-      throw ToolError("more rows than the picture has");
-    expandToRgba(expansion_, row, pixels_.get() + filled_, kRgbaChannels);
-    filled_ += rowBytes;
-    return;
-  }
-  expandToRgba(expansion_, row, fullRow_.data(), kRgbaChannels);
-  if (!shrinker_->add(fullRow_.data())) return;
-  size_t rowBytes = rgbaBytes(outWidth_, 1);
-  if (filled_ + rowBytes > bytes_)
+  if (rowsMade_ == outHeight_)
     throw ToolError("more rows than the picture has");
-  std::copy_n(shrinker_->row(), rowBytes, pixels_.get() + filled_);
+  uint8_t *out = pixels_.get() + filled_;
+  if (!shrinker_) {
+    expandToRgba(expansion_, row, out, kRgbaChannels);
+  } else {
+    expandToRgba(expansion_, row, fullRow_.data(), kRgbaChannels);
+    if (!shrinker_->add(fullRow_.data())) return;
+    std::copy_n(shrinker_->row(), rgbaBytes(outWidth_, 1), out);
+  }
+  rowMade();
+}
+
+// A row of the output is in place: the band goes on when that filled it or
+// ended the picture.
+void RgbaSink::rowMade() {
+  size_t rowBytes = rgbaBytes(outWidth_, 1);
   filled_ += rowBytes;
+  ++rowsMade_;
+  if (!band_ || (filled_ < bytes_ && rowsMade_ < outHeight_)) return;
+  int32_t rows = static_cast<int32_t>(filled_ / rowBytes);
+  filled_ = 0;
+  if (!band_(pixels_.get(), rowsMade_ - rows, rows))
+    throw ToolError("the page stopped the decode");
 }

@@ -32,7 +32,7 @@ const state = {
   name: "",            // the document's file name
   pages: [],           // the worker's page descriptions
   selected: 1,
-  picture: null,       // the selected page as shown: {width, height, ms}
+  picture: null,       // the selected page as shown: {width, height, ms, paintMs}
   zoom: null,          // null: fit the view
   fullSizePixels: 0,   // the worker's limit for a page at full size
   module: "",          // the worker's module: "SIMD" or "portable"

@@ -17,8 +17,15 @@ const FULL_SIZE_SIDE = 4096, FULL_SIZE_PIXELS = FULL_SIZE_SIDE * FULL_SIZE_SIDE;
 // as the file's own instead of copying them.
 const OWN = {canOwn: true};
 
+// The most bytes of RGBA a band of a page's rows holds on the heap (256
+// rows of 4096 pixels), and the box that fits every page at its own size.
+const BAND_BYTES = 4 << 20, OWN_SIZE = 0x7fffffff;
+
 let ilbm = null;
 let docPages = null;  // the document's pages, or null when there is none
+// The module's pointer to the one function it hands bands to, and what the
+// decode under way does with each.
+let bandFunction = 0, takeBand = null;
 
 function base64Bytes(text) {
   const raw = atob(text), bytes = new Uint8Array(raw.length);
@@ -33,6 +40,8 @@ async function startModule(simd) {
   const [create, wasm] = simd ? [createIlbmModuleSimd, ILBM_SIMD_WASM_BASE64]
                               : [createIlbmModule, ILBM_WASM_BASE64];
   ilbm = await create({wasmBinary: base64Bytes(wasm)});
+  // page_api.h's ilbm_band_fn: int32_t (void *, const uint8_t *, int32_t, int32_t).
+  bandFunction = ilbm.addFunction((context, rgba, y, rows) => takeBand(rgba, y, rows), "iiiii");
 }
 
 class FilterError extends Error {}
@@ -72,35 +81,70 @@ function overLimit(page) {
     `${FULL_SIZE_SIDE}) for a page at full size here`;
 }
 
-// Page `page` of `path` at full size or, given `within` ({width, height}),
-// made smaller as its rows come to fit in that box, decoded onto the
-// module's heap: `use` gets {width, height, pixels (its address), ms} and
-// may be async; the pixels are freed when it has finished. Nothing else
-// runs on the module meanwhile (the messages are answered one at a time),
-// so the heap does not move under a view of it.
-async function withDecoded(path, page, within, use) {
-  if (!within && overLimit(page)) throw new FilterError(overLimit(page));
+// Page `page` of `path` at full size, decoded onto the module's heap: `use`
+// gets {width, height, pixels (its address)} and may be async; the pixels
+// are freed when it has finished. Nothing else runs on the module
+// meanwhile (the messages are answered one at a time), so the heap does
+// not move under a view of it.
+async function withDecoded(path, page, use) {
+  if (overLimit(page)) throw new FilterError(overLimit(page));
   const size = ilbm._malloc(8);
   let pixels = 0;
   try {
-    const started = performance.now();
-    pixels = withString(path, p => within
-      ? ilbm._ilbm_decode_rgba_within(p, page, within.width, within.height, size)
-      : ilbm._ilbm_decode_rgba(p, page, size));
-    const ms = performance.now() - started;
+    pixels = withString(path, p => ilbm._ilbm_decode_rgba(p, page, size));
     if (!pixels) throw new FilterError(lastError());
     const width = ilbm.HEAP32[size >> 2], height = ilbm.HEAP32[(size >> 2) + 1];
-    return await use({width, height, pixels, ms});
+    return await use({width, height, pixels});
   } finally {
     if (pixels) ilbm._ilbm_free(pixels);
     ilbm._free(size);
   }
 }
 
-// The decoded pixels as ImageData over the heap, not a copy of them.
-function imageDataOf({width, height, pixels}) {
-  return new ImageData(new Uint8ClampedArray(ilbm.HEAPU8.buffer, pixels, width * height * 4),
-                       width, height);
+// Page `page` of the document at full size or, given `within` ({width,
+// height}), made smaller as its rows come to fit in that box, painted into
+// a canvas band by band as it is decoded: the heap holds a band of its
+// RGBA, never the whole, and keeps no larger peak for the worker's life.
+// Answers {canvas, width, height, ms (decoding), paintMs (putImageData)}.
+function canvasOf(page, within) {
+  if (!within && overLimit(page)) throw new FilterError(overLimit(page));
+  const box = within || {width: OWN_SIZE, height: OWN_SIZE};
+  // As many rows as BAND_BYTES holds at the page's own width, which is the
+  // widest it is decoded at.
+  const bandRows = Math.max(1, Math.floor(BAND_BYTES / (4 * docPages[page - 1].width)));
+  const size = ilbm._malloc(8);
+  let canvas = null, context = null, failure = null, paintMs = 0;
+  // The band is an ImageData over the heap, not a copy of it; a throw must
+  // not cross the module's C++, so it stops the decode instead.
+  takeBand = (rgba, y, rows) => {
+    try {
+      const started = performance.now();
+      const width = ilbm.HEAP32[size >> 2];
+      if (!canvas) {
+        canvas = new OffscreenCanvas(width, ilbm.HEAP32[(size >> 2) + 1]);
+        context = canvas.getContext("2d");
+      }
+      context.putImageData(new ImageData(
+        new Uint8ClampedArray(ilbm.HEAPU8.buffer, rgba, width * rows * 4), width, rows), 0, y);
+      paintMs += performance.now() - started;
+      return 1;
+    } catch (e) {
+      failure = e;
+      return 0;
+    }
+  };
+  try {
+    const started = performance.now();
+    const ok = withString(DOC, p => ilbm._ilbm_decode_rgba_bands(
+      p, page, box.width, box.height, bandRows, bandFunction, 0, size));
+    const ms = performance.now() - started - paintMs;
+    if (failure) throw failure;
+    if (!ok) throw new FilterError(lastError());
+    return {canvas, width: canvas.width, height: canvas.height, ms, paintMs};
+  } finally {
+    takeBand = null;
+    ilbm._free(size);
+  }
 }
 
 // RGBA pixels at `pixels` on the heap, saved at `placement`.
@@ -147,7 +191,7 @@ async function asCatFile(path) {
   ilbm.FS.rename(path, single);
   try {
     ilbm.FS.writeFile(path, new Uint8Array(0));
-    await withDecoded(single, 1, null, decoded => {
+    await withDecoded(single, 1, decoded => {
       makeOpaque(decoded);
       saveHeapRgba(path, decoded, "append", 0);
     });
@@ -174,25 +218,17 @@ const handlers = {
     return {pages: docPages};
   },
   // A page to show, as an ImageBitmap the page's canvas takes over: the
-  // pixels are copied once, from the heap into a canvas whose bitmap is
-  // handed on, and never held in JavaScript. (createImageBitmap of the
-  // same ImageData took 50 to 80 ms more for 4096 x 4096.)
+  // pixels are copied once, from each band on the heap into a canvas whose
+  // bitmap is handed on, and never held in JavaScript. (createImageBitmap
+  // of an ImageData of the whole page took 50 to 80 ms more for 4096 x 4096.)
   show({page, within}) {
-    return withDecoded(DOC, page, within, decoded => {
-      const {width, height, ms} = decoded;
-      const canvas = new OffscreenCanvas(width, height);
-      canvas.getContext("2d").putImageData(imageDataOf(decoded), 0, 0);
-      const bitmap = canvas.transferToImageBitmap();
-      return {picture: {width, height, ms}, bitmap, transfer: [bitmap]};
-    });
+    const {canvas, width, height, ms, paintMs} = canvasOf(page, within);
+    const bitmap = canvas.transferToImageBitmap();
+    return {picture: {width, height, ms, paintMs}, bitmap, transfer: [bitmap]};
   },
-  // A page as PNG, made here from the heap.
+  // A page as PNG, made here from its canvas.
   png({page}) {
-    return withDecoded(DOC, page, null, decoded => {
-      const canvas = new OffscreenCanvas(decoded.width, decoded.height);
-      canvas.getContext("2d").putImageData(imageDataOf(decoded), 0, 0);
-      return canvas.convertToBlob({type: "image/png"}).then(png => ({png}));
-    });
+    return canvasOf(page, null).canvas.convertToBlob({type: "image/png"}).then(png => ({png}));
   },
   async add({pictures, placement, page}) {
     await editDocument(async path => {
@@ -216,7 +252,7 @@ const handlers = {
   },
   // The page's pixels stay on the heap while it is deleted and written anew.
   async move({from, to}) {
-    await editDocument(path => withDecoded(path, from, null, decoded => {
+    await editDocument(path => withDecoded(path, from, decoded => {
       makeOpaque(decoded);
       withString(path, p => {
         if (!ilbm._ilbm_delete_page(p, from)) throw new FilterError(lastError());

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/iff_kinds.h"
@@ -175,6 +176,79 @@ TEST(PageApi, AShrunkPageIsTheMeanOfTheBoxesItsPixelsCover) {
       EXPECT_EQ(got, (Pixels{40, 40, 40, 255, 50, 50, 50, 255}));
     }
   }
+}
+
+// What ilbm_decode_rgba_bands hands over: each band's first row and rows,
+// and the pixels put together.
+struct Bands {
+  std::vector<std::pair<int32_t, int32_t>> bands;  // y, rows
+  Pixels rgba;
+  int32_t width = 0;
+  size_t stopAfter = SIZE_MAX;  // bands taken before it answers 0
+};
+
+int32_t takeBand(void *context, const uint8_t *rgba, int32_t y, int32_t rows) {
+  Bands &bands = *static_cast<Bands *>(context);
+  bands.bands.emplace_back(y, rows);
+  bands.rgba.insert(bands.rgba.end(), rgba,
+                    rgba + size_t(bands.width) * size_t(rows) * 4);
+  return bands.bands.size() < bands.stopAfter;
+}
+
+// The bands are the rows of the whole decode at the same size, in order,
+// each of the rows asked for but the last; a band answered 0 stops it.
+TEST(PageApi, BandsPutTogetherAreTheWholeDecode) {
+  TempDir dir;
+  std::string path = dir.file("seven.iff");
+  Pixels rgba;
+  for (uint8_t y = 0; y < 7; ++y) {
+    Pixels row = greyRow(6, static_cast<uint8_t>(30 * y));
+    rgba.insert(rgba.end(), row.begin(), row.end());
+  }
+  ASSERT_EQ(
+      ilbm_save_rgba(path.c_str(), rgba.data(), 6, 7, ILBM_PLACE_PICTURE, 1), 1)
+      << ilbm_last_error();
+  struct Case {
+    int32_t maxWidth, maxHeight, bandRows;
+    std::vector<std::pair<int32_t, int32_t>> bands;
+  } cases[] = {
+      {100, 100, 3, {{0, 3}, {3, 3}, {6, 1}}},
+      {100, 100, 1, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}},
+      {100, 100, 7, {{0, 7}}},
+      {100, 100, 64, {{0, 7}}},
+      {3, 4, 2, {{0, 2}, {2, 2}}},  // made smaller: 3 x 4
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.maxWidth) + " x " +
+                 std::to_string(c.maxHeight) + " in bands of " +
+                 std::to_string(c.bandRows));
+    int32_t whole[2] = {0, 0};
+    uint8_t *pixels = ilbm_decode_rgba_within(path.c_str(), 1, c.maxWidth,
+                                              c.maxHeight, whole);
+    ASSERT_NE(pixels, nullptr) << ilbm_last_error();
+    Pixels expected(pixels, pixels + size_t(whole[0]) * size_t(whole[1]) * 4);
+    ilbm_free(pixels);
+    Bands got;
+    got.width = whole[0];
+    int32_t size[2] = {0, 0};
+    ASSERT_EQ(ilbm_decode_rgba_bands(path.c_str(), 1, c.maxWidth, c.maxHeight,
+                                     c.bandRows, takeBand, &got, size),
+              1)
+        << ilbm_last_error();
+    EXPECT_EQ(size[0], whole[0]);
+    EXPECT_EQ(size[1], whole[1]);
+    EXPECT_EQ(got.bands, c.bands);
+    EXPECT_EQ(got.rgba, expected);
+  }
+  Bands stopped;
+  stopped.width = 6;
+  stopped.stopAfter = 1;
+  int32_t size[2];
+  EXPECT_EQ(ilbm_decode_rgba_bands(path.c_str(), 1, 100, 100, 2, takeBand,
+                                   &stopped, size),
+            0);
+  EXPECT_EQ(stopped.bands.size(), 1u);
+  EXPECT_EQ(std::string(ilbm_last_error()), "the page stopped the decode");
 }
 
 TEST(PageApi, SizesWithinABoxKeepTheirShape) {
