@@ -44,7 +44,7 @@ _ilbmtool() {
   fi
   case $prev in
     --format)
-      # The tool's table (ilbmtool/formats/output_format.h), as its --help
+      # The tool's table (hosts/ilbmtool/formats/output_format.h), as its --help
       # lists it; tests/ilbmtool/completion_test.sh holds them equal.
       _ilbmtool_reply -W "png ppm pgm pam pnm" -- "$cur"
       return
@@ -58,7 +58,7 @@ _ilbmtool() {
       return
       ;;
     --background)
-      # The names of ilbmtool/formats/alpha.cpp, as the tool's refusal of an
+      # The names of hosts/ilbmtool/formats/alpha.cpp, as the tool's refusal of an
       # unknown one lists them (tests/ilbmtool/completion_test.sh); #rrggbb
       # is typed.
       _ilbmtool_reply -W "black white gray red green blue" -- "$cur"
