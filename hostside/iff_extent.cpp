@@ -120,6 +120,15 @@ IffExtent measureIff(const std::string &path) {
   return extent;
 }
 
+std::optional<IffExtent> paddedExtent(const std::string &path) {
+  try {
+    IffExtent extent = measureIff(path);
+    if (extent.hasBytesAfter()) return extent;
+  } catch (const ToolError &) {
+  }
+  return std::nullopt;
+}
+
 std::string byteCount(uint64_t count) {
   return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }

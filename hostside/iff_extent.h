@@ -29,6 +29,11 @@ struct IffExtent {
 // Throws ToolError when the file cannot be opened or read.
 IffExtent measureIff(const std::string &path);
 
+// A whole "FORM" or "CAT " file followed by bytes (padding a transfer
+// added), which every host cuts before the filter reads the file: its
+// extent. Nothing for any other file, whose faults the filter reports.
+std::optional<IffExtent> paddedExtent(const std::string &path);
+
 // The type of a "FORM" file ("ILBM", "PBM ", ...), or of the first "FORM"
 // inside a "CAT " file; "" when there is none or the file cannot be read.
 std::string pictureType(const std::string &path);

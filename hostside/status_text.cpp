@@ -199,6 +199,11 @@ std::string writeStatusText(int32_t status, bool multiPage, int error) {
   }
 }
 
+std::string bytesIgnoredText(uint64_t count) {
+  return byteCount(count) + (count == 1 ? " after the picture was ignored"
+                                        : " after the picture were ignored");
+}
+
 std::string pageCountText(int32_t pages) {
   return "has " + std::to_string(pages) + (pages == 1 ? " page" : " pages");
 }

@@ -32,6 +32,11 @@ std::string noSuchPageText(int32_t page, int32_t pages);
 // "cannot delete the only page of a file".
 std::string onlyPageText();
 
+// "4 bytes after the picture were ignored": every host's note when it reads
+// a file whose picture is followed by bytes (padding a transfer added),
+// which it cuts before the filter reads it.
+std::string bytesIgnoredText(uint64_t count);
+
 // The depths the filter writes: "1 to 8 or 24".
 std::string writableDepthsText();
 

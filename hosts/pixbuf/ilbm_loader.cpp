@@ -104,13 +104,8 @@ gboolean loadIncrement(gpointer data, const guchar *buffer, guint size,
 // as every host cuts them (ilbmtool with a warning; a loader has no one to
 // tell).
 void cutBytesAfterPicture(MemoryFile &file) {
-  IffExtent extent;
-  try {
-    extent = measureIff(file.path());
-  } catch (const ToolError &) {
-    return;  // the filter says what is wrong
-  }
-  if (extent.hasBytesAfter()) file.truncate(extent.pictureBytes);
+  if (std::optional<IffExtent> extent = paddedExtent(file.path()))
+    file.truncate(extent->pictureBytes);
 }
 
 gboolean stopLoad(gpointer data, GError **error) {

@@ -2,14 +2,21 @@
 // keeps the message and answers a status.
 #include "wasm/page_api.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 
+#include "hostside/iff_extent.h"
 #include "hostside/kind_fallback.h"
 #include "hostside/kind_load.h"
 #include "hostside/load_page.h"
 #include "hostside/page_info.h"
 #include "hostside/save_picture.h"
+#include "hostside/status_text.h"
 #include "hostside/tool_error.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "wasm/page_list.h"
@@ -23,6 +30,7 @@ namespace {
 struct ApiState {
   std::string lastError;
   std::string pagesJson;
+  std::string cutNote;
 };
 
 ApiState &state() {
@@ -164,6 +172,19 @@ int32_t ilbm_save_indexed(const char *path, const uint8_t *indexes,
         planForIndexes(indexes, width, height, paletteRgb, colours);
     savePicture(target, plan);
   });
+}
+
+const char *ilbm_cut_bytes_after(const char *path) {
+  state().cutNote.clear();
+  bool cut = guarded([&] {
+    std::optional<IffExtent> extent = paddedExtent(path);
+    if (!extent) return;
+    if (truncate(path, static_cast<off_t>(extent->pictureBytes)) != 0)
+      throw ToolError(std::string("cannot cut the bytes after the picture: ") +
+                      std::strerror(errno));
+    state().cutNote = bytesIgnoredText(extent->bytesAfter());
+  });
+  return cut ? state().cutNote.c_str() : nullptr;
 }
 
 int32_t ilbm_delete_page(const char *path, int32_t page) {

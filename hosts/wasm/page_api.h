@@ -66,6 +66,13 @@ int32_t ilbm_save_indexed(const char *path, const uint8_t *indexes,
                           const uint8_t *paletteRgb, int32_t colours,
                           int32_t placement, int32_t page);
 
+/* Cuts the bytes that follow the whole "FORM" or "CAT " chunk at the start
+ * of `path` (padding a transfer added), as every host cuts them before it
+ * reads a file: answers the note to show ("4 bytes after the picture were
+ * ignored"), or "" when nothing followed or the file is no whole IFF file
+ * (ilbm_pages_json then says what is wrong); valid until the next call.
+ * NULL when the file could not be cut. */
+const char *ilbm_cut_bytes_after(const char *path);
 /* Removes page `page` of the CAT file `path`. */
 int32_t ilbm_delete_page(const char *path, int32_t page);
 

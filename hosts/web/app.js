@@ -327,12 +327,13 @@ const INTRO = $("details").textContent;
 async function openIlbm(file) {
   const bytes = await file.arrayBuffer();
   try {
-    const {pages} = await ask("open", {bytes}, [bytes]).catch(e => {
+    const {pages, note} = await ask("open", {bytes}, [bytes]).catch(e => {
       clearDocument();
       throw e;
     });
     state.name = file.name;
-    showNote(`${file.name}: ${pages.length === 1 ? "1 page" : pages.length + " pages"}`);
+    showNote(`${file.name}: ${pages.length === 1 ? "1 page" : pages.length + " pages"}` +
+             (note ? `; ${note}` : ""));
     await showDocument(pages, 1);
   } catch (e) {
     throw new Error(`${file.name}: ${e.message}`);

@@ -205,17 +205,23 @@ const handlers = {
     await startModule(simd);
     return {fullSizePixels: FULL_SIZE_PIXELS, module: simd ? "SIMD" : "portable"};
   },
+  // Bytes after the picture (a transfer's padding) are cut, as every host
+  // cuts them, and said in `note`; the document is the file without them.
   open({bytes}) {
     ilbm.FS.writeFile(OPENED, new Uint8Array(bytes), OWN);
+    let note = "";
     try {
       docPages = null;
+      const cut = withString(OPENED, p => ilbm._ilbm_cut_bytes_after(p));
+      if (!cut) throw new FilterError(lastError());
+      note = ilbm.UTF8ToString(cut);
       const pages = pagesOf(OPENED);
       ilbm.FS.rename(OPENED, DOC);
       docPages = pages;
     } finally {
       if (!docPages) ilbm.FS.unlink(OPENED);
     }
-    return {pages: docPages};
+    return {pages: docPages, note};
   },
   // A page to show, as an ImageBitmap the page's canvas takes over: the
   // pixels are copied once, from each band on the heap into a canvas whose

@@ -335,4 +335,52 @@ TEST(PageApi, FailuresAnswerZeroWithTheToolsSentence) {
   EXPECT_EQ(std::string(ilbm_last_error()), "");
 }
 
+// Bytes after a whole picture or CAT file (a transfer's padding) are cut
+// before the page reads the file, as the other hosts cut them, with the
+// note it shows; anything else is left for the filter to judge.
+TEST(PageApi, BytesAfterTheWholeFileAreCutWithANote) {
+  TempDir dir;
+  Bytes whole = ilbmForm(pictureFields(8, 2, 1, 0), {},
+                         join({planarRow({1}, 1), planarRow({0}, 1)}));
+  Bytes book = group("CAT ", "ILBM", {whole, whole});
+  Bytes stopped = group("CAT ", "EDIT", {whole, whole});
+  struct Case {
+    const char *what;
+    Bytes bytes;
+    std::string note;
+    Bytes after;
+  } cases[] = {
+      {"a picture and 2 bytes", join({whole, Bytes(2, 0)}),
+       "2 bytes after the picture were ignored", whole},
+      {"a CAT file and 1 byte", join({book, Bytes(1, 0x1a)}),
+       "1 byte after the picture was ignored", book},
+      {"a whole picture", whole, "", whole},
+      {"a cut picture", Bytes(whole.begin(), whole.end() - 3), "",
+       Bytes(whole.begin(), whole.end() - 3)},
+      {"a stopped in-place edit and a byte", join({stopped, Bytes(1, 0)}), "",
+       join({stopped, Bytes(1, 0)})},
+  };
+  std::string clean = dir.file("clean.iff");
+  writeBytes(clean, whole);
+  Decoded expected = decode(clean, 1);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file = dir.file("file.iff");
+    writeBytes(file, c.bytes);
+    const char *note = ilbm_cut_bytes_after(file.c_str());
+    ASSERT_NE(note, nullptr) << ilbm_last_error();
+    EXPECT_EQ(std::string(note), c.note);
+    EXPECT_EQ(readFileBytes(file), c.after);
+    if (!c.note.empty()) {
+      EXPECT_NE(pages(file), "");
+      Decoded shown = decode(file, 1);
+      EXPECT_EQ(shown.rgba, expected.rgba);
+    }
+  }
+  // A missing file is the filter's to report.
+  const char *note = ilbm_cut_bytes_after(dir.file("missing.iff").c_str());
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(std::string(note), "");
+}
+
 }  // namespace

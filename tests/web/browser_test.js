@@ -140,6 +140,8 @@ fixtures["PBM"] = pbmPicture("chunky.lbm");
 }
 const damaged = fs.readFileSync(at("indexed.iff"));
 fs.writeFileSync(at("damaged.iff"), damaged.subarray(0, damaged.length - 2000));
+// Padding a transfer added after a whole picture.
+fs.writeFileSync(at("padded.iff"), Buffer.concat([damaged, Buffer.alloc(4, 0x1a)]));
 // PNGs to build a file from: 256 colours, many colours, tiny.
 for (const name of ["s", "g", "odd"]) run(ilbmtool, "encode", at(`${name}.ppm`), at(`${name}.tmp.iff`));
 for (const name of ["s", "g", "odd"]) {
@@ -337,6 +339,17 @@ async function main() {
       document.querySelectorAll(".thumb").length, document.getElementById("iff-download").disabled,
       document.getElementById("details").textContent.startsWith("No picture open")]`),
       [0, 0, true, true], "view width, thumbnails, ILBM download disabled, details");
+  });
+
+  await check("bytes after a picture are cut with a note, as ilbmtool cuts them", async () => {
+    await chooseFiles("open-input", [at("padded.iff")]);
+    expectEqual(await message(), "padded.iff: 1 page; 4 bytes after the picture were ignored",
+                "message");
+    expectEqual((await shownDigest()).hex, nativeDigest(at("padded.iff"), 1), "pixels");
+    // The document is the picture without them.
+    const file = await download("iff-download");
+    expectEqual(fs.readFileSync(file).equals(fs.readFileSync(at("indexed.iff"))), true,
+                "the downloaded ILBM is the picture alone");
   });
 
   await check("a chosen PNG and two dropped PNGs build a CAT that ilbmtool reads back", async () => {

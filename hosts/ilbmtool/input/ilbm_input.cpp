@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "hostside/iff_extent.h"
+#include "hostside/status_text.h"
 #include "hostside/tool_error.h"
 #include "ilbmtool/files/file_copy.h"
 #include "ilbmtool/files/input_checks.h"
@@ -45,25 +47,17 @@ IlbmInput::IlbmInput(const std::string &name) : path_(name) {
 }
 
 void IlbmInput::trimBytesAfterPicture(const std::string &name) {
-  IffExtent extent;
-  try {
-    extent = measureIff(path_);
-  } catch (const ToolError &) {
-    return;  // the filter says what is wrong
-  }
-  if (!extent.hasBytesAfter()) return;
+  std::optional<IffExtent> extent = paddedExtent(path_);
+  if (!extent) return;
   if (!copy_) {
     copy_ = std::make_unique<TempFile>();
-    copyFileStart(path_, copy_->path(), extent.pictureBytes);
+    copyFileStart(path_, copy_->path(), extent->pictureBytes);
     path_ = copy_->path();
-  } else if (truncate(path_.c_str(), static_cast<off_t>(extent.pictureBytes)) !=
-             0) {
+  } else if (truncate(path_.c_str(),
+                      static_cast<off_t>(extent->pictureBytes)) != 0) {
     throw ToolError(std::string("cannot write a temporary file: ") +
                     strerror(errno));
   }
-  uint64_t extra = extent.bytesAfter();
-  report(name, byteCount(extra) +
-                   (extra == 1 ? " after the picture was ignored; "
-                               : " after the picture were ignored; ") +
-                   repairHint(extra));
+  uint64_t extra = extent->bytesAfter();
+  report(name, bytesIgnoredText(extra) + "; " + repairHint(extra));
 }
