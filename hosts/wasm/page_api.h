@@ -73,6 +73,7 @@ int32_t ilbm_save_indexed(const char *path, const uint8_t *indexes,
  * (ilbm_pages_json then says what is wrong); valid until the next call.
  * NULL when the file could not be cut. */
 const char *ilbm_cut_bytes_after(const char *path);
+
 /* Removes page `page` of the CAT file `path`. */
 int32_t ilbm_delete_page(const char *path, int32_t page);
 

@@ -138,10 +138,10 @@ fixtures["PBM"] = pbmPicture("chunky.lbm");
     [Buffer.from("ANIM"), fs.readFileSync(fixtures["EHB"]), second])));
   fixtures["ANIM"] = at("anim.iff");
 }
-const damaged = fs.readFileSync(at("indexed.iff"));
-fs.writeFileSync(at("damaged.iff"), damaged.subarray(0, damaged.length - 2000));
-// Padding a transfer added after a whole picture.
-fs.writeFileSync(at("padded.iff"), Buffer.concat([damaged, Buffer.alloc(4, 0x1a)]));
+// A whole picture cut short, and the same with padding a transfer added.
+const indexed = fs.readFileSync(at("indexed.iff"));
+fs.writeFileSync(at("damaged.iff"), indexed.subarray(0, indexed.length - 2000));
+fs.writeFileSync(at("padded.iff"), Buffer.concat([indexed, Buffer.alloc(4, 0x1a)]));
 // PNGs to build a file from: 256 colours, many colours, tiny.
 for (const name of ["s", "g", "odd"]) run(ilbmtool, "encode", at(`${name}.ppm`), at(`${name}.tmp.iff`));
 for (const name of ["s", "g", "odd"]) {
@@ -348,7 +348,7 @@ async function main() {
     expectEqual((await shownDigest()).hex, nativeDigest(at("padded.iff"), 1), "pixels");
     // The document is the picture without them.
     const file = await download("iff-download");
-    expectEqual(fs.readFileSync(file).equals(fs.readFileSync(at("indexed.iff"))), true,
+    expectEqual(fs.readFileSync(file).equals(indexed), true,
                 "the downloaded ILBM is the picture alone");
   });
 
