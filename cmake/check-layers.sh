@@ -6,7 +6,9 @@
 #   include/               the public C headers (ilbmfilter/ in includes)
 #   filter/LAYER/          the filter's layers, included as "LAYER/..."
 #   kernel/                the stand-in kernel (vxkernel/ in includes)
-#   hostside/              the code every host of the filter shares
+#   hostside/FOLDER/       the code every host of the filter shares, one
+#                          concern a folder, layers of their own
+#                          (HOSTSIDE_LAYERS), included as "hostside/FOLDER/..."
 #   hosts/HOST/            each host, included as "HOST/..."; ilbmtool's
 #                          own folders are layers of their own (TOOL_LAYERS)
 #   tests/support/         the tests' support (support/ in includes)
@@ -38,6 +40,15 @@ LAYERS=(
 )
 HOSTS="ilbmtool wasm pixbuf"
 
+# The host library's folders, bottom to top, by the same rule.
+HOSTSIDE_LAYERS=(
+  "error"
+  "iff pixels"
+  "driver"
+  "kinds"
+  "pages"
+)
+
 # ilbmtool's own folders, bottom to top, by the same rule. Its sources
 # live in these folders only and name them from hosts/
 # ("ilbmtool/input/ilbm_input.h").
@@ -56,6 +67,10 @@ declare -A tool_level
 for i in "${!TOOL_LAYERS[@]}"; do
   for folder in ${TOOL_LAYERS[$i]}; do tool_level[ilbmtool/$folder]=$i; done
 done
+# Inner levels of the units whose folders are layers of their own.
+for i in "${!HOSTSIDE_LAYERS[@]}"; do
+  for folder in ${HOSTSIDE_LAYERS[$i]}; do tool_level[hostside/$folder]=$i; done
+done
 
 # The unit of a tracked file, or "" for one outside the layering.
 unit_of_file() {
@@ -63,6 +78,7 @@ unit_of_file() {
     include/*) echo include ;;
     filter/*/*) cut -d/ -f2 <<<"$1" ;;
     hosts/ilbmtool/*/*) echo "ilbmtool/$(cut -d/ -f3 <<<"$1")" ;;
+    hostside/*/*) echo "hostside/$(cut -d/ -f2 <<<"$1")" ;;
     hosts/*/*) cut -d/ -f2 <<<"$1" ;;
     tests/support/*) echo support ;;
     tests/ilbmtool/* | tests/wasm/* | tests/pixbuf/* | tests/hosts/*)
@@ -77,7 +93,7 @@ unit_of_include() {
   case $1 in
     ilbmfilter/*) echo include ;;
     vxkernel/*) echo kernel ;;
-    ilbmtool/*/*) echo "ilbmtool/$(cut -d/ -f2 <<<"$1")" ;;
+    ilbmtool/*/* | hostside/*/*) cut -d/ -f1,2 <<<"$1" ;;
     */*) echo "${1%%/*}" ;;
     *) echo "" ;;
   esac
@@ -87,6 +103,7 @@ unit_of_include() {
 level_of() {
   case $1 in
     ilbmtool/*) echo "${level[ilbmtool]}" ;;
+    hostside/*) echo "${level[hostside]}" ;;
     *) echo "${level[$1]:-}" ;;
   esac
 }
@@ -103,18 +120,22 @@ while IFS= read -r file; do
     fail "$file: not in one of ilbmtool's folders (${TOOL_LAYERS[*]})"
     continue
   fi
+  if [[ $file == hostside/* && -z ${tool_level[$from]:-} ]]; then
+    fail "$file: not in one of hostside's folders (${HOSTSIDE_LAYERS[*]})"
+    continue
+  fi
   while IFS=: read -r line text; do
     target=$(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' <<<"$text")
     to=$(unit_of_include "$target")
     [ -n "$to" ] || continue
     [ "$to" != "$from" ] || continue
     where="$file:$line: $from/ includes \"$target\""
-    # Inside ilbmtool its folders are the layers.
-    if [[ $from == ilbmtool/* && $to == ilbmtool/* ]]; then
+    # Inside ilbmtool and hostside their folders are the layers.
+    if [[ ${from%%/*} == ${to%%/*} && ($from == ilbmtool/* || $from == hostside/*) ]]; then
       if [ -z "${tool_level[$to]:-}" ]; then
-        fail "$where: no such ilbmtool folder"
+        fail "$where: no such ${to%%/*} folder"
       elif [ "${tool_level[$to]}" -ge "${tool_level[$from]}" ]; then
-        fail "$where: ${to#ilbmtool/}/ is not below ${from#ilbmtool/}/"
+        fail "$where: ${to#*/}/ is not below ${from#*/}/"
       fi
       continue
     fi

@@ -60,9 +60,9 @@ done
 row "**filter**" "${FILTER_FOLDERS[@]}"
 row "kernel/" kernel
 # The hosts' own reader of the other IFF picture kinds, in hostside/.
-KINDS_FILES=(hostside/kind_scan.cpp hostside/kind_load.cpp
-  hostside/kind_fallback.cpp hostside/chunk_stream.cpp
-  hostside/vertical_rle.cpp hostside/ham_row.cpp)
+KINDS_FILES=(hostside/kinds/kind_scan.cpp hostside/kinds/kind_load.cpp
+  hostside/pages/kind_fallback.cpp hostside/iff/chunk_stream.cpp
+  hostside/kinds/vertical_rle.cpp hostside/kinds/ham_row.cpp)
 row "hostside/ IFF kinds reader" "${KINDS_FILES[@]}"
 
 folders=()

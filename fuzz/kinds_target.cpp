@@ -1,5 +1,5 @@
 // The hosts' own reader of the IFF kinds the filter refuses or reads in
-// part (hostside/kind_scan.h) on any file: it either decodes every row of
+// part (hostside/kinds/kind_scan.h) on any file: it either decodes every row of
 // the size it describes, or refuses with a ToolError; it never reads out of
 // bounds (the sanitizers' part), never hands over a row before begin() or
 // more rows than the height, and takes time in proportion to the file.
@@ -7,9 +7,9 @@
 
 #include "fuzz/fuzz_target.h"
 #include "fuzz/iff_mutator.h"
-#include "hostside/kind_fallback.h"
-#include "hostside/kind_load.h"
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
+#include "hostside/kinds/kind_load.h"
+#include "hostside/pages/kind_fallback.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "pixbuf/decode_picture.h"
 
-#include "hostside/kind_fallback.h"
-#include "hostside/kind_load.h"
-#include "hostside/load_page.h"
-#include "hostside/page_info.h"
+#include "hostside/driver/load_page.h"
+#include "hostside/driver/page_info.h"
+#include "hostside/kinds/kind_load.h"
+#include "hostside/pages/kind_fallback.h"
 #include "pixbuf/pixbuf_sink.h"
 #include "pixbuf/pixel_density.h"
 

@@ -15,10 +15,10 @@
 #include <optional>
 #include <string>
 
-#include "hostside/iff_extent.h"
-#include "hostside/memory_file.h"
-#include "hostside/save_picture.h"
-#include "hostside/tool_error.h"
+#include "hostside/driver/memory_file.h"
+#include "hostside/driver/save_picture.h"
+#include "hostside/error/tool_error.h"
+#include "hostside/iff/iff_extent.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "pixbuf/decode_picture.h"
 #include "pixbuf/load_error.h"
@@ -186,7 +186,7 @@ G_MODULE_EXPORT void fill_vtable(GdkPixbufModule *module) {
 
 G_MODULE_EXPORT void fill_info(GdkPixbufFormat *info) {
   // "FORM" size "ILBM", or "CAT " size type and a first "FORM" of ILBM;
-  // and the FORMs the hosts' own reader decodes (hostside/kind_scan.h).
+  // and the FORMs the hosts' own reader decodes (hostside/kinds/kind_scan.h).
   static GdkPixbufModulePattern signature[] = {
       {const_cast<char *>("FORMxxxxILBM"), const_cast<char *>("    xxxx    "),
        100},

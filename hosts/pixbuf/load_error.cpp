@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "hostside/iff_extent.h"
-#include "hostside/kind_fallback.h"
-#include "hostside/kind_load.h"
-#include "hostside/page_info.h"
-#include "hostside/status_text.h"
+#include "hostside/driver/page_info.h"
+#include "hostside/driver/status_text.h"
+#include "hostside/iff/iff_extent.h"
+#include "hostside/kinds/kind_load.h"
+#include "hostside/pages/kind_fallback.h"
 #include "ilbmfilter/ilbmfilter.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
 
 // A picture that would make a pixbuf larger than the loader holds
 // (GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY).

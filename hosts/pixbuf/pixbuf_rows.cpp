@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "hostside/array_rows.h"
-#include "hostside/encode_choice.h"
-#include "hostside/tool_error.h"
+#include "hostside/driver/encode_choice.h"
+#include "hostside/error/tool_error.h"
+#include "hostside/pixels/array_rows.h"
 
 namespace {
 

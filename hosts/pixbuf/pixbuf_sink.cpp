@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
 #include "pixbuf/load_error.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The rows hostside's loadPage delivers, written into a GdkPixbuf as every
-// host expands them (hostside/rgba_rows.h): palette and gray indexes through
-// their colours, RGB copied (16-bit samples cut to their high byte), a
+// host expands them (hostside/pixels/rgba_rows.h): palette and gray indexes
+// through their colours, RGB copied (16-bit samples cut to their high byte), a
 // transparent index as alpha 0; into a smaller pixbuf, when one is asked
 // for, as the rows come.
 #ifndef PIXBUF_PIXBUF_SINK_H
@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
-#include "hostside/picture.h"
-#include "hostside/rgba_rows.h"
-#include "hostside/row_shrink.h"
+#include "hostside/pixels/picture.h"
+#include "hostside/pixels/rgba_rows.h"
+#include "hostside/pixels/row_shrink.h"
 
 class PixbufSink : public RowSink {
  public:

@@ -10,14 +10,14 @@
 #include <optional>
 #include <string>
 
-#include "hostside/iff_extent.h"
-#include "hostside/kind_fallback.h"
-#include "hostside/kind_load.h"
-#include "hostside/load_page.h"
-#include "hostside/page_info.h"
-#include "hostside/save_picture.h"
-#include "hostside/status_text.h"
-#include "hostside/tool_error.h"
+#include "hostside/driver/load_page.h"
+#include "hostside/driver/page_info.h"
+#include "hostside/driver/save_picture.h"
+#include "hostside/driver/status_text.h"
+#include "hostside/error/tool_error.h"
+#include "hostside/iff/iff_extent.h"
+#include "hostside/kinds/kind_load.h"
+#include "hostside/pages/kind_fallback.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "wasm/page_list.h"
 #include "wasm/pixel_sources.h"

@@ -1,11 +1,11 @@
 // The pages of a file as JSON, in the words `ilbmtool info --json` uses
-// (hostside/page_json.h); the names are the module's own, so no "file".
+// (hostside/pages/page_json.h); the names are the module's own, so no "file".
 #include "wasm/page_list.h"
 
 #include <vector>
 
-#include "hostside/page_json.h"
-#include "hostside/page_listing.h"
+#include "hostside/pages/page_json.h"
+#include "hostside/pages/page_listing.h"
 
 std::string describeEveryPage(const std::string &path) {
   std::vector<std::string> objects;

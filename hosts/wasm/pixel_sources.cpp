@@ -1,9 +1,9 @@
 // The page's pixel arrays as rows, written as every host writes a picture.
 #include "wasm/pixel_sources.h"
 
-#include "hostside/array_rows.h"
-#include "hostside/encode_choice.h"
-#include "hostside/tool_error.h"
+#include "hostside/driver/encode_choice.h"
+#include "hostside/error/tool_error.h"
+#include "hostside/pixels/array_rows.h"
 #include "wasm/rgba_sink.h"
 
 namespace {

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "hostside/save_picture.h"
+#include "hostside/driver/save_picture.h"
 
 // `rgba` (width * height * 4 bytes), its alpha flattened onto black (ILBM
-// has none), as every host writes a picture (hostside/encode_choice.h): a
-// palette picture of the smallest depth when it has at most 256 colours
+// has none), as every host writes a picture (hostside/driver/encode_choice.h):
+// a palette picture of the smallest depth when it has at most 256 colours
 // (exactly its colours, in the order they first appear), else a 24-plane
 // picture. The plan reads `rgba`, which must outlive it.
 EncodePlan planForRgba(const uint8_t *rgba, int32_t width, int32_t height);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
 
 namespace {
 

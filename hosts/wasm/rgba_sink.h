@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "hostside/picture.h"
-#include "hostside/rgba_rows.h"
-#include "hostside/row_shrink.h"
+#include "hostside/pixels/picture.h"
+#include "hostside/pixels/rgba_rows.h"
+#include "hostside/pixels/row_shrink.h"
 
 // Rows `y` to `y + rows - 1` of the RGBA pixels, top row first, valid only
 // during the call; false stops the load.
@@ -20,13 +20,13 @@ using RgbaBand =
     std::function<bool(const uint8_t *rgba, int32_t y, int32_t rows)>;
 
 // Collects every row as red, green, blue, alpha bytes, as every host expands
-// them (hostside/rgba_rows.h): palette and gray values through their colours
-// (the transparent value gets alpha 0, the others 255), 16-bit samples cut
-// to their high byte. Given a smaller size,
-// it makes the rows smaller as they come (hostside's box means), holding
-// one row of the picture and the smaller picture, never the whole. Given
-// a band, it holds that many rows of what it makes and hands each band on
-// as it fills, so that the pixels are never held whole at all.
+// them (hostside/pixels/rgba_rows.h): palette and gray values through their
+// colours (the transparent value gets alpha 0, the others 255), 16-bit samples
+// cut to their high byte. Given a smaller size, it makes the rows smaller as
+// they come (hostside's box means), holding one row of the picture and the
+// smaller picture, never the whole. Given a band, it holds that many rows of
+// what it makes and hands each band on as it fills, so that the pixels are
+// never held whole at all.
 class RgbaSink : public RowSink {
  public:
   // `width` x `height` pixels, at most the picture's on each side; 0 x 0

@@ -5,16 +5,16 @@
 // pixel aspect, bytes beyond the planes), the chunks of a vertically coded
 // BODY, what the scan notes, and frames that show as the filter shows the
 // same planes in a FORM ILBM.
-#include "hostside/kind_load.h"
+#include "hostside/kinds/kind_load.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "hostside/kind_fallback.h"
-#include "hostside/load_page.h"
-#include "hostside/rgba_rows.h"
-#include "hostside/tool_error.h"
+#include "hostside/driver/load_page.h"
+#include "hostside/error/tool_error.h"
+#include "hostside/pages/kind_fallback.h"
+#include "hostside/pixels/rgba_rows.h"
 #include "support/byte_edits.h"
 #include "support/iff_kinds.h"
 #include "support/ilbm_pictures.h"

@@ -1,11 +1,11 @@
 // Every page described in one walk says what describing the pages one by
 // one says: the same descriptions and headers, the same refusal at the same
 // page, whatever the pages hold around their header chunks.
-#include "hostside/page_listing.h"
+#include "hostside/pages/page_listing.h"
 
 #include <gtest/gtest.h>
 
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
 #include "support/ilbm_pictures.h"
 #include "support/small_pictures.h"
 #include "support/temp_dir.h"

@@ -1,13 +1,13 @@
 // Rows made on a second thread arrive in order and whole; a failure reaches
 // the taker at the row that failed; stopping early never waits for rows no
 // one takes.
-#include "hostside/rows_ahead.h"
+#include "hostside/pixels/rows_ahead.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // kind, words and commands past the plane's end, data that ends early or
 // whose count does not fit it; and its checking pass (no plane) agrees with
 // decoding on every case.
-#include "hostside/vertical_rle.h"
+#include "hostside/kinds/vertical_rle.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <thread>
 
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
 #include "ilbmtool/cli/progress.h"
 #include "ilbmtool/files/interrupt_cleanup.h"
 #include "ilbmtool/files/safe_output.h"

@@ -3,11 +3,11 @@
 #include <functional>
 #include <thread>
 
-#include "hostside/kind_fallback.h"
-#include "hostside/kind_load.h"
-#include "hostside/load_page.h"
-#include "hostside/page_info.h"
-#include "hostside/tool_error.h"
+#include "hostside/driver/load_page.h"
+#include "hostside/driver/page_info.h"
+#include "hostside/error/tool_error.h"
+#include "hostside/kinds/kind_load.h"
+#include "hostside/pages/kind_fallback.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
 #include "ilbmtool/files/output_checks.h"

@@ -1,8 +1,8 @@
 // ilbmtool delete: removes one page of a multi-page (CAT) file.
-#include "hostside/page_info.h"
-#include "hostside/save_picture.h"
-#include "hostside/status_text.h"
-#include "hostside/tool_error.h"
+#include "hostside/driver/page_info.h"
+#include "hostside/driver/save_picture.h"
+#include "hostside/driver/status_text.h"
+#include "hostside/error/tool_error.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"

@@ -2,13 +2,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "hostside/json_string.h"
-#include "hostside/kind_fallback.h"
-#include "hostside/page_header.h"
-#include "hostside/page_info.h"
-#include "hostside/page_json.h"
-#include "hostside/page_listing.h"
-#include "hostside/tool_error.h"
+#include "hostside/driver/page_info.h"
+#include "hostside/error/tool_error.h"
+#include "hostside/iff/page_header.h"
+#include "hostside/pages/json_string.h"
+#include "hostside/pages/kind_fallback.h"
+#include "hostside/pages/page_json.h"
+#include "hostside/pages/page_listing.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/cli/commands.h"
 #include "ilbmtool/input/ilbm_input.h"

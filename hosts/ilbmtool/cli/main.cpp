@@ -3,8 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
-#include "hostside/status_text.h"
-#include "hostside/tool_error.h"
+#include "hostside/driver/status_text.h"
+#include "hostside/error/tool_error.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/cli/commands.h"
 #include "ilbmtool/files/interrupt_cleanup.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
 
 namespace {
 constexpr int kBarWidth = 30;

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "hostside/descriptor.h"
-#include "hostside/iff_extent.h"
-#include "hostside/tool_error.h"
-#include "hostside/unfinished_edit.h"
+#include "hostside/error/tool_error.h"
+#include "hostside/iff/descriptor.h"
+#include "hostside/iff/iff_extent.h"
+#include "hostside/iff/unfinished_edit.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
 #include "ilbmtool/files/file_copy.h"

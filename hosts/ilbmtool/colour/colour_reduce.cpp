@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
 #include "ilbmtool/colour/colour_kmeans.h"
 #include "ilbmtool/colour/nearest_colour.h"
 #include "ilbmtool/colour/palette_split.h"

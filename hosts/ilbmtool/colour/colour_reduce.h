@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "hostside/memory_picture.h"
+#include "hostside/pixels/memory_picture.h"
 
 // `rgb` (Rgb8) reduced to at most `colours` colours, each pixel the entry
 // nearest to it; with `dither`, libimagequant's palette and

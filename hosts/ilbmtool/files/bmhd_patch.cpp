@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "hostside/descriptor.h"
-#include "hostside/page_header.h"
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
+#include "hostside/iff/descriptor.h"
+#include "hostside/iff/page_header.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "hostside/descriptor.h"
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
+#include "hostside/iff/descriptor.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "hostside/descriptor.h"
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
+#include "hostside/iff/descriptor.h"
 #include "ilbmtool/files/stderr_lines.h"
 
 namespace {

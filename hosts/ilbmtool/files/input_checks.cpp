@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
 
 void refuseFolder(const std::string &input) {
   struct stat info;

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
 
 namespace {
 

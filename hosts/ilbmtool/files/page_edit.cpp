@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
 #include "ilbmtool/files/file_copy.h"
 #include "ilbmtool/files/file_sync.h"
 #include "ilbmtool/files/interrupt_cleanup.h"

@@ -16,9 +16,9 @@
 #include <system_error>
 #include <vector>
 
-#include "hostside/descriptor.h"
-#include "hostside/file_limit.h"
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
+#include "hostside/iff/descriptor.h"
+#include "hostside/iff/file_limit.h"
 #include "ilbmtool/files/file_sync.h"
 #include "ilbmtool/files/interrupt_cleanup.h"
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
 
 namespace {
 std::atomic<LineOwner *> gOwner{nullptr};

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "hostside/bounded_file.h"
-#include "hostside/descriptor.h"
-#include "hostside/tool_error.h"
-#include "hostside/unfinished_edit.h"
+#include "hostside/error/tool_error.h"
+#include "hostside/iff/bounded_file.h"
+#include "hostside/iff/descriptor.h"
+#include "hostside/iff/unfinished_edit.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Marking a multi-page file unfinished while an in-place edit moves its
-// pages (hostside/unfinished_edit.h), and taking the mark off again.
+// pages (hostside/iff/unfinished_edit.h), and taking the mark off again.
 #ifndef ILBMTOOL_FILES_UNFINISHED_MARK_H
 #define ILBMTOOL_FILES_UNFINISHED_MARK_H
 

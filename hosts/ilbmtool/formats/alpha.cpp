@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
 
 namespace {
 

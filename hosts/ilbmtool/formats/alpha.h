@@ -1,11 +1,11 @@
 // The background colour that encode flattens alpha onto (the flattening
-// itself is every host's: hostside/alpha_flatten.h).
+// itself is every host's: hostside/pixels/alpha_flatten.h).
 #ifndef ILBMTOOL_FORMATS_ALPHA_H
 #define ILBMTOOL_FORMATS_ALPHA_H
 
 #include <string>
 
-#include "hostside/picture.h"
+#include "hostside/pixels/picture.h"
 
 // The colour of --background: "#rrggbb" or one of black, white, gray,
 // red, green, blue. Throws UsageError for anything else.

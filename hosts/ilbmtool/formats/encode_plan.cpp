@@ -1,9 +1,9 @@
 // Choosing depth and palette for a picture about to be written.
 #include "ilbmtool/formats/encode_plan.h"
 
-#include "hostside/colour_scan.h"
-#include "hostside/encode_choice.h"
-#include "hostside/memory_picture.h"
+#include "hostside/driver/encode_choice.h"
+#include "hostside/pixels/colour_scan.h"
+#include "hostside/pixels/memory_picture.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/colour/colour_reduce.h"
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "hostside/picture.h"
-#include "hostside/save_picture.h"
+#include "hostside/driver/save_picture.h"
+#include "hostside/pixels/picture.h"
 
 // Chooses how to write `input`. `requestedDepth` is 0 for the default, the
-// choice every host makes (defaultEncodePlan, hostside/encode_choice.h):
+// choice every host makes (defaultEncodePlan, hostside/driver/encode_choice.h):
 // the smallest depth that holds the picture's colours, 24 for a truecolour
 // picture of more than 256 colours. Palette and gray pictures that fit are
 // streamed; truecolour pictures keep their exact colours when they fit (held

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
 #include "ilbmtool/formats/png_reader.h"
 #include "ilbmtool/formats/pnm_reader.h"
 

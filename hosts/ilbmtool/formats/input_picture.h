@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "hostside/picture.h"
+#include "hostside/pixels/picture.h"
 
 // The picture at `path`, its kind told by its first bytes. Throws ToolError
 // when it cannot be opened or is neither PNG nor PNM. Alpha is flattened

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
 #include "ilbmtool/formats/png_writer.h"
 #include "ilbmtool/formats/pnm_writer.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "hostside/picture.h"
+#include "hostside/pixels/picture.h"
 #include "ilbmtool/formats/png_writer.h"
 
 enum class OutputFormat { Png, Ppm, Pgm, Pam, Pnm };

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "hostside/picture.h"
+#include "hostside/pixels/picture.h"
 
 class OutputSink : public RowSink {
  public:

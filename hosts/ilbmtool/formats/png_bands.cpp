@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
 #include "ilbmtool/formats/png_filters.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "hostside/alpha_flatten.h"
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
+#include "hostside/pixels/alpha_flatten.h"
 #include "ilbmtool/formats/png_guard.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hostside/picture.h"
+#include "hostside/pixels/picture.h"
 
 // Reads any PNG libpng reads. Palette PNGs give Indexed rows, gray PNGs
 // Gray rows (their own levels for 1, 2, 4 and 8 bits; 16 bits are scaled to

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
 #include "ilbmtool/formats/png_bands.h"
 
 namespace {

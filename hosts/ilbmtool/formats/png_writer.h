@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hostside/picture.h"
+#include "hostside/pixels/picture.h"
 
 // The trade-off between time and size (decode --png-compression).
 enum class PngCompression { Fast, Default, Small };

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hostside/picture.h"
+#include "hostside/pixels/picture.h"
 
 // PBM gives Indexed rows (palette white, black: the bit is the index), PGM
 // and gray PAM Gray rows (maxval + 1 levels up to 255; larger maxvals are

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "hostside/tool_error.h"
+#include "hostside/error/tool_error.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "hostside/picture.h"
+#include "hostside/pixels/picture.h"
 
 enum class PnmKind {
   Auto,  // PGM for gray pictures, PPM for the rest

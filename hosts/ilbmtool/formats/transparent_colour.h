@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "hostside/picture.h"
+#include "hostside/pixels/picture.h"
 
 // True when the plan for `header` at `requestedDepth` (0: the default)
 // writes its pixel values as they are, so that its transparent index is

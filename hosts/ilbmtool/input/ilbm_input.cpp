@@ -8,9 +8,9 @@
 #include <cstring>
 #include <optional>
 
-#include "hostside/iff_extent.h"
-#include "hostside/status_text.h"
-#include "hostside/tool_error.h"
+#include "hostside/driver/status_text.h"
+#include "hostside/error/tool_error.h"
+#include "hostside/iff/iff_extent.h"
 #include "ilbmtool/files/file_copy.h"
 #include "ilbmtool/files/input_checks.h"
 #include "ilbmtool/files/stderr_lines.h"

@@ -1,0 +1,123 @@
+// fltInfo through a kernel handle of the tool's own.
+#include "hostside/driver/page_info.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "hostside/driver/status_text.h"
+#include "hostside/error/tool_error.h"
+#include "hostside/iff/unfinished_edit.h"
+#include "vxkernel/vxkernel.h"
+
+namespace {
+
+std::string trimmedText(const uint16_t *units, size_t capacity) {
+  std::string text;
+  for (size_t i = 0; i < capacity && units[i] != 0; ++i)
+    text += units[i] < 0x80 ? static_cast<char>(units[i]) : '?';
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Opens `path` for reading through the kernel, with the system's reason on
+// failure (the kernel only answers -1).
+int32_t openForReading(const std::string &path) {
+  FILE *probe = std::fopen(path.c_str(), "rb");
+  if (!probe) throw ToolError(std::string("cannot open: ") + strerror(errno));
+  std::fclose(probe);
+  int32_t file =
+      kernelOpen(path.c_str(), KERNEL_OPEN_READ, KERNEL_PERMISSION_READ);
+  if (file == -1)
+    throw ToolError("cannot open (not a regular file, or larger than 2 GiB)");
+  return file;
+}
+
+}  // namespace
+
+int32_t askFilter(const std::string &path, int32_t page, PageInfo *info) {
+  int32_t file = openForReading(path);
+  InfoRecord record{};
+  LoadOptions options{};
+  options.pageNumber = page;
+  InfoRequest request{};
+  request.file = file;
+  request.info = &record;
+  request.options = &options;
+  int32_t status = fltInfo(&request);
+  kernelClose(file);
+  if (status != STATUS_OK) return status;
+  info->formatCode = record.formatCode;
+  info->width = record.width;
+  info->height = record.height;
+  info->bitsPerPixel = record.bitsPerPixel;
+  info->colorOrder = record.colorOrder;
+  info->pageNumber = record.pageNumber;
+  info->pageCount = record.pageCount;
+  info->compression =
+      trimmedText(record.compressionName, sizeof record.compressionName / 2);
+  return status;
+}
+
+PageInfo describePage(const std::string &path, int32_t page) {
+  refuseUnfinishedEdit(path);
+  return describeEditedPage(path, page);
+}
+
+PageInfo describeEditedPage(const std::string &path, int32_t page) {
+  PageInfo info;
+  int32_t status = askFilter(path, page, &info);
+  if (status != STATUS_OK) throw ToolError(readStatusText(status, path, page));
+  // The filter describes and decodes every compression code but none as
+  // ByteRun1; a code above ByteRun1 names another coding, refused here
+  // rather than shown as noise.
+  std::string compression = unsupportedCompressionText(path, page);
+  if (!compression.empty()) throw ToolError(compression);
+  return info;
+}
+
+void checkPageExists(int32_t page, int32_t pageCount) {
+  if (page >= 1 && page <= pageCount) return;
+  throw ToolError(noSuchPageText(page, pageCount));
+}
+
+RowLayout rowLayoutOf(const PageInfo &page) {
+  int32_t bits = page.bitsPerPixel;
+  if (bits >= 1 && bits <= 8) return RowLayout::PackedIndexes;
+  if (bits == 24)
+    return page.colorOrder == COLOR_ORDER_BGR ? RowLayout::BlueGreenRed
+                                              : RowLayout::RedGreenBlue;
+  if (bits > 8 && bits % 3 == 0) return RowLayout::DeepRgb;
+  return RowLayout::Unknown;
+}
+
+std::string colourOrderText(const PageInfo &page) {
+  switch (rowLayoutOf(page)) {
+    case RowLayout::PackedIndexes:
+      return page.colorOrder == COLOR_ORDER_GRAY ? "gray" : "indexed";
+    case RowLayout::BlueGreenRed:
+      return "blue-green-red";
+    case RowLayout::RedGreenBlue:
+      return "red-green-blue (HAM)";
+    case RowLayout::DeepRgb:
+      return "blue-green-red, " + std::to_string(page.bitsPerPixel / 3) +
+             " bits each";
+    case RowLayout::Unknown:
+      break;
+  }
+  return "unknown (" + std::to_string(page.bitsPerPixel) + " bitplanes)";
+}
+
+std::string colourOrderName(const PageInfo &page) {
+  switch (rowLayoutOf(page)) {
+    case RowLayout::PackedIndexes:
+      return page.colorOrder == COLOR_ORDER_GRAY ? "gray" : "indexed";
+    case RowLayout::BlueGreenRed:
+    case RowLayout::DeepRgb:
+      return "bgr";
+    case RowLayout::RedGreenBlue:
+      return "rgb";
+    case RowLayout::Unknown:
+      break;
+  }
+  return "unknown";
+}

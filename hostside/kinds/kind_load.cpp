@@ -1,0 +1,400 @@
+// The rows of each kind gathered as stored bitplanes (or chunky bytes), then
+// turned into pixel values through one table: interleaved planes from a
+// stream (raw or ByteRun1), an ACBM's whole planes read row by row where
+// they lie, and vertically coded planes decoded whole first.
+#include "hostside/kinds/kind_load.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "hostside/error/tool_error.h"
+#include "hostside/iff/bounded_file.h"
+#include "hostside/iff/chunk_stream.h"
+#include "hostside/iff/iff_extent.h"
+#include "hostside/iff/page_header.h"
+#include "hostside/kinds/ham_row.h"
+#include "hostside/kinds/vertical_rle.h"
+#include "iff/bitmap_header.h"
+
+namespace {
+
+constexpr int32_t kMostPlanes = 8;  // one byte a pixel value
+constexpr int32_t kHalfbritePlanes = 6;
+constexpr int32_t kHalfbriteBase = 32;  // colours 32 to 63 are 0 to 31 halved
+constexpr size_t kPixelsPerByte = 8;
+// A ByteRun1 record yields at most this many bytes and takes at least 2.
+constexpr uint64_t kLongestRecord = 128;
+
+size_t planeRowBytes(int32_t width) { return (size_t(width) + 15) / 16 * 2; }
+
+// A PBM row: one byte a pixel, padded to an even width.
+size_t chunkyRowBytes(int32_t width) { return size_t(width) + (width & 1); }
+
+bool hasMaskPlane(const KindPicture &p) {
+  return p.kind != IffKind::Pbm && p.header.masking == kMaskPlane;
+}
+
+// The bytes one row takes as stored: chunky, or every plane and the mask.
+size_t storedRowBytes(const KindPicture &p) {
+  if (p.kind == IffKind::Pbm) return chunkyRowBytes(p.header.width);
+  return planeRowBytes(p.header.width) *
+         size_t(p.header.planes + (hasMaskPlane(p) ? 1 : 0));
+}
+
+std::string codingName(uint8_t compression) {
+  if (compression == kCompressionVertical) return "vertical RLE";
+  const char *name = compressionCodeName(compression);
+  return name ? name : "compression " + std::to_string(compression);
+}
+
+bool codingKnown(const KindPicture &p) {
+  if (p.kind == IffKind::Acbm) return p.header.compression == kCompressionNone;
+  if (p.header.compression <= kCompressionByteRun1) return true;
+  return p.header.compression == kCompressionVertical && p.kind != IffKind::Pbm;
+}
+
+// PBM bytes are never HAM codes.
+bool isHam(const KindPicture &p) {
+  return p.kind != IffKind::Pbm && (p.header.camg.value_or(0) & kCamgHam);
+}
+
+// A pixel's bits as the filter describes and holds it: HAM as 24-bit colour.
+int32_t heldBits(const KindPicture &p) {
+  return isHam(p) ? ILBM_WRITE_TRUECOLOR_BITS : p.header.planes;
+}
+
+[[noreturn]] void refuse(
+    const std::string &message,
+    KindRefusalReason reason = KindRefusalReason::Damaged) {
+  throw KindRefusal(reason, message);
+}
+
+void checkHeader(const KindPicture &p) {
+  std::string data = p.kind == IffKind::Acbm ? "ABIT" : "BODY";
+  std::string picture = "the " + kindName(p.kind) + " picture";
+  if (p.cut && (!p.header.hasBmhd || !p.hasBody))
+    refuse("damaged or truncated " + kindName(p.kind) + " file: its " +
+           p.cut->id + " chunk records " + byteCount(p.cut->size) + ", only " +
+           std::to_string(p.cut->there) + " of them are there");
+  if (!p.header.hasBmhd) refuse(picture + " has no BMHD chunk");
+  if (!p.hasBody) refuse(picture + " has no " + data + " chunk");
+  if (p.header.width <= 0 || p.header.height <= 0)
+    refuse("the picture is empty (" + std::to_string(p.header.width) + " x " +
+           std::to_string(p.header.height) + " pixels)");
+  if (p.header.width > ILBM_READ_MAX_SIDE ||
+      p.header.height > ILBM_READ_MAX_SIDE)
+    refuse("the picture is too large: " + std::to_string(p.header.width) +
+               " x " + std::to_string(p.header.height) + " pixels, more than " +
+               std::to_string(ILBM_READ_MAX_SIDE) + " on a side",
+           KindRefusalReason::TooLarge);
+  if (isHam(p) && !hamPlanesKnown(p.header.planes))
+    refuse("cannot convert a HAM picture of " +
+               std::to_string(p.header.planes) +
+               " bitplanes of this kind: only HAM6 and HAM8 are understood",
+           KindRefusalReason::Unsupported);
+  if (p.header.planes < 1 || p.header.planes > kMostPlanes)
+    refuse("cannot convert a picture of " + std::to_string(p.header.planes) +
+               " bitplanes: only 1 to 8 are understood for this kind",
+           KindRefusalReason::Unsupported);
+  if (!codingKnown(p))
+    refuse("compression type " + std::to_string(p.header.compression) +
+               " is not supported for " + kindName(p.kind) + " pictures",
+           KindRefusalReason::Unsupported);
+}
+
+// The rows as the filter would hold them (4-byte aligned rows of heldBits
+// a pixel) stay within ILBM_MAX_IMAGE_SIZE; the stored data is at
+// least as long as the rows take at the least.
+void checkSizes(const KindPicture &p) {
+  // Sides of at most ILBM_READ_MAX_SIDE and 24 bits: no product wraps.
+  uint64_t held = (uint64_t(p.header.width) * uint64_t(heldBits(p)) + 31) / 32 *
+                  4 * uint64_t(p.header.height);
+  if (held > uint64_t{ILBM_MAX_IMAGE_SIZE})
+    refuse("the picture is too large: " + std::to_string(p.header.width) +
+               " x " + std::to_string(p.header.height) + " pixels of " +
+               (isHam(p) ? "24-bit colour"
+                         : std::to_string(p.header.planes) + " planes") +
+               " take more than " + std::to_string(ILBM_MAX_IMAGE_SIZE) +
+               " bytes",
+           KindRefusalReason::TooLarge);
+  if (p.header.compression == kCompressionVertical) return;  // one VDAT a plane
+  uint64_t row = storedRowBytes(p);
+  uint64_t least = p.header.compression == kCompressionNone
+                       ? row
+                       : 2 * ((row + kLongestRecord - 1) / kLongestRecord);
+  uint64_t needed = least * uint64_t(p.header.height);
+  if (needed > p.bodyBytes)
+    refuse("the picture data is truncated: its " +
+           std::to_string(p.header.height) + " rows need at least " +
+           std::to_string(needed) + " bytes, and its " +
+           (p.kind == IffKind::Acbm ? "ABIT" : "BODY") + " chunk holds " +
+           std::to_string(p.bodyBytes));
+}
+
+// The colour of every pixel value: the CMAP cut or padded with black to
+// 2^planes (256 for PBM, whose bytes may hold any value), the upper half of
+// an Extra Halfbrite picture's colours its lower half at half brightness
+// unless the CMAP gives all 64, as the filter takes them.
+std::vector<Rgb> paletteOf(const KindPicture &p) {
+  size_t count = p.kind == IffKind::Pbm ? 256 : size_t{1} << p.header.planes;
+  std::vector<Rgb> palette(count);
+  for (size_t i = 0; i < count && i < p.cmap.size(); ++i)
+    palette[i] = p.cmap[i];
+  bool halfbrite = (p.header.camg.value_or(0) & kCamgExtraHalfbrite) &&
+                   p.header.planes == kHalfbritePlanes && !isHam(p) &&
+                   p.cmap.size() < count;  // a whole CMAP is taken as it is
+  for (size_t i = kHalfbriteBase; halfbrite && i < count; ++i) {
+    const Rgb &c = palette[i - kHalfbriteBase];
+    palette[i] =
+        Rgb{uint8_t(c.red >> 1), uint8_t(c.green >> 1), uint8_t(c.blue >> 1)};
+  }
+  return palette;
+}
+
+PictureHeader headerOf(const KindPicture &p, bool alpha, bool opaque) {
+  PictureHeader header;
+  header.width = p.header.width;
+  header.height = p.header.height;
+  PageExtras extras = kindExtrasOf(p);
+  header.xAspect = extras.xAspect, header.yAspect = extras.yAspect;
+  if (alpha || isHam(p)) {
+    header.kind = alpha ? PixelKind::Rgba8 : PixelKind::Rgb8;
+    header.holdAndModify = !alpha;
+    return header;
+  }
+  if (p.hasCmap) {
+    header.kind = PixelKind::Indexed;
+    header.palette = paletteOf(p);
+  } else {
+    header.kind = PixelKind::Gray;
+    header.grayLevels = 1 << p.header.planes;
+  }
+  if (!opaque && p.header.masking == kMaskTransparentColour &&
+      p.header.transparentColour < colourCountOf(header))
+    header.transparentIndex = p.header.transparentColour;
+  return header;
+}
+
+// spread[v]: the 8 bits of v, most significant first, one a byte (0 or 1).
+struct BitSpread {
+  uint64_t spread[256];
+  BitSpread() {
+    for (int v = 0; v < 256; ++v) {
+      uint8_t bytes[kPixelsPerByte];
+      for (size_t i = 0; i < kPixelsPerByte; ++i) bytes[i] = (v >> (7 - i)) & 1;
+      std::memcpy(&spread[v], bytes, sizeof bytes);
+    }
+  }
+};
+const BitSpread kBits;
+
+// Pixel values from `planes` bitplanes of `rowBytes` each, one after the
+// other, into `out` (rowBytes * 8 bytes). Each byte lane of the sum holds
+// one pixel's value, at most 255: no lane carries into the next.
+void planesToValues(const uint8_t *planes, size_t rowBytes, int32_t count,
+                    uint8_t *out) {
+  for (size_t b = 0; b < rowBytes; ++b) {
+    uint64_t lanes = 0;
+    for (int32_t p = 0; p < count; ++p)
+      lanes |= kBits.spread[planes[size_t(p) * rowBytes + b]] << p;
+    std::memcpy(out + kPixelsPerByte * b, &lanes, sizeof lanes);
+  }
+}
+
+// Turns each stored row into the sink's row.
+class RowMaker {
+ public:
+  RowMaker(const KindPicture &p, const PictureHeader &header)
+      : p_(p), header_(header), values_(planeRowBytes(p.header.width) * 8) {
+    // Without a CMAP, the gray levels of the planes, HAM's palette codes
+    // too, as the filter takes them.
+    colours_ = p.hasCmap ? paletteOf(p) : coloursOf(grayHeader(p));
+    out_.resize(size_t(p.header.width) * bytesPerPixel(header.kind));
+  }
+
+  // The sink's row from one stored row.
+  const uint8_t *make(const uint8_t *stored) {
+    if (p_.kind == IffKind::Pbm) return chunky(stored);
+    size_t rowBytes = planeRowBytes(p_.header.width);
+    planesToValues(stored, rowBytes, p_.header.planes, values_.data());
+    bool alpha = header_.kind == PixelKind::Rgba8;
+    if (!alpha && !header_.holdAndModify) return values_.data();
+    size_t step = alpha ? 4 : 3;
+    if (isHam(p_)) {
+      hamRow(values_.data(), p_.header.width, p_.header.planes, colours_,
+             out_.data(), step);
+    } else {
+      for (int32_t x = 0; x < p_.header.width; ++x) {
+        const Rgb &c = colours_[values_[size_t(x)]];
+        uint8_t *o = out_.data() + step * size_t(x);
+        o[0] = c.red, o[1] = c.green, o[2] = c.blue;
+      }
+    }
+    if (!alpha) return out_.data();
+    // The mask plane follows the colour planes: a clear bit is transparent.
+    planesToValues(stored + rowBytes * size_t(p_.header.planes), rowBytes, 1,
+                   values_.data());
+    for (int32_t x = 0; x < p_.header.width; ++x)
+      out_[4 * size_t(x) + 3] = values_[size_t(x)] ? 255 : 0;
+    return out_.data();
+  }
+
+ private:
+  static PictureHeader grayHeader(const KindPicture &p) {
+    PictureHeader gray;
+    gray.kind = PixelKind::Gray;
+    gray.grayLevels = 1 << p.header.planes;
+    return gray;
+  }
+
+  // PBM bytes are the values; without a CMAP, gray levels of its planes.
+  const uint8_t *chunky(const uint8_t *stored) {
+    if (p_.hasCmap || p_.header.planes == kMostPlanes) return stored;
+    uint8_t top = uint8_t((1 << p_.header.planes) - 1);
+    for (int32_t x = 0; x < p_.header.width; ++x)
+      values_[size_t(x)] = stored[x] & top;
+    return values_.data();
+  }
+
+  const KindPicture &p_;
+  const PictureHeader &header_;
+  std::vector<uint8_t> values_;
+  std::vector<Rgb> colours_;
+  std::vector<uint8_t> out_;
+};
+
+// Fills the next stored row; false when the data ends first.
+using RowFetch = std::function<bool(uint8_t *)>;
+
+struct Free {
+  void operator()(uint8_t *p) const { std::free(p); }
+};
+
+// The planes the VDAT chunks of a vertically coded BODY fill, in order,
+// decoded into `all` (plane after plane, `planeBytes` each), or only
+// checked when it is null.
+size_t fillVerticalPlanes(const BoundedFile &file, const KindPicture &p,
+                          uint8_t *all, size_t planeBytes) {
+  size_t rowBytes = planeRowBytes(p.header.width);
+  size_t planes = storedRowBytes(p) / rowBytes;
+  uint64_t at = p.bodyAt, end = p.bodyAt + p.bodyBytes;
+  size_t done = 0;
+  std::vector<uint8_t> data;
+  while (done < planes && end - at >= 8) {
+    uint8_t head[8];
+    file.read(at, head, sizeof head);
+    uint32_t size = bigEndian32(head + 4);
+    if (size > end - at - 8) break;
+    if (std::memcmp(head, "VDAT", 4) == 0) {
+      data.resize(size);
+      file.read(at + 8, data.data(), size);
+      uint8_t *plane = all ? all + done * planeBytes : nullptr;
+      if (!decodeVerticalPlane(data.data(), size, plane, rowBytes,
+                               size_t(p.header.height)))
+        break;
+      ++done;
+    }
+    at += 8 + uint64_t{size} + (size & 1);
+    if (at > end) break;
+  }
+  return done;
+}
+
+// Every plane of a vertically coded BODY, decoded. The chunks are checked
+// first, so that memory is taken only for planes the file really fills.
+std::unique_ptr<uint8_t, Free> verticalPlanes(const BoundedFile &file,
+                                              const KindPicture &p) {
+  size_t rowBytes = planeRowBytes(p.header.width);
+  size_t planes = storedRowBytes(p) / rowBytes;
+  size_t planeBytes = rowBytes * size_t(p.header.height);  // checkSizes bounds
+  size_t filled = fillVerticalPlanes(file, p, nullptr, planeBytes);
+  if (filled < planes)
+    throw ToolError("damaged or truncated picture data (" +
+                    std::to_string(filled) + " of " + std::to_string(planes) +
+                    " planes decoded from VDAT chunks)");
+  std::unique_ptr<uint8_t, Free> all(
+      static_cast<uint8_t *>(std::calloc(planes, planeBytes)));
+  if (!all) throw ToolError("not enough memory to hold the picture");
+  fillVerticalPlanes(file, p, all.get(), planeBytes);
+  return all;
+}
+
+}  // namespace
+
+PageInfo kindPageInfo(const KindPicture &picture) {
+  PageInfo info;
+  info.width = picture.header.width;
+  info.height = picture.header.height;
+  info.bitsPerPixel = heldBits(picture);
+  info.colorOrder = picture.hasCmap || isHam(picture) ? COLOR_ORDER_INDEXED
+                                                      : COLOR_ORDER_GRAY;
+  info.pageNumber = 1;
+  info.pageCount = 1;
+  info.compression = codingName(picture.header.compression);
+  info.kind = kindName(picture.kind);
+  info.kindDetails = kindDetails(picture);
+  info.notes = kindNotes(picture);
+  return info;
+}
+
+PageExtras kindExtrasOf(const KindPicture &picture) {
+  PageExtras extras;
+  const PageHeader &h = picture.header;
+  if (h.xAspect != 0 && h.yAspect != 0 && h.xAspect != h.yAspect)
+    extras.xAspect = h.xAspect, extras.yAspect = h.yAspect;
+  return extras;
+}
+
+void checkKindLoadable(const KindPicture &picture) {
+  checkHeader(picture);
+  checkSizes(picture);
+}
+
+void loadKind(const std::string &path, const KindPicture &p, RowSink &sink,
+              bool opaque) {
+  checkKindLoadable(p);
+  BoundedFile file(path);
+  PictureHeader header = headerOf(p, hasMaskPlane(p) && !opaque, opaque);
+  RowMaker maker(p, header);
+  ChunkStream stream(file, p.bodyAt, p.bodyBytes);
+  ByteRun1Reader runs(stream);
+  std::unique_ptr<uint8_t, Free> vertical;
+  size_t rowBytes = storedRowBytes(p);
+  size_t planeRow = planeRowBytes(p.header.width);
+  int32_t y = 0;
+  RowFetch fetch;
+  if (p.header.compression == kCompressionVertical) {
+    vertical = verticalPlanes(file, p);
+    fetch = [&](uint8_t *out) {
+      size_t planeBytes = planeRow * size_t(p.header.height);
+      for (size_t i = 0; i < rowBytes / planeRow; ++i)
+        std::memcpy(out + i * planeRow,
+                    vertical.get() + i * planeBytes + size_t(y) * planeRow,
+                    planeRow);
+      return true;
+    };
+  } else if (p.kind == IffKind::Acbm) {  // checkSizes: every plane is there
+    fetch = [&](uint8_t *out) {
+      for (size_t i = 0; i < rowBytes / planeRow; ++i)
+        file.read(
+            p.bodyAt + (i * size_t(p.header.height) + size_t(y)) * planeRow,
+            out + i * planeRow, planeRow);
+      return true;
+    };
+  } else if (p.header.compression == kCompressionNone) {
+    fetch = [&](uint8_t *out) { return stream.take(out, rowBytes); };
+  } else {
+    fetch = [&](uint8_t *out) { return runs.take(out, rowBytes); };
+  }
+  std::vector<uint8_t> stored(rowBytes);
+  for (; y < p.header.height; ++y) {
+    if (!fetch(stored.data()))
+      throw ToolError("damaged or truncated picture data (" +
+                      std::to_string(y) + " of " +
+                      std::to_string(p.header.height) + " rows decoded)");
+    if (y == 0) sink.begin(header);
+    sink.writeRow(maker.make(stored.data()));
+  }
+}

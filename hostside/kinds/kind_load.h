@@ -1,0 +1,52 @@
+// Decoding the pictures scanKind finds (kind_scan.h), row by row into a
+// sink, as loadPage decodes the filter's: every host shows the same pixels.
+#ifndef HOSTSIDE_KIND_LOAD_H
+#define HOSTSIDE_KIND_LOAD_H
+
+#include <string>
+
+#include "hostside/driver/load_page.h"
+#include "hostside/driver/page_info.h"
+#include "hostside/error/tool_error.h"
+#include "hostside/kinds/kind_scan.h"
+#include "hostside/pixels/picture.h"
+
+// The picture described as the filter describes a page: one page of one,
+// its planes as bits per pixel, its coding's name, format code 0 (no format
+// of the filter's); `kind` and `notes` set.
+PageInfo kindPageInfo(const KindPicture &picture);
+
+// What a host sets beside the rows, as pageExtrasOf gives it for the
+// filter's pictures: the pixel aspect where the pixels are not square. (A
+// transparent colour is in the rows loadKind makes.)
+PageExtras kindExtrasOf(const KindPicture &picture);
+
+// What a refusal of checkKindLoadable is about, for a host that reports
+// the kind of failure beside the sentence (the gdk-pixbuf loader's codes).
+enum class KindRefusalReason { Damaged, Unsupported, TooLarge };
+
+class KindRefusal : public ToolError {
+ public:
+  KindRefusal(KindRefusalReason reason, const std::string &message)
+      : ToolError(message), reason(reason) {}
+  KindRefusalReason reason;
+};
+
+// Throws KindRefusal, with a sentence fit for every host, when the picture
+// cannot be decoded: no BMHD or no pixel data (naming the chunk the file is cut
+// short in, when it is), no pixels, sides beyond ILBM_READ_MAX_SIDE or more
+// bytes than ILBM_MAX_IMAGE_SIZE, planes or a coding the reader does not know,
+// or fewer bytes of pixel data than its rows take at the least. Hosts call it
+// before they tell anyone the size.
+void checkKindLoadable(const KindPicture &picture);
+
+// Decodes the picture of the file at `path` into `sink` (sink.begin() comes
+// with the first row; the caller calls finish()). Palette pictures become
+// Indexed rows (Gray without a CMAP); a mask plane makes Rgba8 rows, its
+// clear bits transparent, unless `opaque`, which also drops a transparent
+// colour. Throws ToolError, checkKindLoadable's first, then "damaged or
+// truncated picture data (N of H rows decoded)".
+void loadKind(const std::string &path, const KindPicture &picture,
+              RowSink &sink, bool opaque);
+
+#endif

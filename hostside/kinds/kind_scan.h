@@ -1,0 +1,66 @@
+// The IFF pictures the filter does not read, or reads only in part, found by
+// the hosts' own reader: chunky PBM, whole-plane ACBM, the first frame of an
+// ANIM, and ILBM pictures with a mask plane or vertical run-length coding.
+// Read-only and bounds-checked; no length from the file is trusted.
+#ifndef HOSTSIDE_KIND_SCAN_H
+#define HOSTSIDE_KIND_SCAN_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hostside/iff/page_header.h"
+#include "hostside/pixels/picture.h"
+
+enum class IffKind { Pbm, Acbm, Anim, MaskPlane, VerticalRle };
+
+// A chunk that reaches past the end of its FORM or of the file (or the
+// FORM itself, past the end of the file): the scan stops at it, and the
+// reader says so when a chunk it needs is missing.
+struct CutChunk {
+  std::string id;
+  uint32_t size = 0;   // as recorded
+  uint64_t there = 0;  // the bytes of its data before the end
+};
+
+// BMHD compression code of vertical run-length coding: one "VDAT" chunk a
+// plane inside the BODY, as Atari ST paint programs write.
+constexpr uint8_t kCompressionVertical = 2;
+
+struct KindPicture {
+  IffKind kind = IffKind::Pbm;
+  // The BMHD and CAMG, as readPageHeader reads an ILBM's (no chunk list).
+  PageHeader header;
+  bool hasCmap = false;
+  std::vector<Rgb> cmap;  // as stored, at most 256 colours
+  // The pixel data: the BODY, or an ACBM's ABIT; bodyBytes 0 when absent.
+  uint64_t bodyAt = 0;
+  uint64_t bodyBytes = 0;
+  bool hasBody = false;
+  // A SHAM or PCHG chunk: colours change from line to line, which the
+  // reader does not decode.
+  bool perLinePalettes = false;
+  int32_t frames = 0;  // ANIM: the FORMs inside it
+  std::optional<CutChunk> cut;
+};
+
+// The picture of the file at `path` when it is one of these kinds; nothing
+// for every other file, the filter's to read or refuse. The header chunks
+// are read, not checked: decodeKind checks them.
+std::optional<KindPicture> scanKind(const std::string &path);
+
+// "PBM", "ACBM", "ANIM", "ILBM" (with a mask plane or vertical coding, which
+// kindDetails names).
+std::string kindName(IffKind kind);
+// "chunky pixels", "whole bitplanes", "first frame of an animation", "mask
+// plane as alpha", "vertical run-length coding".
+std::string kindDetails(const KindPicture &picture);
+// The sentences a host shows beside the picture, one a line: "an animation
+// of N frames; showing the first", and for per-line palettes that colours
+// may differ from the painter's.
+std::vector<std::string> kindNotes(const KindPicture &picture);
+// The note for per-line palettes alone, for pictures the filter reads.
+std::string perLinePaletteNote();
+
+#endif

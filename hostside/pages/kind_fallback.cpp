@@ -1,0 +1,43 @@
+#include "hostside/pages/kind_fallback.h"
+
+#include "hostside/error/tool_error.h"
+#include "hostside/kinds/kind_load.h"
+#include "ilbmfilter/ilbmfilter.h"
+
+std::optional<KindPicture> hostReaderPicture(const std::string &path) {
+  std::optional<KindPicture> picture = scanKind(path);
+  if (!picture) return std::nullopt;
+  PageInfo info;
+  int32_t status;
+  try {
+    status = askFilter(path, 1, &info);
+  } catch (const ToolError &) {
+    return std::nullopt;  // the filter's path says why it cannot be opened
+  }
+  bool partial = picture->kind == IffKind::MaskPlane ||
+                 picture->kind == IffKind::VerticalRle;
+  if (partial != (status == STATUS_OK)) return std::nullopt;
+  return picture;
+}
+
+DescribedPage describedKind(const KindPicture &picture) {
+  return {kindPageInfo(picture), picture.header};
+}
+
+int32_t pageCountOf(const std::string &path) {
+  if (hostReaderPicture(path)) return 1;
+  return describePage(path, 1).pageCount;
+}
+
+bool hasPerLinePalettes(const PageHeader &header) {
+  for (const ChunkEntry &chunk : header.chunks)
+    if (chunk.id == "SHAM" || chunk.id == "PCHG") return true;
+  return false;
+}
+
+std::vector<std::string> filterPageNotes(const std::string &path,
+                                         int32_t page) {
+  std::optional<PageHeader> header = readPageHeader(path, page);
+  if (header && hasPerLinePalettes(*header)) return {perLinePaletteNote()};
+  return {};
+}

@@ -1,0 +1,35 @@
+// Where the hosts hand a file to their own reader (kind_scan.h) instead of
+// the filter: they ask the filter first, and the reader takes over only for
+// the kinds the filter refuses (PBM, ACBM, ANIM) and for ILBM pictures it
+// reads in part (a mask plane it skips, a vertical coding it would decode as
+// ByteRun1). The filter keeps its answers for every other file.
+#ifndef HOSTSIDE_KIND_FALLBACK_H
+#define HOSTSIDE_KIND_FALLBACK_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hostside/iff/page_header.h"
+#include "hostside/kinds/kind_scan.h"
+#include "hostside/pages/page_listing.h"
+
+// The picture the hosts' reader decodes, or nothing when the filter's
+// answer for the file stands.
+std::optional<KindPicture> hostReaderPicture(const std::string &path);
+
+// The picture as `info` and the page listing describe a page: the BMHD's
+// fields in the header (no chunk list).
+DescribedPage describedKind(const KindPicture &picture);
+
+// The file's page count: 1 for the reader's pictures, else the filter's.
+int32_t pageCountOf(const std::string &path);
+
+// True when the page carries a SHAM or PCHG chunk, whose per-line palettes
+// the filter leaves out.
+bool hasPerLinePalettes(const PageHeader &header);
+// The notes for page `page` of a file the filter reads: the per-line
+// palettes' (kind_scan.h), or none.
+std::vector<std::string> filterPageNotes(const std::string &path, int32_t page);
+
+#endif
