@@ -53,6 +53,7 @@ HOSTSIDE_LAYERS=(
 # live in these folders only and name them from hosts/
 # ("ilbmtool/input/ilbm_input.h").
 TOOL_LAYERS=(
+  "errors"
   "colour"
   "files formats"
   "input"

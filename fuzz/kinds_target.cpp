@@ -1,13 +1,13 @@
 // The hosts' own reader of the IFF kinds the filter refuses or reads in
 // part (hostside/kinds/kind_scan.h) on any file: it either decodes every row of
-// the size it describes, or refuses with a ToolError; it never reads out of
+// the size it describes, or refuses with a HostError; it never reads out of
 // bounds (the sanitizers' part), never hands over a row before begin() or
 // more rows than the height, and takes time in proportion to the file.
 #include <cstdio>
 
 #include "fuzz/fuzz_target.h"
 #include "fuzz/iff_mutator.h"
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/kinds/kind_load.h"
 #include "hostside/pages/kind_fallback.h"
 #include "support/temp_dir.h"
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     try {
       loadKind(path, *picture, sink, opaque);
       completed = true;
-    } catch (const ToolError &) {
+    } catch (const HostError &) {
     }
     failOnBroken(sink.broken(completed));
   }

@@ -23,7 +23,7 @@ struct LoadCallbacks {
 // of the size the caller asks for when that is smaller, the rows shrunk as
 // they come. Sets the options "page-count" (the file's pages) and, for a
 // file of more than one page, "multipage"="yes", and for pixels that are
-// not square "x-dpi" and "y-dpi" (pixel_density.h). Throws ToolError with
+// not square "x-dpi" and "y-dpi" (pixel_density.h). Throws HostError with
 // the sentence every host says on failure, TooLargeToHold for a pixbuf of
 // more than 2^29 pixels.
 GdkPixbuf *decodeFirstPage(const std::string &path,

@@ -17,7 +17,7 @@
 
 #include "hostside/driver/memory_file.h"
 #include "hostside/driver/save_picture.h"
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/iff/iff_extent.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "pixbuf/decode_picture.h"
@@ -123,7 +123,7 @@ gboolean stopLoad(gpointer data, GError **error) {
     return TRUE;
   } catch (const TooLargeToHold &e) {
     setError(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, e.what());
-  } catch (const ToolError &e) {
+  } catch (const HostError &e) {
     setError(error, loadErrorCode(context->bytes.path()), e.what());
   } catch (const std::bad_alloc &) {
     setError(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, "out of memory");

@@ -57,14 +57,14 @@ GdkPixbufError loadErrorCode(const std::string &path) {
       case KindRefusalReason::Damaged:
         return GDK_PIXBUF_ERROR_CORRUPT_IMAGE;
     }
-  } catch (const ToolError &) {
+  } catch (const HostError &) {
     return GDK_PIXBUF_ERROR_CORRUPT_IMAGE;
   }
   PageInfo page;
   int32_t status;
   try {
     status = askFilter(path, kFirstPage, &page);
-  } catch (const ToolError &) {
+  } catch (const HostError &) {
     return GDK_PIXBUF_ERROR_CORRUPT_IMAGE;
   }
   switch (status) {

@@ -8,16 +8,16 @@
 
 #include <string>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 
 // A picture that would make a pixbuf larger than the loader holds
 // (GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY).
-class TooLargeToHold : public ToolError {
+class TooLargeToHold : public HostError {
  public:
-  using ToolError::ToolError;
+  using HostError::HostError;
 };
 
-// The code for a ToolError that loading page 1 of the file at `path` failed
+// The code for a HostError that loading page 1 of the file at `path` failed
 // with, found by asking the filter about the file again:
 //   UNKNOWN_TYPE           not an IFF file ("FORM", "CAT ", "LIST") at all;
 //   UNSUPPORTED_OPERATION  an IFF file of another kind (LIST, a "FORM" of

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "hostside/driver/encode_choice.h"
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/pixels/array_rows.h"
 
 namespace {
@@ -16,7 +16,7 @@ void checkLayout(const GdkPixbuf *pixbuf) {
   if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
       gdk_pixbuf_get_bits_per_sample(pixbuf) != kBitsPerSample ||
       channels != (alpha ? 4 : 3))
-    throw ToolError("only 8-bit RGB and RGBA pixbufs can be saved as ILBM");
+    throw HostError("only 8-bit RGB and RGBA pixbufs can be saved as ILBM");
 }
 
 }  // namespace

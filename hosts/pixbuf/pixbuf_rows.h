@@ -11,7 +11,7 @@
 
 // The plan for `pixbuf` (8-bit RGB or RGBA): the smallest palette depth
 // that holds its colours, or 24 planes. The plan reads from `pixbuf`, which
-// must live as long. Throws ToolError for a pixbuf of another layout.
+// must live as long. Throws HostError for a pixbuf of another layout.
 EncodePlan encodePlanOf(const GdkPixbuf *pixbuf);
 
 #endif

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "pixbuf/load_error.h"
 
 namespace {
@@ -52,7 +52,7 @@ void PixbufSink::begin(const PictureHeader &header) {
 }
 
 void PixbufSink::writeRow(const uint8_t *row) {
-  if (nextRow_ >= header_.height) throw ToolError("more rows than the height");
+  if (nextRow_ >= header_.height) throw HostError("more rows than the height");
   ++nextRow_;
   int channels = gdk_pixbuf_get_n_channels(pixbuf_);
   size_t pixbufRow = static_cast<size_t>(gdk_pixbuf_get_width(pixbuf_)) *

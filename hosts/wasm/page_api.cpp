@@ -14,7 +14,7 @@
 #include "hostside/driver/page_info.h"
 #include "hostside/driver/save_picture.h"
 #include "hostside/driver/status_text.h"
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/iff/iff_extent.h"
 #include "hostside/kinds/kind_load.h"
 #include "hostside/pages/kind_fallback.h"
@@ -73,7 +73,7 @@ SaveTarget targetFor(const char *path, int32_t placement, int32_t page) {
       target.pageNumber = page;
       break;
     default:
-      throw ToolError("unknown placement " + std::to_string(placement));
+      throw HostError("unknown placement " + std::to_string(placement));
   }
   return target;
 }
@@ -180,7 +180,7 @@ const char *ilbm_cut_bytes_after(const char *path) {
     std::optional<IffExtent> extent = paddedExtent(path);
     if (!extent) return;
     if (truncate(path, static_cast<off_t>(extent->pictureBytes)) != 0)
-      throw ToolError(std::string("cannot cut the bytes after the picture: ") +
+      throw HostError(std::string("cannot cut the bytes after the picture: ") +
                       std::strerror(errno));
     state().cutNote = bytesIgnoredText(extent->bytesAfter());
   });

@@ -6,7 +6,7 @@
 
 // A JSON array with one object per page, the objects of `ilbmtool info
 // --json` without "file" and "chunks" (README.md lists the members).
-// Throws ToolError with ilbmtool's sentence when the file cannot be read.
+// Throws HostError with ilbmtool's sentence when the file cannot be read.
 std::string describeEveryPage(const std::string &path);
 
 #endif

@@ -2,7 +2,7 @@
 #include "wasm/pixel_sources.h"
 
 #include "hostside/driver/encode_choice.h"
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/pixels/array_rows.h"
 #include "wasm/rgba_sink.h"
 
@@ -12,7 +12,7 @@ constexpr int kRgbaBytesPerPixel = 4;
 
 PictureHeader headerOf(int32_t width, int32_t height, PixelKind kind) {
   if (rgbaBytes(width, height) == 0)
-    throw ToolError("the picture is empty or too large (" +
+    throw HostError("the picture is empty or too large (" +
                     std::to_string(width) + " x " + std::to_string(height) +
                     " pixels)");
   PictureHeader header;
@@ -34,7 +34,7 @@ EncodePlan planForRgba(const uint8_t *rgba, int32_t width, int32_t height) {
 EncodePlan planForIndexes(const uint8_t *indexes, int32_t width, int32_t height,
                           const uint8_t *paletteRgb, int32_t colours) {
   if (colours < 1 || colours > kMaxExactColours)
-    throw ToolError("a palette holds 1 to 256 colours, not " +
+    throw HostError("a palette holds 1 to 256 colours, not " +
                     std::to_string(colours));
   PictureHeader header = headerOf(width, height, PixelKind::Indexed);
   for (int32_t i = 0; i < colours; ++i, paletteRgb += 3)
@@ -42,7 +42,7 @@ EncodePlan planForIndexes(const uint8_t *indexes, int32_t width, int32_t height,
   size_t pixels = rgbaBytes(width, height) / kRgbaBytesPerPixel;
   for (size_t i = 0; i < pixels; ++i)
     if (indexes[i] >= colours)
-      throw ToolError("pixel " + std::to_string(i) + " is colour " +
+      throw HostError("pixel " + std::to_string(i) + " is colour " +
                       std::to_string(indexes[i]) + " of a palette of " +
                       std::to_string(colours));
   auto stride = static_cast<size_t>(width);

@@ -16,7 +16,7 @@ EncodePlan planForRgba(const uint8_t *rgba, int32_t width, int32_t height);
 
 // `indexes` (one byte per pixel) into `colours` colours of `paletteRgb`
 // (red, green, blue each), at the smallest depth that holds them. Throws
-// ToolError when a pixel is not one of the colours. The plan reads both
+// HostError when a pixel is not one of the colours. The plan reads both
 // arrays, which must outlive it.
 EncodePlan planForIndexes(const uint8_t *indexes, int32_t width, int32_t height,
                           const uint8_t *paletteRgb, int32_t colours);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void RgbaSink::begin(const PictureHeader &header) {
       height_ > 0 ? std::min(height_, header.height) : header.height;
   size_t bytes = rgbaBytes(width, height);
   if (bytes == 0)
-    throw ToolError("the picture is too large for the browser's memory (" +
+    throw HostError("the picture is too large for the browser's memory (" +
                     std::to_string(header.width) + " x " +
                     std::to_string(header.height) + " pixels)");
   outWidth_ = width;
@@ -57,7 +57,7 @@ void RgbaSink::begin(const PictureHeader &header) {
   }
   if (band_) bytes = rgbaBytes(width, std::clamp(bandRows_, 1, height));
   pixels_.reset(static_cast<uint8_t *>(std::malloc(bytes)));
-  if (!pixels_) throw ToolError("out of memory");
+  if (!pixels_) throw HostError("out of memory");
   bytes_ = bytes;
   filled_ = 0;
   rowsMade_ = 0;
@@ -66,7 +66,7 @@ void RgbaSink::begin(const PictureHeader &header) {
 
 void RgbaSink::writeRow(const uint8_t *row) {
   if (rowsMade_ == outHeight_)
-    throw ToolError("more rows than the picture has");
+    throw HostError("more rows than the picture has");
   uint8_t *out = pixels_.get() + filled_;
   if (!shrinker_) {
     expandToRgba(expansion_, row, out, kRgbaChannels);
@@ -88,5 +88,5 @@ void RgbaSink::rowMade() {
   int32_t rows = static_cast<int32_t>(filled_ / rowBytes);
   filled_ = 0;
   if (!band_(pixels_.get(), rowsMade_ - rows, rows))
-    throw ToolError("the page stopped the decode");
+    throw HostError("the page stopped the decode");
 }

@@ -1,6 +1,6 @@
 #include "hostside/driver/encode_choice.h"
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/pixels/colour_scan.h"
 
 EncodePlan palettePlan(std::unique_ptr<RowSource> rows, int32_t depth) {
@@ -28,7 +28,7 @@ EncodePlan defaultEncodePlan(std::unique_ptr<RowSource> input) {
     return palettePlan(std::move(input), depth);
   }
   if (header.kind != PixelKind::Rgb8)
-    throw ToolError("only 8-bit samples are scanned for their colours");
+    throw HostError("only 8-bit samples are scanned for their colours");
   ColourScan scan = scanColours(std::move(input), kMaxExactColours);
   if (!scan.exact) return trueColourPlan(std::move(scan.rows));
   int32_t depth = depthForColours(colourCountOf(scan.exact->header()));

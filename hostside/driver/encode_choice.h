@@ -21,7 +21,7 @@ constexpr int32_t kMaxExactColours = 1 << ILBM_WRITE_MAX_INDEXED_BITS;
 // kMaxExactColours colours becomes a palette of exactly those colours, in
 // the order they first appear (row by row, left to right); one of more is
 // written with 24 planes as it streams. A palette is written at the
-// smallest depth that holds it. Throws ToolError for Rgb16 rows.
+// smallest depth that holds it. Throws HostError for Rgb16 rows.
 EncodePlan defaultEncodePlan(std::unique_ptr<RowSource> input);
 
 // Indexed or Gray `rows` at `depth`: their colours, then black up to

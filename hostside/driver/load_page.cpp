@@ -6,7 +6,7 @@
 
 #include "hostside/driver/filter_rows.h"
 #include "hostside/driver/status_text.h"
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/iff/page_header.h"
 #include "iff/bitmap_header.h"
 
@@ -106,7 +106,7 @@ int32_t ILBM_CALL onStrip(void *callbackData, HostBitmap *, uint8_t *pixels,
                           int32_t, int32_t firstRow, int32_t rowCount, void *) {
   auto &c = *static_cast<LoadContext *>(callbackData);
   try {
-    if (firstRow != c.rowsDone) throw ToolError("rows arrived out of order");
+    if (firstRow != c.rowsDone) throw HostError("rows arrived out of order");
     if (c.rowsDone == 0) {
       PictureHeader header = headerFor(*c.page, *c.bitmap, *c.extras);
       c.row.resize(rowBytesOf(header));
@@ -179,7 +179,7 @@ void checkRowsFit(const std::string &path, const PageInfo &page) {
   uint64_t needed =
       static_cast<uint64_t>(least) * static_cast<uint64_t>(page.height);
   if (needed > header->bytesFromChunks)
-    throw ToolError("the picture data is truncated: its " +
+    throw HostError("the picture data is truncated: its " +
                     std::to_string(page.height) + " rows need at least " +
                     std::to_string(needed) + " bytes, and the file holds " +
                     std::to_string(header->bytesFromChunks) +
@@ -190,12 +190,12 @@ void checkRowsFit(const std::string &path, const PageInfo &page) {
 
 void checkLoadable(const std::string &path, const PageInfo &page) {
   if (rowLayoutOf(page) == RowLayout::Unknown)
-    throw ToolError("cannot convert a picture of " +
+    throw HostError("cannot convert a picture of " +
                     std::to_string(page.bitsPerPixel) +
                     " bitplanes: only 1 to 8, 24, HAM and 3 x N planes are "
                     "understood");
   if (page.width <= 0 || page.height <= 0)
-    throw ToolError("the picture is empty (" + std::to_string(page.width) +
+    throw HostError("the picture is empty (" + std::to_string(page.width) +
                     " x " + std::to_string(page.height) + " pixels)");
   checkRowsFit(path, page);
 }
@@ -207,7 +207,7 @@ void loadPage(const std::string &path, const PageInfo &page, RowSink &sink,
   // the callback, so it gets no pixel storage.
   BitmapPtr bitmap(vxBitmapCreate(page.width, page.height,
                                   std::min(page.bitsPerPixel, 64), 0));
-  if (!bitmap) throw ToolError("out of memory");
+  if (!bitmap) throw HostError("out of memory");
 
   LoadContext context;
   context.page = &page;
@@ -226,15 +226,15 @@ void loadPage(const std::string &path, const PageInfo &page, RowSink &sink,
   request.options = &options;
   int32_t status = fltLoad(&request);
 
-  if (!context.error.empty()) throw ToolError(context.error);
+  if (!context.error.empty()) throw HostError(context.error);
   // The header was read fine by fltInfo, so here it is the body.
   if (status == STATUS_BAD_FORMAT)
-    throw ToolError("damaged or truncated picture data (" +
+    throw HostError("damaged or truncated picture data (" +
                     std::to_string(context.rowsDone) + " of " +
                     std::to_string(page.height) + " rows decoded)");
   if (status != STATUS_OK)
-    throw ToolError(readStatusText(status, path, page.pageNumber));
+    throw HostError(readStatusText(status, path, page.pageNumber));
   if (context.rowsDone != page.height)
-    throw ToolError("the filter delivered " + std::to_string(context.rowsDone) +
+    throw HostError("the filter delivered " + std::to_string(context.rowsDone) +
                     " of " + std::to_string(page.height) + " rows");
 }

@@ -20,7 +20,7 @@ struct PageExtras {
 // when the pixels are not square. Empty without a BMHD.
 PageExtras pageExtrasOf(const std::string &path, int32_t page, bool opaque);
 
-// Throws ToolError, with the sentence loadPage fails with, when page
+// Throws HostError, with the sentence loadPage fails with, when page
 // `page.pageNumber` of `path` cannot be loaded: rows of a plane count the
 // hosts do not interpret, no pixels at all, or fewer bytes in the file from
 // the page on than the rows it claims take at the least (ByteRun1 codes a
@@ -33,7 +33,7 @@ void checkLoadable(const std::string &path, const PageInfo &page);
 // Loads page `page.pageNumber` of `path` and hands each row to `sink` as the
 // filter delivers it (sink.begin() comes with the first row; the caller
 // calls finish()). Memory stays in proportion to the width. Throws
-// ToolError on any failure, checkLoadable's first.
+// HostError on any failure, checkLoadable's first.
 //
 // Palette pictures become Indexed, pictures whose palette is a full gray
 // ramp (as the filter hands out for pictures without a colour map) Gray,

@@ -19,12 +19,12 @@
 
 class MemoryFile {
  public:
-  MemoryFile();  // throws ToolError when the system gives no such file
+  MemoryFile();  // throws HostError when the system gives no such file
   ~MemoryFile();
   MemoryFile(const MemoryFile &) = delete;
   MemoryFile &operator=(const MemoryFile &) = delete;
 
-  // Appends `size` bytes; throws ToolError past kMaxBytes or on failure.
+  // Appends `size` bytes; throws HostError past kMaxBytes or on failure.
   void append(const uint8_t *bytes, size_t size);
   // Cuts the file to its first `size` bytes.
   void truncate(uint64_t size);

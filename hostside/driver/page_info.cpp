@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "hostside/driver/status_text.h"
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/iff/unfinished_edit.h"
 #include "vxkernel/vxkernel.h"
 
@@ -23,12 +23,12 @@ std::string trimmedText(const uint16_t *units, size_t capacity) {
 // failure (the kernel only answers -1).
 int32_t openForReading(const std::string &path) {
   FILE *probe = std::fopen(path.c_str(), "rb");
-  if (!probe) throw ToolError(std::string("cannot open: ") + strerror(errno));
+  if (!probe) throw HostError(std::string("cannot open: ") + strerror(errno));
   std::fclose(probe);
   int32_t file =
       kernelOpen(path.c_str(), KERNEL_OPEN_READ, KERNEL_PERMISSION_READ);
   if (file == -1)
-    throw ToolError("cannot open (not a regular file, or larger than 2 GiB)");
+    throw HostError("cannot open (not a regular file, or larger than 2 GiB)");
   return file;
 }
 
@@ -66,18 +66,18 @@ PageInfo describePage(const std::string &path, int32_t page) {
 PageInfo describeEditedPage(const std::string &path, int32_t page) {
   PageInfo info;
   int32_t status = askFilter(path, page, &info);
-  if (status != STATUS_OK) throw ToolError(readStatusText(status, path, page));
+  if (status != STATUS_OK) throw HostError(readStatusText(status, path, page));
   // The filter describes and decodes every compression code but none as
   // ByteRun1; a code above ByteRun1 names another coding, refused here
   // rather than shown as noise.
   std::string compression = unsupportedCompressionText(path, page);
-  if (!compression.empty()) throw ToolError(compression);
+  if (!compression.empty()) throw HostError(compression);
   return info;
 }
 
 void checkPageExists(int32_t page, int32_t pageCount) {
   if (page >= 1 && page <= pageCount) return;
-  throw ToolError(noSuchPageText(page, pageCount));
+  throw HostError(noSuchPageText(page, pageCount));
 }
 
 RowLayout rowLayoutOf(const PageInfo &page) {

@@ -35,7 +35,7 @@ enum class RowLayout {
 };
 
 // Describes page `page` (1-based) of the ILBM file at `path`; throws
-// ToolError with a clear message when the filter refuses. The filter maps a
+// HostError with a clear message when the filter refuses. The filter maps a
 // page beyond the count to the last page: callers check pageCount. A file
 // marked by an in-place edit that did not finish is refused
 // (unfinished_edit.h).
@@ -44,9 +44,9 @@ PageInfo describePage(const std::string &path, int32_t page);
 // back of an edit before it is finished.
 PageInfo describeEditedPage(const std::string &path, int32_t page);
 // fltInfo of page `page` and nothing more: its status, and on STATUS_OK the
-// page in *info. Throws ToolError only when the file cannot be opened.
+// page in *info. Throws HostError only when the file cannot be opened.
 int32_t askFilter(const std::string &path, int32_t page, PageInfo *info);
-// Throws ToolError (noSuchPageText) when `page` is not a page of a file of
+// Throws HostError (noSuchPageText) when `page` is not a page of a file of
 // `pageCount` pages.
 void checkPageExists(int32_t page, int32_t pageCount);
 

@@ -9,7 +9,7 @@
 #include "hostside/driver/filter_rows.h"
 #include "hostside/driver/page_info.h"
 #include "hostside/driver/status_text.h"
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/pixels/rows_ahead.h"
 #include "protocol/format_codes.h"
 
@@ -56,7 +56,7 @@ void fillFilterRow(SaveContext &c, uint8_t *out, int32_t row) {
   if (depth == ILBM_WRITE_TRUECOLOR_BITS) {
     swapRedBlue(c.sourceRow.data(), c.width, out);
   } else if (!packIndexes(c.sourceRow.data(), depth, c.width, out)) {
-    throw ToolError("a pixel value lies outside the palette in row " +
+    throw HostError("a pixel value lies outside the palette in row " +
                     std::to_string(row + 1));
   }
 }
@@ -68,7 +68,7 @@ int32_t ILBM_CALL beginRows(HostBitmap *, void **rowContext,
   auto &c = *static_cast<SaveContext *>(rowParam1);
   try {
     if (bitsPerPixel != c.plan->depth || rowsPerStrip < 1)
-      throw ToolError("unexpected row request");
+      throw HostError("unexpected row request");
     c.filterRowBytes = filterRowBytes(c.width, bitsPerPixel);
     c.filterRows.assign(c.filterRowBytes * static_cast<size_t>(rowsPerStrip),
                         0);
@@ -93,7 +93,7 @@ int32_t ILBM_CALL getRows(HostBitmap *, void *rowContext, uint8_t *rowBuffer,
                           void *, uint8_t *) {
   auto &c = *static_cast<SaveContext *>(rowContext);
   try {
-    if (firstRow != c.nextRow) throw ToolError("rows requested out of order");
+    if (firstRow != c.nextRow) throw HostError("rows requested out of order");
     for (int32_t i = 0; i < rowCount && c.nextRow < c.height; ++i) {
       uint8_t *out = rowBuffer + c.filterRowBytes * static_cast<size_t>(i);
       if (c.ahead)
@@ -119,7 +119,7 @@ int32_t ILBM_CALL endRows(HostBitmap *, void **, int32_t *, uint8_t **,
 void savePicture(const SaveTarget &target, EncodePlan &plan) {
   const PictureHeader &header = plan.rows->header();
   BitmapPtr bitmap(vxBitmapCreate(header.width, header.height, plan.depth, 0));
-  if (!bitmap) throw ToolError("out of memory");
+  if (!bitmap) throw HostError("out of memory");
 
   SaveContext context;
   context.plan = &plan;
@@ -144,13 +144,13 @@ void savePicture(const SaveTarget &target, EncodePlan &plan) {
   int32_t status = fltSave(&request);
   int error = errno;
 
-  if (!context.error.empty()) throw ToolError(context.error);
+  if (!context.error.empty()) throw HostError(context.error);
   if (status != STATUS_OK)
-    throw ToolError::about(
+    throw HostError::about(
         target.name,
         writeStatusText(status, isCatFormat(target.formatCode), error));
   if (context.nextRow != context.height)
-    throw ToolError("the filter asked for " + std::to_string(context.nextRow) +
+    throw HostError("the filter asked for " + std::to_string(context.nextRow) +
                     " of " + std::to_string(context.height) + " rows");
 }
 
@@ -159,8 +159,8 @@ void removePage(const std::string &path, int32_t page, int32_t pageCount) {
   request.fileName = path.c_str();
   request.pageNumber = page;
   int32_t status = fltDeletePage(&request);
-  if (status != STATUS_OK) throw ToolError(writeStatusText(status, true));
+  if (status != STATUS_OK) throw HostError(writeStatusText(status, true));
   // The filter does not check every write: a full disk shows up here.
   if (describeEditedPage(path, 1).pageCount != pageCount - 1)
-    throw ToolError("the edited file does not read back as written");
+    throw HostError("the edited file does not read back as written");
 }

@@ -31,11 +31,11 @@ struct SaveTarget {
   bool rowsAhead = false;
 };
 
-// Saves the rows of `plan` to `target`; throws ToolError on failure.
+// Saves the rows of `plan` to `target`; throws HostError on failure.
 void savePicture(const SaveTarget &target, EncodePlan &plan);
 
 // Removes page `page` of the CAT file at `path`, which has `pageCount`
-// pages, and reads the file back; throws ToolError on failure.
+// pages, and reads the file back; throws HostError on failure.
 void removePage(const std::string &path, int32_t page, int32_t pageCount);
 
 #endif

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/iff/iff_extent.h"
 #include "hostside/iff/page_header.h"
 #include "iff/bitmap_header.h"

@@ -6,27 +6,27 @@
 #include <cerrno>
 #include <cstring>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 
 BoundedFile::BoundedFile(const std::string &path) : file_(path, O_RDONLY) {
   struct stat info;
   if (file_.fd() < 0 || fstat(file_.fd(), &info) != 0)
-    throw ToolError(std::string("cannot open: ") + strerror(errno));
+    throw HostError(std::string("cannot open: ") + strerror(errno));
   regular_ = S_ISREG(info.st_mode);
   size_ = regular_ ? static_cast<uint64_t>(info.st_size) : 0;
 }
 
 void BoundedFile::read(uint64_t offset, uint8_t *out, size_t count) const {
   if (offset > size_ || count > size_ - offset)
-    throw ToolError("cannot read: the file changed while it was read");
+    throw HostError("cannot read: the file changed while it was read");
   size_t done = 0;
   while (done < count) {
     ssize_t n = pread(file_.fd(), out + done, count - done,
                       static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw ToolError(std::string("cannot read: ") + strerror(errno));
+    if (n < 0) throw HostError(std::string("cannot read: ") + strerror(errno));
     if (n == 0)
-      throw ToolError("cannot read: the file changed while it was read");
+      throw HostError("cannot read: the file changed while it was read");
     done += static_cast<size_t>(n);
   }
 }

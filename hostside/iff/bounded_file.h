@@ -12,14 +12,14 @@
 
 class BoundedFile {
  public:
-  // Throws ToolError when the file cannot be opened.
+  // Throws HostError when the file cannot be opened.
   explicit BoundedFile(const std::string &path);
 
   bool regular() const { return regular_; }
   uint64_t size() const { return size_; }
 
   // The `count` bytes at `offset`, which must lie inside the file; throws
-  // ToolError otherwise.
+  // HostError otherwise.
   void read(uint64_t offset, uint8_t *out, size_t count) const;
 
  private:

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/iff/bounded_file.h"
 #include "hostside/iff/unfinished_edit.h"
 
@@ -71,7 +71,7 @@ std::string pictureType(const std::string &path) {
       uint32_t size = bigEndian32(head + 4);
       at += kChunkHeader + uint64_t{size} + (size & 1);
     }
-  } catch (const ToolError &) {
+  } catch (const HostError &) {
   }
   return "";
 }
@@ -124,7 +124,7 @@ std::optional<IffExtent> paddedExtent(const std::string &path) {
   try {
     IffExtent extent = measureIff(path);
     if (extent.hasBytesAfter()) return extent;
-  } catch (const ToolError &) {
+  } catch (const HostError &) {
   }
   return std::nullopt;
 }

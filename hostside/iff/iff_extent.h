@@ -26,7 +26,7 @@ struct IffExtent {
   uint64_t bytesAfter() const { return fileBytes - pictureBytes; }
 };
 
-// Throws ToolError when the file cannot be opened or read.
+// Throws HostError when the file cannot be opened or read.
 IffExtent measureIff(const std::string &path);
 
 // A whole "FORM" or "CAT " file followed by bytes (padding a transfer

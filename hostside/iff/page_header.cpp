@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/iff/bounded_file.h"
 
 namespace {
@@ -115,7 +115,7 @@ std::optional<PageHeader> readPageHeader(const std::string &path,
       return ++pages != page;
     });
     return last;
-  } catch (const ToolError &) {
+  } catch (const HostError &) {
     return std::nullopt;
   }
 }
@@ -135,7 +135,7 @@ std::vector<PageInCat> readCatPages(const std::string &path) {
       return true;
     });
     return pages;
-  } catch (const ToolError &) {
+  } catch (const HostError &) {
     return {};
   }
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/iff/bounded_file.h"
 
 bool markedUnfinished(const uint8_t header[12]) {
@@ -21,8 +21,8 @@ void refuseUnfinishedEdit(const std::string &path) {
     BoundedFile file(path);
     if (file.size() < sizeof header) return;
     file.read(0, header, sizeof header);
-  } catch (const ToolError &) {
+  } catch (const HostError &) {
     return;
   }
-  if (markedUnfinished(header)) throw ToolError(unfinishedEditText());
+  if (markedUnfinished(header)) throw HostError(unfinishedEditText());
 }

@@ -28,7 +28,7 @@ bool markedUnfinished(const uint8_t header[12]);
 // Why a marked file cannot be read.
 std::string unfinishedEditText();
 
-// Throws ToolError with that text when the file at `path` is marked; a file
+// Throws HostError with that text when the file at `path` is marked; a file
 // that cannot be read is left to the reader's own error.
 void refuseUnfinishedEdit(const std::string &path);
 

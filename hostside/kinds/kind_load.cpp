@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/iff/bounded_file.h"
 #include "hostside/iff/chunk_stream.h"
 #include "hostside/iff/iff_extent.h"
@@ -311,12 +311,12 @@ std::unique_ptr<uint8_t, Free> verticalPlanes(const BoundedFile &file,
   size_t planeBytes = rowBytes * size_t(p.header.height);  // checkSizes bounds
   size_t filled = fillVerticalPlanes(file, p, nullptr, planeBytes);
   if (filled < planes)
-    throw ToolError("damaged or truncated picture data (" +
+    throw HostError("damaged or truncated picture data (" +
                     std::to_string(filled) + " of " + std::to_string(planes) +
                     " planes decoded from VDAT chunks)");
   std::unique_ptr<uint8_t, Free> all(
       static_cast<uint8_t *>(std::calloc(planes, planeBytes)));
-  if (!all) throw ToolError("not enough memory to hold the picture");
+  if (!all) throw HostError("not enough memory to hold the picture");
   fillVerticalPlanes(file, p, all.get(), planeBytes);
   return all;
 }
@@ -391,7 +391,7 @@ void loadKind(const std::string &path, const KindPicture &p, RowSink &sink,
   std::vector<uint8_t> stored(rowBytes);
   for (; y < p.header.height; ++y) {
     if (!fetch(stored.data()))
-      throw ToolError("damaged or truncated picture data (" +
+      throw HostError("damaged or truncated picture data (" +
                       std::to_string(y) + " of " +
                       std::to_string(p.header.height) + " rows decoded)");
     if (y == 0) sink.begin(header);

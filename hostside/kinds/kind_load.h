@@ -7,7 +7,7 @@
 
 #include "hostside/driver/load_page.h"
 #include "hostside/driver/page_info.h"
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/kinds/kind_scan.h"
 #include "hostside/pixels/picture.h"
 
@@ -25,10 +25,10 @@ PageExtras kindExtrasOf(const KindPicture &picture);
 // the kind of failure beside the sentence (the gdk-pixbuf loader's codes).
 enum class KindRefusalReason { Damaged, Unsupported, TooLarge };
 
-class KindRefusal : public ToolError {
+class KindRefusal : public HostError {
  public:
   KindRefusal(KindRefusalReason reason, const std::string &message)
-      : ToolError(message), reason(reason) {}
+      : HostError(message), reason(reason) {}
   KindRefusalReason reason;
 };
 
@@ -44,7 +44,7 @@ void checkKindLoadable(const KindPicture &picture);
 // with the first row; the caller calls finish()). Palette pictures become
 // Indexed rows (Gray without a CMAP); a mask plane makes Rgba8 rows, its
 // clear bits transparent, unless `opaque`, which also drops a transparent
-// colour. Throws ToolError, checkKindLoadable's first, then "damaged or
+// colour. Throws HostError, checkKindLoadable's first, then "damaged or
 // truncated picture data (N of H rows decoded)".
 void loadKind(const std::string &path, const KindPicture &picture,
               RowSink &sink, bool opaque);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/iff/bounded_file.h"
 #include "hostside/iff/page_header.h"
 #include "iff/bitmap_header.h"
@@ -143,7 +143,7 @@ std::optional<KindPicture> scanKind(const std::string &path) {
     BoundedFile file(path);
     if (!file.regular()) return std::nullopt;
     return scanFile(file);
-  } catch (const ToolError &) {
+  } catch (const HostError &) {
     return std::nullopt;
   }
 }

@@ -1,6 +1,6 @@
 #include "hostside/pages/kind_fallback.h"
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/kinds/kind_load.h"
 #include "ilbmfilter/ilbmfilter.h"
 
@@ -11,7 +11,7 @@ std::optional<KindPicture> hostReaderPicture(const std::string &path) {
   int32_t status;
   try {
     status = askFilter(path, 1, &info);
-  } catch (const ToolError &) {
+  } catch (const HostError &) {
     return std::nullopt;  // the filter's path says why it cannot be opened
   }
   bool partial = picture->kind == IffKind::MaskPlane ||

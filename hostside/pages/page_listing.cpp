@@ -4,7 +4,7 @@
 
 #include "hostside/driver/memory_file.h"
 #include "hostside/driver/status_text.h"
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/iff/bounded_file.h"
 #include "hostside/kinds/kind_load.h"
 #include "hostside/kinds/kind_scan.h"
@@ -61,7 +61,7 @@ PageInfo describeCatPage(const BoundedFile &file, const PageInCat &page,
                     describeInView(file, page, extent, view, &info));
   if (!described) return {};
   std::string compression = unsupportedCompressionText(page.header);
-  if (!compression.empty()) throw ToolError(compression);
+  if (!compression.empty()) throw HostError(compression);
   return info;
 }
 

@@ -20,7 +20,7 @@ struct DescribedPage {
 DescribedPage describeOnePage(const std::string &path, int32_t page);
 
 // Every page, the same as describeOnePage of each in turn (the same
-// descriptions, the same ToolError for the first page the filter refuses),
+// descriptions, the same HostError for the first page the filter refuses),
 // but in one walk of the file. fltInfo walks the whole "CAT " for any page,
 // so a call per page costs the square of the pages; here the filter
 // describes page 1 in the file itself, which checks the whole CAT, and

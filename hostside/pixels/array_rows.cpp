@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 
 namespace {
 
@@ -20,13 +20,13 @@ ArrayRows::ArrayRows(PictureHeader header, const uint8_t *pixels, size_t stride,
       background_(background) {
   if (static_cast<size_t>(channels) != bytesPerPixel(header_.kind) &&
       !(header_.kind == PixelKind::Rgb8 && channels == kRgbChannels + 1))
-    throw ToolError("pixels of " + std::to_string(channels) +
+    throw HostError("pixels of " + std::to_string(channels) +
                     " bytes do not make rows of this kind");
 }
 
 void ArrayRows::readRow(uint8_t *out) {
   if (nextRow_ >= static_cast<size_t>(header_.height))
-    throw ToolError("read past the last row");
+    throw HostError("read past the last row");
   const uint8_t *in = pixels_ + stride_ * nextRow_++;
   if (static_cast<size_t>(channels_) == bytesPerPixel(header_.kind))
     std::memcpy(out, in, rowBytesOf(header_));

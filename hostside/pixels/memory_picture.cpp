@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 
 MemoryPicture::MemoryPicture(PictureHeader header, std::vector<uint8_t> pixels)
     : header_(std::move(header)), pixels_(std::move(pixels)) {}
@@ -12,19 +12,19 @@ MemoryPicture::MemoryPicture(PictureHeader header, std::vector<uint8_t> pixels)
 void MemoryPicture::readRow(uint8_t *out) {
   size_t rowBytes = rowBytesOf(header_);
   if (nextRow_ >= static_cast<size_t>(header_.height))
-    throw ToolError("read past the last row");
+    throw HostError("read past the last row");
   std::memcpy(out, pixels_.data() + rowBytes * nextRow_, rowBytes);
   ++nextRow_;
 }
 
 std::vector<uint8_t> reservedPixels(size_t rowBytes, size_t height) {
   if (rowBytes != 0 && height > SIZE_MAX / rowBytes)
-    throw ToolError("the picture is too large to hold in memory");
+    throw HostError("the picture is too large to hold in memory");
   std::vector<uint8_t> pixels;
   try {
     pixels.reserve(rowBytes * height);
   } catch (const std::bad_alloc &) {
-    throw ToolError("not enough memory to hold the picture");
+    throw HostError("not enough memory to hold the picture");
   }
   return pixels;
 }

@@ -24,10 +24,10 @@ class MemoryPicture : public RowSource {
 };
 
 // Room for `height` rows of `rowBytes`, reserved: pages are taken only as
-// rows arrive. Throws ToolError when the picture does not fit in memory.
+// rows arrive. Throws HostError when the picture does not fit in memory.
 std::vector<uint8_t> reservedPixels(size_t rowBytes, size_t height);
 
-// Reads every remaining row of `source`; throws ToolError when the picture
+// Reads every remaining row of `source`; throws HostError when the picture
 // does not fit in memory.
 std::unique_ptr<MemoryPicture> readWhole(RowSource &source);
 

@@ -1,6 +1,6 @@
 #include "hostside/pixels/row_shrink.h"
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ RowShrinker::RowShrinker(int32_t fromWidth, int32_t fromHeight, int32_t toWidth,
     : fromHeight_(fromHeight), toHeight_(toHeight), channels_(channels) {
   if (toWidth < 1 || toHeight < 1 || toWidth > fromWidth ||
       toHeight > fromHeight || (channels != 3 && channels != 4))
-    throw ToolError("cannot shrink " + std::to_string(fromWidth) + " x " +
+    throw HostError("cannot shrink " + std::to_string(fromWidth) + " x " +
                     std::to_string(fromHeight) + " pixels to " +
                     std::to_string(toWidth) + " x " + std::to_string(toHeight));
   columns_.assign(static_cast<size_t>(toWidth), 0);
@@ -35,7 +35,7 @@ RowShrinker::RowShrinker(int32_t fromWidth, int32_t fromHeight, int32_t toWidth,
 }
 
 bool RowShrinker::add(const uint8_t *row) {
-  if (rowsTaken_ >= fromHeight_) throw ToolError("more rows than the height");
+  if (rowsTaken_ >= fromHeight_) throw HostError("more rows than the height");
   // Each box's columns follow one another: summed in registers, then
   // added to the box's sums once (this is where a thumbnail spends its
   // time). 32 bits hold a row's box: 64000 columns of 255 * 255 at most.

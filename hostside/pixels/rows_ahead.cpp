@@ -4,7 +4,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 
 namespace {
 
@@ -21,12 +21,12 @@ RowsAhead::RowsAhead(size_t rowBytes, int32_t height, MakeRow make)
       std::max(kMinRingRows, kRingBytes / std::max<size_t>(1, rowBytes));
   ringRows_ = std::min(rows, static_cast<size_t>(std::max(height, 1)));
   if (rowBytes_ != 0 && ringRows_ > SIZE_MAX / rowBytes_)
-    throw ToolError("the rows are too long to hold");
+    throw HostError("the rows are too long to hold");
   ring_.resize(ringRows_ * rowBytes_);
   try {
     worker_ = std::thread([this] { work(); });
   } catch (const std::system_error &) {
-    throw ToolError("cannot start the thread that reads rows ahead");
+    throw HostError("cannot start the thread that reads rows ahead");
   }
 }
 
@@ -85,13 +85,13 @@ void RowsAhead::work() {
 
 void RowsAhead::take(uint8_t *out) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (taken_ >= height_) throw ToolError("read past the last row");
+  if (taken_ >= height_) throw HostError("read past the last row");
   if (made_ <= taken_ && !failed_) {
     takerWaits_ = true;
     changed_.wait(lock, [&] { return made_ > taken_ || failed_; });
     takerWaits_ = false;
   }
-  if (made_ <= taken_) throw ToolError(error_);
+  if (made_ <= taken_) throw HostError(error_);
   const uint8_t *slot =
       ring_.data() + static_cast<size_t>(taken_) % ringRows_ * rowBytes_;
   lock.unlock();

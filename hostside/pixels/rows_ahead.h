@@ -18,7 +18,7 @@ class RowsAhead {
   // Fills `out` (rowBytes) with row `row`; may throw.
   using MakeRow = std::function<void(uint8_t *out, int32_t row)>;
 
-  // Starts making rows 0 to height - 1, in order; throws ToolError when no
+  // Starts making rows 0 to height - 1, in order; throws HostError when no
   // thread can be started.
   RowsAhead(size_t rowBytes, int32_t height, MakeRow make);
   // Stops the thread, whether or not every row was taken.
@@ -26,7 +26,7 @@ class RowsAhead {
   RowsAhead(const RowsAhead &) = delete;
   RowsAhead &operator=(const RowsAhead &) = delete;
 
-  // Copies the next row into `out`; throws ToolError with the message of
+  // Copies the next row into `out`; throws HostError with the message of
   // what failed while it was being made.
   void take(uint8_t *out);
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "hostside/driver/load_page.h"
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/pages/kind_fallback.h"
 #include "hostside/pixels/rgba_rows.h"
 #include "support/byte_edits.h"
@@ -66,7 +66,7 @@ Shown byKindReader(const Bytes &file, bool opaque = false) {
   RgbaCollector sink;
   try {
     loadKind(path, *picture, sink, opaque);
-  } catch (const ToolError &e) {
+  } catch (const HostError &e) {
     shown.refusal = e.what();
   }
   shown.header = sink.header();
@@ -384,7 +384,7 @@ Bytes byFilter(const std::string &path) {
   RgbaCollector sink;
   try {
     loadPage(path, describePage(path, 1), sink, pageExtrasOf(path, 1, false));
-  } catch (const ToolError &e) {
+  } catch (const HostError &e) {
     ADD_FAILURE() << "the filter refused: " << e.what();
   }
   return sink.rgba();

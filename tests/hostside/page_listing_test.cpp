@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "support/ilbm_pictures.h"
 #include "support/small_pictures.h"
 #include "support/temp_dir.h"
@@ -39,7 +39,7 @@ std::string oneByOne(const std::string &path) {
     for (int32_t p = 1; p <= count; ++p)
       pages.push_back(describeOnePage(path, p));
     return listed(pages);
-  } catch (const ToolError &e) {
+  } catch (const HostError &e) {
     return std::string("ERROR ") + e.what();
   }
 }
@@ -47,7 +47,7 @@ std::string oneByOne(const std::string &path) {
 std::string inOneWalk(const std::string &path) {
   try {
     return listed(describeAllPages(path));
-  } catch (const ToolError &e) {
+  } catch (const HostError &e) {
     return std::string("ERROR ") + e.what();
   }
 }

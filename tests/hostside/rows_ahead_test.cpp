@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST(RowsAhead, EveryRowArrivesInOrder) {
         wrong += row[i] != static_cast<uint8_t>(y + i);
     }
     EXPECT_EQ(wrong, 0);
-    EXPECT_THROW(ahead.take(row.data()), ToolError);
+    EXPECT_THROW(ahead.take(row.data()), HostError);
   }
 }
 
@@ -51,7 +51,7 @@ TEST(RowsAhead, AFailedRowIsReportedWhereItFailed) {
   try {
     ahead.take(row.data());
     FAIL() << "row 300 was taken";
-  } catch (const ToolError &e) {
+  } catch (const HostError &e) {
     EXPECT_STREQ(e.what(), "row 300");
   }
 }

@@ -12,8 +12,9 @@
 #include <system_error>
 #include <thread>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "ilbmtool/cli/progress.h"
+#include "ilbmtool/errors/usage_error.h"
 #include "ilbmtool/files/interrupt_cleanup.h"
 #include "ilbmtool/files/safe_output.h"
 
@@ -30,7 +31,7 @@ std::string attempt(const ConvertOne &convert, size_t index,
     return "";
   } catch (const std::bad_alloc &) {
     return "out of memory";
-  } catch (const ToolError &e) {
+  } catch (const HostError &e) {
     subject = e.file();
     return e.what();
   } catch (const std::exception &e) {
@@ -128,7 +129,7 @@ BatchOutputs::BatchOutputs(const std::vector<std::string> &inputs,
   std::error_code error;
   fs::create_directories(dir, error);
   if (error)
-    throw ToolError::about(dir, "cannot create the folder: " + error.message());
+    throw HostError::about(dir, "cannot create the folder: " + error.message());
   std::map<std::string, size_t> owner;
   for (size_t i = 0; i < inputs.size(); ++i) {
     fs::path name = fs::path(inputs[i]).stem();
@@ -142,7 +143,7 @@ BatchOutputs::BatchOutputs(const std::vector<std::string> &inputs,
 
 const std::string &BatchOutputs::outputFor(size_t index) const {
   if (!clashes_[index].empty())
-    throw ToolError("its output " + outputs_[index] + " is already that of " +
+    throw HostError("its output " + outputs_[index] + " is already that of " +
                     clashes_[index]);
   return outputs_[index];
 }

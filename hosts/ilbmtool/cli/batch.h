@@ -33,13 +33,13 @@ int jobsOrCores(int jobs);
 bool runOne(const std::string &input, const ConvertOne &convert);
 
 // The outputs of a batch: each input's file name, with `extension`, inside
-// `dir`, which is created when missing (ToolError about `dir` when it
+// `dir`, which is created when missing (HostError about `dir` when it
 // cannot be). An output name that an earlier input already has is refused.
 class BatchOutputs {
  public:
   BatchOutputs(const std::vector<std::string> &inputs, const std::string &dir,
                const std::string &extension);
-  // Throws ToolError when input `index` would overwrite another's output.
+  // Throws HostError when input `index` would overwrite another's output.
   const std::string &outputFor(size_t index) const;
 
  private:

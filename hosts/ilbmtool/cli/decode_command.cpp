@@ -5,11 +5,12 @@
 
 #include "hostside/driver/load_page.h"
 #include "hostside/driver/page_info.h"
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/kinds/kind_load.h"
 #include "hostside/pages/kind_fallback.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
+#include "ilbmtool/errors/usage_error.h"
 #include "ilbmtool/files/output_checks.h"
 #include "ilbmtool/files/safe_output.h"
 #include "ilbmtool/files/stderr_lines.h"
@@ -25,9 +26,9 @@ void decodeInto(const std::function<void(RowSink &)> &load, OutputSink &sink,
                 const std::string &shown) {
   try {
     load(sink);
-  } catch (const ToolError &e) {
+  } catch (const HostError &e) {
     if (sink.failed() && e.file().empty())
-      throw ToolError::about(shown, e.what());
+      throw HostError::about(shown, e.what());
     throw;
   }
 }

@@ -2,7 +2,7 @@
 #include "hostside/driver/page_info.h"
 #include "hostside/driver/save_picture.h"
 #include "hostside/driver/status_text.h"
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
@@ -19,15 +19,15 @@ void deletePage(const std::string &name, int32_t page, bool inPlace) {
   PageInfo info;
   try {
     info = describePage(path, 1);
-  } catch (const ToolError &e) {
-    throw ToolError(withRepairHint(path, e.what()));
+  } catch (const HostError &e) {
+    throw HostError(withRepairHint(path, e.what()));
   }
   if (info.formatCode != FMT_ILBM_PACKED_CAT)
-    throw ToolError(
+    throw HostError(
         "holds a single picture; only pages of multi-page (CAT) "
         "files can be deleted");
   checkPageExists(page, info.pageCount);
-  if (info.pageCount == 1) throw ToolError(onlyPageText());
+  if (info.pageCount == 1) throw HostError(onlyPageText());
   editWhole(path, inPlace, page, [&](const std::string &file) {
     removePage(file, page, info.pageCount);
   });

@@ -3,10 +3,11 @@
 #include "hostside/driver/page_info.h"
 #include "hostside/driver/save_picture.h"
 #include "hostside/driver/status_text.h"
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
+#include "ilbmtool/errors/usage_error.h"
 #include "ilbmtool/files/bmhd_patch.h"
 #include "ilbmtool/files/input_checks.h"
 #include "ilbmtool/files/output_checks.h"
@@ -26,7 +27,7 @@ namespace {
 // limit is the tool's write limit.
 void checkWritableSize(const PictureHeader &header) {
   if (header.width > ILBM_READ_MAX_SIDE || header.height > ILBM_READ_MAX_SIDE)
-    throw ToolError("the picture is " + std::to_string(header.width) + " x " +
+    throw HostError("the picture is " + std::to_string(header.width) + " x " +
                     std::to_string(header.height) +
                     " pixels; the filter reads back at most " +
                     std::to_string(ILBM_READ_MAX_SIDE) + " x " +
@@ -40,14 +41,14 @@ void checkReadsBack(const std::string &path, const EncodePlan &plan,
   PageInfo info;
   try {
     info = describeEditedPage(path, page);
-  } catch (const ToolError &e) {
-    throw ToolError(std::string("the written file does not read back: ") +
+  } catch (const HostError &e) {
+    throw HostError(std::string("the written file does not read back: ") +
                     e.what());
   }
   const PictureHeader &header = plan.rows->header();
   if (info.pageCount != pageCount || info.bitsPerPixel != plan.depth ||
       info.width != header.width || info.height != header.height)
-    throw ToolError("the written file does not read back as written");
+    throw HostError("the written file does not read back as written");
 }
 
 // A transparent colour stays one (BMHD masking 2) where the plan keeps the
@@ -98,13 +99,13 @@ int32_t existingPageCount(const std::string &path) {
   PageInfo info;
   try {
     info = describePage(path, 1);
-  } catch (const ToolError &e) {
-    throw ToolError::about(
+  } catch (const HostError &e) {
+    throw HostError::about(
         path,
         withRepairHint(path, std::string("cannot add a page: ") + e.what()));
   }
   if (info.formatCode != FMT_ILBM_PACKED_CAT)
-    throw ToolError::about(path,
+    throw HostError::about(path,
                            "cannot add a page: it holds a single picture, not "
                            "a multi-page (CAT) file");
   return info.pageCount;
@@ -115,12 +116,12 @@ SaveTarget pageTarget(const std::string &path, const EncodeOptions &options,
   SaveTarget target{path, options.raw ? FMT_ILBM_RAW_CAT : FMT_ILBM_PACKED_CAT};
   if (options.replacePage != 0) {
     if (options.replacePage > pages)
-      throw ToolError::about(path, noSuchPageText(options.replacePage, pages));
+      throw HostError::about(path, noSuchPageText(options.replacePage, pages));
     target.pageFlags = SAVE_REPLACE_PAGE;
     target.pageNumber = options.replacePage;
   } else if (options.insertPage != 0) {
     if (options.insertPage > pages + 1)
-      throw ToolError::about(path,
+      throw HostError::about(path,
                              pageCountText(pages) +
                                  "; a page can be inserted as page 1 to " +
                                  std::to_string(pages + 1) + ", not " +
@@ -134,7 +135,7 @@ SaveTarget pageTarget(const std::string &path, const EncodeOptions &options,
 // A page of a multi-page file, edited as a whole (page_edit.h).
 std::string writePage(const std::string &output, EncodePlan &plan,
                       const EncodeOptions &options, const BmhdPatch &patch) {
-  if (output == "-") throw ToolError("a multi-page file cannot be '-'");
+  if (output == "-") throw HostError("a multi-page file cannot be '-'");
   std::string file = replaceableTarget(output);
   int32_t pages = existingPageCount(file);
   SaveTarget target = pageTarget(file, options, pages);

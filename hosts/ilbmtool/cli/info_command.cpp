@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "hostside/driver/page_info.h"
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/iff/page_header.h"
 #include "hostside/pages/json_string.h"
 #include "hostside/pages/kind_fallback.h"
@@ -11,6 +11,7 @@
 #include "hostside/pages/page_listing.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/cli/commands.h"
+#include "ilbmtool/errors/usage_error.h"
 #include "ilbmtool/input/ilbm_input.h"
 
 namespace {

@@ -4,9 +4,10 @@
 #include <cstdio>
 
 #include "hostside/driver/status_text.h"
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/cli/commands.h"
+#include "ilbmtool/errors/usage_error.h"
 #include "ilbmtool/files/interrupt_cleanup.h"
 #include "ilbmtool/formats/output_format.h"
 
@@ -410,7 +411,7 @@ int main(int argc, char **argv) {
   } catch (const UsageError &e) {
     std::fprintf(stderr, "ilbmtool: %s (see --help)\n", e.what());
     return kExitUsage;
-  } catch (const ToolError &e) {
+  } catch (const HostError &e) {
     reportProblem(e.file().empty() ? "error" : e.file(), e.what());
     return kExitFailed;
   } catch (const std::exception &e) {

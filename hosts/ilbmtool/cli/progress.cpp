@@ -4,7 +4,8 @@
 
 #include <cstdio>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
+#include "ilbmtool/errors/usage_error.h"
 
 namespace {
 constexpr int kBarWidth = 30;

@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/iff/descriptor.h"
 #include "hostside/iff/iff_extent.h"
 #include "hostside/iff/unfinished_edit.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
+#include "ilbmtool/errors/usage_error.h"
 #include "ilbmtool/files/file_copy.h"
 #include "ilbmtool/files/input_checks.h"
 #include "ilbmtool/files/output_checks.h"
@@ -26,10 +27,10 @@ namespace {
 std::string unmark(const std::string &name, const IffExtent &extent,
                    const RepairOptions &options) {
   if (!extent.wholeUnderMark)
-    throw ToolError("cannot repair: " + extent.problem +
+    throw HostError("cannot repair: " + extent.problem +
                     ", and its chunks are not whole");
   if (!options.unmark)
-    throw ToolError("cannot repair: " + extent.problem +
+    throw HostError("cannot repair: " + extent.problem +
                     "; its chunks are whole: --unmark makes it readable as "
                     "it stands");
   const std::string what = name + ": unfinished mark ";
@@ -40,7 +41,7 @@ std::string unmark(const std::string &name, const IffExtent &extent,
   std::string file = replaceableTarget(name);
   Descriptor fd(file, O_WRONLY | O_NOFOLLOW);
   if (fd.fd() < 0)
-    throw ToolError(std::string("cannot open it: ") + strerror(errno));
+    throw HostError(std::string("cannot open it: ") + strerror(errno));
   writeCatType(fd.fd(), name, kCatType);
   return what + "cleared" + check;
 }
@@ -52,7 +53,7 @@ std::string repairFile(const std::string &name, const RepairOptions &options) {
   IffExtent extent = measureIff(name);
   if (extent.markedUnfinished) return unmark(name, extent, options);
   if (!extent.problem.empty())
-    throw ToolError("cannot repair: " + extent.problem);
+    throw HostError("cannot repair: " + extent.problem);
   if (!extent.hasBytesAfter())
     return name + ": nothing after the picture; left as it is";
   std::string removed = byteCount(extent.bytesAfter()) + " after the picture";

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "ilbmtool/colour/colour_kmeans.h"
 #include "ilbmtool/colour/nearest_colour.h"
 #include "ilbmtool/colour/palette_split.h"
@@ -175,7 +175,7 @@ std::unique_ptr<MemoryPicture> libimagequantColours(const MemoryPicture &rgb,
   const PictureHeader &in = rgb.header();
   std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create());
   if (!attr || liq_set_max_colors(attr.get(), colours) != LIQ_OK)
-    throw ToolError("cannot set up colour quantization");
+    throw HostError("cannot set up colour quantization");
   // Speed 8 of 10 quantizes in a seventh of the default's time.
   if (!dither) liq_set_speed(attr.get(), kQuantizeSpeed);
   std::unique_ptr<liq_image, LiqDeleter> image(liq_image_create_custom(
@@ -183,7 +183,7 @@ std::unique_ptr<MemoryPicture> libimagequantColours(const MemoryPicture &rgb,
       in.height, 0));
   liq_result *raw = nullptr;
   if (!image || liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK)
-    throw ToolError("colour quantization failed");
+    throw HostError("colour quantization failed");
   std::unique_ptr<liq_result, LiqDeleter> result(raw);
   liq_set_dithering_level(result.get(), dither ? 1.0f : 0.0f);
   PictureHeader out = in;
@@ -191,7 +191,7 @@ std::unique_ptr<MemoryPicture> libimagequantColours(const MemoryPicture &rgb,
   std::vector<uint8_t> indexes(static_cast<size_t>(in.width) * in.height);
   if (liq_write_remapped_image(result.get(), image.get(), indexes.data(),
                                indexes.size()) != LIQ_OK)
-    throw ToolError("colour quantization failed");
+    throw HostError("colour quantization failed");
   out.palette = paletteOf(result.get());  // refined while remapping
   return std::make_unique<MemoryPicture>(std::move(out), std::move(indexes));
 }

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/iff/descriptor.h"
 #include "hostside/iff/page_header.h"
 
@@ -35,7 +35,7 @@ bool readAt(const File &file, uint64_t at, uint8_t *out, size_t size) {
 void writeAt(const File &file, uint64_t at, const uint8_t *data, size_t size) {
   if (pwrite(file.fd, data, size, static_cast<off_t>(at)) !=
       static_cast<ssize_t>(size))
-    throw ToolError("cannot set the BMHD: " + systemReason(errno));
+    throw HostError("cannot set the BMHD: " + systemReason(errno));
 }
 
 uint32_t bigEndian(const uint8_t *bytes) {
@@ -62,21 +62,21 @@ uint64_t nextChunk(uint64_t at, uint64_t size) {
 uint64_t pageStart(const File &file, int32_t page) {
   char id[4];
   uint64_t size = 0;
-  if (!chunkAt(file, 0, id, &size)) throw ToolError("no BMHD to set");
+  if (!chunkAt(file, 0, id, &size)) throw HostError("no BMHD to set");
   if (std::memcmp(id, "FORM", 4) == 0 && page == 1) return 0;
-  if (std::memcmp(id, "CAT ", 4) != 0) throw ToolError("no BMHD to set");
+  if (std::memcmp(id, "CAT ", 4) != 0) throw HostError("no BMHD to set");
   int32_t seen = 0;
   for (uint64_t at = kGroupHeader; chunkAt(file, at, id, &size);
        at = nextChunk(at, size))
     if (std::memcmp(id, "FORM", 4) == 0 && ++seen == page) return at;
-  throw ToolError("no page " + std::to_string(page) + " to set the BMHD of");
+  throw HostError("no page " + std::to_string(page) + " to set the BMHD of");
 }
 
 // The offset of the BMHD's data in the "FORM" at `form`.
 uint64_t bmhdData(const File &file, uint64_t form) {
   char id[4];
   uint64_t size = 0;
-  if (!chunkAt(file, form, id, &size)) throw ToolError("no BMHD to set");
+  if (!chunkAt(file, form, id, &size)) throw HostError("no BMHD to set");
   uint64_t end = std::min(file.length, form + kChunkHeader + size);
   for (uint64_t at = form + kGroupHeader;
        at + kChunkHeader <= end && chunkAt(file, at, id, &size);
@@ -84,7 +84,7 @@ uint64_t bmhdData(const File &file, uint64_t form) {
     if (std::memcmp(id, "BMHD", 4) == 0 && size >= kBmhdBytes &&
         at + kChunkHeader + kBmhdBytes <= end)
       return at + kChunkHeader;
-  throw ToolError("no BMHD to set");
+  throw HostError("no BMHD to set");
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ void patchBmhd(const std::string &path, int32_t page, const BmhdPatch &fields) {
   Descriptor descriptor(path, O_RDWR | O_CLOEXEC);
   struct stat info;
   if (descriptor.fd() < 0 || fstat(descriptor.fd(), &info) != 0)
-    throw ToolError("cannot set the BMHD: " + systemReason(errno));
+    throw HostError("cannot set the BMHD: " + systemReason(errno));
   File file{descriptor.fd(), static_cast<uint64_t>(info.st_size)};
   uint64_t data = bmhdData(file, pageStart(file, page));
   if (fields.transparentColour >= 0) {

@@ -16,7 +16,7 @@ struct BmhdPatch {
 
 // Writes `fields` into the BMHD of page `page` (1 for a single picture) of
 // the file at `path`: a "FORM", or a "CAT " whose size may be the mark of
-// an in-place edit, walked bounded by the file's length. Throws ToolError
+// an in-place edit, walked bounded by the file's length. Throws HostError
 // when the page or its BMHD is not there.
 void patchBmhd(const std::string &path, int32_t page, const BmhdPatch &fields);
 

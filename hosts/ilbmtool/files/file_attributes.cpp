@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ mode_t newFileMode() {
   return 0666 & ~mask;
 }
 
-ToolError attributeError(const std::string &shown, const std::string &what) {
-  return ToolError::about(shown, "cannot keep its " + what + ": " +
+HostError attributeError(const std::string &shown, const std::string &what) {
+  return HostError::about(shown, "cannot keep its " + what + ": " +
                                      systemReason(errno) + "; left as it is");
 }
 
@@ -62,14 +62,14 @@ bool hasAcl(const FileAttributes &old) {
 FileAttributes attributesOf(int fd, const std::string &shown) {
   FileAttributes attributes;
   if (fstat(fd, &attributes.info) != 0)
-    throw ToolError::about(
+    throw HostError::about(
         shown, "cannot read its attributes: " + systemReason(errno));
   std::string names;
   if (!readGrowing(names, [&](char *to, size_t size) {
         return flistxattr(fd, to, size);
       })) {
     if (errno == ENOTSUP) return attributes;  // a file system without them
-    throw ToolError::about(
+    throw HostError::about(
         shown, "cannot read its extended attributes: " + systemReason(errno));
   }
   for (size_t at = 0; at < names.size();) {
@@ -80,7 +80,7 @@ FileAttributes attributesOf(int fd, const std::string &shown) {
           return fgetxattr(fd, name.c_str(), to, size);
         })) {
       if (errno == ENODATA) continue;  // removed meanwhile
-      throw ToolError::about(shown, "cannot read its extended attribute " +
+      throw HostError::about(shown, "cannot read its extended attribute " +
                                         name + ": " + systemReason(errno));
     }
     attributes.extended.emplace_back(name, value);
@@ -97,7 +97,7 @@ void keepAttributesOf(int fd, const FileAttributes &old, bool edited,
       // Not permitted for another user's file: it becomes ours, no more
       // open than a new file of ours, as a chown would leave it.
       if (hasAcl(old))
-        throw ToolError::about(
+        throw HostError::about(
             shown,
             "cannot keep its ACL: the edited file would be yours, not its "
             "owner's (uid " +

@@ -16,7 +16,7 @@ struct FileAttributes {
   std::vector<std::pair<std::string, std::string>> extended;
 };
 
-// The attributes of the open file `fd`. Throws ToolError naming `shown`.
+// The attributes of the open file `fd`. Throws HostError naming `shown`.
 FileAttributes attributesOf(int fd, const std::string &shown);
 
 // Gives the open file `fd`, which is to replace the file `old` (read before
@@ -32,7 +32,7 @@ FileAttributes attributesOf(int fd, const std::string &shown);
 //   writer's own, and over another user's file it has a new file's
 //   permissions and nothing else of it.
 // An extended attribute that cannot be given is refused with the reason.
-// `shown` names the target in errors. Throws ToolError.
+// `shown` names the target in errors. Throws HostError.
 void keepAttributesOf(int fd, const FileAttributes &old, bool edited,
                       const std::string &shown);
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/iff/descriptor.h"
 
 namespace {
@@ -31,23 +31,23 @@ FileAttributes copyFileStart(const std::string &from, const std::string &to,
                              uint64_t length) {
   Descriptor in(from, O_RDONLY);
   if (in.fd() < 0)
-    throw ToolError("cannot read " + from + ": " + strerror(errno));
+    throw HostError("cannot read " + from + ": " + strerror(errno));
   FileAttributes source = attributesOf(in.fd(), from);
   Descriptor out(to, O_WRONLY | O_TRUNC);
   if (out.fd() < 0)
-    throw ToolError("cannot copy " + from + ": " + systemReason(errno));
+    throw HostError("cannot copy " + from + ": " + systemReason(errno));
   std::vector<char> buffer(kPiece);
   for (uint64_t left = length; left > 0;) {
     ssize_t n = read(in.fd(), buffer.data(),
                      static_cast<size_t>(std::min<uint64_t>(left, kPiece)));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw ToolError("cannot read " + from + ": " + strerror(errno));
+    if (n < 0) throw HostError("cannot read " + from + ": " + strerror(errno));
     if (n == 0) break;
     if (!writeAll(out.fd(), buffer.data(), static_cast<size_t>(n)))
-      throw ToolError("cannot copy " + from + ": " + systemReason(errno));
+      throw HostError("cannot copy " + from + ": " + systemReason(errno));
     left -= static_cast<uint64_t>(n);
   }
   if (!out.closeNow())
-    throw ToolError("cannot copy " + from + ": " + systemReason(errno));
+    throw HostError("cannot copy " + from + ": " + systemReason(errno));
   return source;
 }

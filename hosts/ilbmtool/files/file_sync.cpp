@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/iff/descriptor.h"
 #include "ilbmtool/files/stderr_lines.h"
 
@@ -19,7 +19,7 @@ std::string systemMessage() { return strerror(errno); }
 // `shown`: the name the user knows the file by.
 void syncDescriptor(int fd, const std::string &shown) {
   if (fsync(fd) != 0)
-    throw ToolError("cannot flush " + shown +
+    throw HostError("cannot flush " + shown +
                     " to the disk: " + systemMessage());
 }
 
@@ -32,7 +32,7 @@ void syncBeforeRename(int fd, const std::string &shown) {
 void syncFile(const std::string &path) {
   Descriptor file(path, O_RDONLY);
   if (file.fd() < 0)
-    throw ToolError("cannot open " + path + ": " + systemMessage());
+    throw HostError("cannot open " + path + ": " + systemMessage());
   syncDescriptor(file.fd(), path);
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-// Throws ToolError when `input` names a folder (or a link to one), which
+// Throws HostError when `input` names a folder (or a link to one), which
 // would otherwise be refused for what the reader makes of it ("not a
 // regular file", "not a PNG or PNM picture").
 void refuseFolder(const std::string &input);

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void checkLinkMayBeFollowed(const std::string &link, const struct stat &info) {
   if (stat(folder.empty() ? "." : folder.c_str(), &dir) != 0) return;
   bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
   if (!shared || info.st_uid == geteuid() || info.st_uid == dir.st_uid) return;
-  throw ToolError::about(
+  throw HostError::about(
       link, "not followed: a symbolic link of another user's (uid " +
                 std::to_string(info.st_uid) +
                 ") in a sticky folder that everyone may write, which that user "
@@ -56,12 +56,12 @@ std::string replaceableTarget(const std::string &target) {
   struct stat info;
   if (stat(target.c_str(), &info) != 0) return target;  // a new file
   if (S_ISDIR(info.st_mode))
-    throw ToolError::about(target, "cannot replace it: a folder, not a file");
+    throw HostError::about(target, "cannot replace it: a folder, not a file");
   if (!S_ISREG(info.st_mode))
-    throw ToolError::about(target, "cannot replace it: not a regular file");
+    throw HostError::about(target, "cannot replace it: not a regular file");
   // The effective ids decide, as they would for open(2).
   if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-    throw ToolError::about(target, "cannot write it: " + systemReason(errno));
+    throw HostError::about(target, "cannot write it: " + systemReason(errno));
   struct stat link;
   if (lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
     return target;
@@ -77,6 +77,6 @@ void checkNotInput(const std::string &input, const std::string &output) {
   int read = input == "-" ? fstat(STDIN_FILENO, &in) : stat(input.c_str(), &in);
   if (read != 0 || stat(output.c_str(), &out) != 0) return;
   if (in.st_dev == out.st_dev && in.st_ino == out.st_ino)
-    throw ToolError("the output " + output +
+    throw HostError("the output " + output +
                     " is the input file: give another name");
 }

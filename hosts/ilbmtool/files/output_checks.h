@@ -6,12 +6,12 @@
 
 // The file to write for the output `target`: the target itself, or the file
 // it links to, so that a rename replaces the file and keeps the link.
-// Throws ToolError when the target exists and the tool may not replace it:
+// Throws HostError when the target exists and the tool may not replace it:
 // it is not a regular file, or the user may not write it; and when a link on
 // the way to it is another user's in a sticky folder that everyone may write
 // (which the tool does not follow, as fs.protected_symlinks would not).
 std::string replaceableTarget(const std::string &target);
-// Throws ToolError when `output` is the file `input` (same device and
+// Throws HostError when `output` is the file `input` (same device and
 // inode, whatever the names). An `input` of "-" is standard input, which
 // may be a file too; an `output` of "-" is never the input.
 void checkNotInput(const std::string &input, const std::string &output);

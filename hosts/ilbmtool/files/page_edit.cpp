@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "ilbmtool/files/file_copy.h"
 #include "ilbmtool/files/file_sync.h"
 #include "ilbmtool/files/interrupt_cleanup.h"
@@ -18,8 +18,8 @@ namespace {
 FileAttributes copyForEdit(const std::string &target, const std::string &copy) {
   try {
     return copyFileStart(target, copy, UINT64_MAX);
-  } catch (const ToolError &e) {
-    throw ToolError::about(target, std::string(e.what()) +
+  } catch (const HostError &e) {
+    throw HostError::about(target, std::string(e.what()) +
                                        " (the edit is made on a copy; "
                                        "--in-place needs none)");
   }
@@ -42,8 +42,8 @@ void editCopy(const std::string &target, const FileEdit &edit) {
   if (!existed || putBackIfUnchanged(mark)) throw;
   try {
     throw;
-  } catch (const ToolError &e) {
-    throw ToolError::about(
+  } catch (const HostError &e) {
+    throw HostError::about(
         e.file().empty() ? mark.path : e.file(),
         std::string(e.what()) +
             "; the edit stopped part way and the file is left marked "

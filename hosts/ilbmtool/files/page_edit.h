@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-// Edits the file at the path it is given; throws ToolError on failure.
+// Edits the file at the path it is given; throws HostError on failure.
 using FileEdit = std::function<void(const std::string &path)>;
 
 // Runs `edit` on a copy of `target` made beside it (an empty file when

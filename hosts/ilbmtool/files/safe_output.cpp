@@ -16,7 +16,7 @@
 #include <system_error>
 #include <vector>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/iff/descriptor.h"
 #include "hostside/iff/file_limit.h"
 #include "ilbmtool/files/file_sync.h"
@@ -36,7 +36,7 @@ std::string randomSuffix() {
         getrandom(reinterpret_cast<char *>(&bits) + got, sizeof bits - got, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0)
-      throw ToolError("cannot draw a temporary name: " + systemReason(errno));
+      throw HostError("cannot draw a temporary name: " + systemReason(errno));
     got += static_cast<size_t>(n);
   }
   char hex[17];
@@ -86,9 +86,9 @@ std::string pathOfDescriptor(int fd, const std::string &name) {
 
 // A failed write to `to`, said of `toName` when it is an output the user
 // named (a temporary file has none).
-ToolError writeError(const std::string &toName) {
-  if (toName.empty()) return ToolError("cannot write: " + systemMessage());
-  return ToolError::about(toName, "writing it failed: " + systemReason(errno));
+HostError writeError(const std::string &toName) {
+  if (toName.empty()) return HostError("cannot write: " + systemMessage());
+  return HostError::about(toName, "writing it failed: " + systemReason(errno));
 }
 
 // Copies at most `limit` bytes; a stream that holds more is refused once
@@ -105,19 +105,19 @@ void copyStream(FILE *from, FILE *to, uint64_t limit = UINT64_MAX - 1,
         static_cast<size_t>(std::min<uint64_t>(buffer.size(), room)), from);
     if (n == 0) break;
     copied += n;
-    if (copied > limit) throw ToolError(kPastFilterFileText);
+    if (copied > limit) throw HostError(kPastFilterFileText);
     if (std::fwrite(buffer.data(), 1, n, to) != n) throw writeError(toName);
   }
-  if (std::ferror(from)) throw ToolError("cannot read: " + systemMessage());
+  if (std::ferror(from)) throw HostError("cannot read: " + systemMessage());
 }
 
 // Why no file can be created in `dir`, about `target` when there is one.
-ToolError creationError(const std::string &target, const fs::path &dir) {
+HostError creationError(const std::string &target, const fs::path &dir) {
   std::string reason = errno == ENOENT ? "no such folder" : systemReason(errno);
   std::string where = dir.empty() ? std::string(".") : dir.string();
   std::string message = "cannot create a file in " + where + ": " + reason;
-  return target.empty() ? ToolError(message)
-                        : ToolError::about(target, message);
+  return target.empty() ? HostError(message)
+                        : HostError::about(target, message);
 }
 
 }  // namespace
@@ -152,7 +152,7 @@ TempFile::TempFile(const std::string &target, Contents contents)
     }
     if (errno != EEXIST) throw creationError(target, dir);
   }
-  throw ToolError("cannot create a temporary file");
+  throw HostError("cannot create a temporary file");
 }
 
 TempFile::~TempFile() {
@@ -173,7 +173,7 @@ FILE *TempFile::openStream() {
   if (fd < 0 || ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0 ||
       !(stream_ = fdopen(fd, "wb"))) {
     if (fd >= 0) close(fd);
-    throw ToolError("cannot write: " + systemMessage());
+    throw HostError("cannot write: " + systemMessage());
   }
   // Picture rows are often larger than stdio's default buffer: gather them
   // into fewer, larger writes. (glibc ignores the size without a buffer.)
@@ -186,18 +186,18 @@ void TempFile::readOwnAttributes(const std::string &target) {
   Descriptor file(target,
                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (file.fd() < 0)
-    throw ToolError::about(
+    throw HostError::about(
         target,
         "cannot read its attributes, to keep them: " + systemReason(errno));
   FileAttributes read = attributesOf(file.fd(), target);
   if (!sameFile(read.info, old_.info))
-    throw ToolError::about(target, kNamesAnother);
+    throw HostError::about(target, kNamesAnother);
   old_ = read;
 }
 
 void TempFile::copiedFrom(const FileAttributes &read) {
   if (!oldExists_ || !sameFile(read.info, old_.info))
-    throw ToolError::about(target_, kNamesAnother);
+    throw HostError::about(target_, kNamesAnother);
   old_ = read;
 }
 
@@ -205,7 +205,7 @@ void TempFile::checkStillNamesOld(const std::string &target) const {
   struct stat now;
   if (lstat(target.c_str(), &now) != 0) return;  // gone: nothing is lost
   if (!oldExists_ || !sameFile(now, old_.info))
-    throw ToolError::about(target, kNamesAnother);
+    throw HostError::about(target, kNamesAnother);
 }
 
 void TempFile::commitTo(const std::string &target) {
@@ -214,7 +214,7 @@ void TempFile::commitTo(const std::string &target) {
     ok = std::fclose(stream_) == 0 && ok;
     stream_ = nullptr;
     if (!ok)
-      throw ToolError::about(target,
+      throw HostError::about(target,
                              "writing it failed: " + systemReason(errno));
   }
   if (oldExists_)
@@ -224,7 +224,7 @@ void TempFile::commitTo(const std::string &target) {
   // link since the output began is left alone.
   checkStillNamesOld(target);
   if (renameFinishedOutput(name_, target, cleanupSlot_) != 0)
-    throw ToolError::about(target, "cannot replace it: " + systemMessage());
+    throw HostError::about(target, "cannot replace it: " + systemMessage());
   committed_ = true;
   cleanupSlot_ = -1;  // freed by the rename, perhaps another file's by now
   syncFolderOf(target);
@@ -234,7 +234,7 @@ void copyStdinTo(TempFile &file) {
   FILE *out = file.openStream();
   copyStream(stdin, out, kLargestFilterFile);
   if (std::fflush(out) != 0)
-    throw ToolError("cannot write: " + systemMessage());
+    throw HostError("cannot write: " + systemMessage());
 }
 
 void bufferStdout() {
@@ -261,12 +261,12 @@ bool isStreamFile(const std::string &name) {
 
 void copyNamedTo(const std::string &name, TempFile &file) {
   FILE *in = std::fopen(name.c_str(), "rb");
-  if (!in) throw ToolError("cannot open: " + systemMessage());
+  if (!in) throw HostError("cannot open: " + systemMessage());
   try {
     FILE *out = file.openStream();
     copyStream(in, out, kLargestFilterFile);
     if (std::fflush(out) != 0)
-      throw ToolError("cannot write a temporary file: " + systemMessage());
+      throw HostError("cannot write a temporary file: " + systemMessage());
   } catch (...) {
     std::fclose(in);
     throw;
@@ -276,7 +276,7 @@ void copyNamedTo(const std::string &name, TempFile &file) {
 
 void copyToStdout(const std::string &path) {
   FILE *in = std::fopen(path.c_str(), "rb");
-  if (!in) throw ToolError("cannot read: " + systemMessage());
+  if (!in) throw HostError("cannot read: " + systemMessage());
   try {
     copyStream(in, stdout, UINT64_MAX - 1, kStandardOutput);
   } catch (...) {

@@ -45,14 +45,14 @@ class TempFile {
   // the end).
   FILE *openStream();
   // For an edited copy: `read` are the attributes of the descriptor the
-  // target's contents were read from. Throws ToolError when that is not the
+  // target's contents were read from. Throws HostError when that is not the
   // file the target named when this file was made.
   void copiedFrom(const FileAttributes &read);
   // Closes the stream, gives the file the attributes it keeps of the file
   // it replaces (taken from the file that was read for an edited copy,
   // never by name at this point), flushes it to the disk, renames it to
   // `target` and flushes the folder: after a power loss `target` is the old
-  // file or this one. Throws ToolError, and replaces nothing, when `target`
+  // file or this one. Throws HostError, and replaces nothing, when `target`
   // names another file than when this file was made (gone is fine).
   void commitTo(const std::string &target);
 

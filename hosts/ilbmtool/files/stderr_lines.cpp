@@ -2,7 +2,8 @@
 
 #include <atomic>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
+#include "ilbmtool/errors/usage_error.h"
 
 namespace {
 std::atomic<LineOwner *> gOwner{nullptr};

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/iff/bounded_file.h"
 #include "hostside/iff/descriptor.h"
 #include "hostside/iff/unfinished_edit.h"
@@ -64,7 +64,7 @@ uint64_t digestFrom(const BoundedFile &file, uint64_t from) {
 
 void syncOrThrow(int fd, const std::string &shown) {
   if (fsync(fd) != 0)
-    throw ToolError("cannot flush " + shown +
+    throw HostError("cannot flush " + shown +
                     " to the disk: " + systemMessage());
 }
 
@@ -72,7 +72,7 @@ void writeAt(int fd, const std::string &shown, const uint8_t *bytes,
              size_t count, off_t offset) {
   errno = 0;
   if (pwrite(fd, bytes, count, offset) != static_cast<ssize_t>(count))
-    throw ToolError("cannot write " + shown + ": " +
+    throw HostError("cannot write " + shown + ": " +
                     (errno != 0 ? systemMessage() : "a short write"));
   syncOrThrow(fd, shown);
 }
@@ -82,7 +82,7 @@ void writeHeaderBytes(const std::string &path, const uint8_t *bytes,
                       size_t count, off_t offset) {
   Descriptor fd(path, O_WRONLY | O_NOFOLLOW);
   if (fd.fd() < 0)
-    throw ToolError("cannot open " + path + ": " + systemMessage());
+    throw HostError("cannot open " + path + ": " + systemMessage());
   writeAt(fd.fd(), path, bytes, count, offset);
 }
 
@@ -131,7 +131,7 @@ bool putBackIfUnchanged(const UnfinishedMark &mark) {
       return false;
     writeHeaderBytes(mark.path, mark.header + 4, 8, 4);
     return true;
-  } catch (const ToolError &) {
+  } catch (const HostError &) {
     return false;
   }
 }

@@ -19,7 +19,7 @@ struct UnfinishedMark {
 
 // Marks the "CAT " file at `path` unfinished, on the disk before it
 // returns; `firstPage` is the first page the edit moves (0: it appends).
-// Any other file is left as it is. Throws ToolError.
+// Any other file is left as it is. Throws HostError.
 UnfinishedMark markUnfinished(const std::string &path, int32_t firstPage);
 
 // After an edit that succeeded: the type the file had, on the disk.
@@ -31,7 +31,7 @@ void clearMark(const UnfinishedMark &mark);
 bool putBackIfUnchanged(const UnfinishedMark &mark);
 
 // Writes `type` over the type of the "CAT " header of the open file `fd`
-// and flushes it; a single 4-byte write, never torn. Throws ToolError.
+// and flushes it; a single 4-byte write, never torn. Throws HostError.
 void writeCatType(int fd, const std::string &shown, const uint8_t type[4]);
 
 #endif

@@ -3,7 +3,8 @@
 
 #include <cstdlib>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
+#include "ilbmtool/errors/usage_error.h"
 
 namespace {
 

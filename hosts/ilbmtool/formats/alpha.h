@@ -6,6 +6,7 @@
 #include <string>
 
 #include "hostside/pixels/picture.h"
+#include "ilbmtool/errors/usage_error.h"
 
 // The colour of --background: "#rrggbb" or one of black, white, gray,
 // red, green, blue. Throws UsageError for anything else.

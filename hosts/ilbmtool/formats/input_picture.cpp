@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "ilbmtool/formats/png_reader.h"
 #include "ilbmtool/formats/pnm_reader.h"
 
@@ -42,17 +42,17 @@ std::unique_ptr<RowSource> readerFor(FILE *file, const Rgb &background) {
     if (std::fread(magic + 2, 1, 6, file) == 6 &&
         std::memcmp(magic + 2, kPngRest, 6) == 0)
       return std::make_unique<PngReader>(file, 8, background);
-    throw ToolError("bad PNG signature");
+    throw HostError("bad PNG signature");
   }
   if (n == 2 && magic[0] == 'P' && magic[1] >= '1' && magic[1] <= '7')
     return std::make_unique<PnmReader>(file, static_cast<char>(magic[1]),
                                        background);
   if (n == 2 && ((magic[0] == 'F' && magic[1] == 'O') ||
                  (magic[0] == 'C' && magic[1] == 'A')))
-    throw ToolError(
+    throw HostError(
         "this looks like an ILBM file already; encode reads PNG "
         "and PNM pictures");
-  throw ToolError("not a PNG or PNM picture");
+  throw HostError("not a PNG or PNM picture");
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ std::unique_ptr<RowSource> openInputPicture(const std::string &path,
                                             const Rgb &background) {
   bool fromStdin = path == "-";
   FILE *file = fromStdin ? stdin : std::fopen(path.c_str(), "rb");
-  if (!file) throw ToolError(std::string("cannot open: ") + strerror(errno));
+  if (!file) throw HostError(std::string("cannot open: ") + strerror(errno));
   auto source = std::make_unique<FileSource>(file, !fromStdin);
   source->setReader(readerFor(file, background));
   return source;

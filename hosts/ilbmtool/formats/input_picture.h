@@ -7,7 +7,7 @@
 
 #include "hostside/pixels/picture.h"
 
-// The picture at `path`, its kind told by its first bytes. Throws ToolError
+// The picture at `path`, its kind told by its first bytes. Throws HostError
 // when it cannot be opened or is neither PNG nor PNM. Alpha is flattened
 // onto `background` (the header's alphaFlattened says when).
 std::unique_ptr<RowSource> openInputPicture(const std::string &path,

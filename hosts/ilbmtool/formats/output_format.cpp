@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
+#include "ilbmtool/errors/usage_error.h"
 #include "ilbmtool/formats/png_writer.h"
 #include "ilbmtool/formats/pnm_writer.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hostside/pixels/picture.h"
+#include "ilbmtool/errors/usage_error.h"
 #include "ilbmtool/formats/png_writer.h"
 
 enum class OutputFormat { Png, Ppm, Pgm, Pam, Pnm };

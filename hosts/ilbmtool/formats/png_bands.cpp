@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "ilbmtool/formats/png_filters.h"
 
 namespace {
@@ -140,7 +140,7 @@ PngBands::PngBands(const PngBandSettings &settings, Emit emit)
       workers_.emplace_back([this] { work(); });
   } catch (const std::system_error &) {  // no destructor runs: stop here
     stopWorkers();
-    throw ToolError("cannot start the compressing threads");
+    throw HostError("cannot start the compressing threads");
   }
 }
 
@@ -173,12 +173,12 @@ void PngBands::finishWhole() {
     libdeflate_compressor *c;
     ~Compressor() { libdeflate_free_compressor(c); }
   } compressor{libdeflate_alloc_compressor(settings_.wholeLevel)};
-  if (!compressor.c) throw ToolError("out of memory");
+  if (!compressor.c) throw HostError("out of memory");
   std::vector<uint8_t> out(
       libdeflate_zlib_compress_bound(compressor.c, whole_.size()));
   size_t n = libdeflate_zlib_compress(compressor.c, whole_.data(),
                                       whole_.size(), out.data(), out.size());
-  if (n == 0) throw ToolError("cannot compress the picture (libdeflate)");
+  if (n == 0) throw HostError("cannot compress the picture (libdeflate)");
   emit_(out.data(), n);
 }
 
@@ -229,7 +229,7 @@ void PngBands::emitOldest() {
     std::unique_lock<std::mutex> lock(mutex_);
     bandDone_.wait(lock, [oldest] { return oldest->done; });
   }
-  if (oldest->failed) throw ToolError("cannot compress the picture (zlib)");
+  if (oldest->failed) throw HostError("cannot compress the picture (zlib)");
   adler_ = static_cast<uint32_t>(adler32_combine(
       adler_, oldest->adler, static_cast<z_off_t>(oldest->filteredBytes)));
   emit_(oldest->output.data(), oldest->output.size());

@@ -1,4 +1,4 @@
-// libpng reports errors by longjmp; these helpers turn that into ToolError
+// libpng reports errors by longjmp; these helpers turn that into HostError
 // without letting a longjmp cross a C++ frame that owns anything.
 #ifndef ILBMTOOL_FORMATS_PNG_GUARD_H
 #define ILBMTOOL_FORMATS_PNG_GUARD_H

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/pixels/alpha_flatten.h"
 #include "ilbmtool/formats/png_guard.h"
 
@@ -55,14 +55,14 @@ PngReader::PngReader(FILE *in, int signatureBytes, const Rgb &background)
   png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error_, pngErrorHandler,
                                 pngWarningHandler);
   if (png_) info_ = png_create_info_struct(png_);
-  if (!png_ || !info_) throw ToolError("out of memory");
+  if (!png_ || !info_) throw HostError("out of memory");
   readHeader(signatureBytes);
 }
 
 PngReader::~PngReader() { png_destroy_read_struct(&png_, &info_, nullptr); }
 
 void PngReader::check(bool ok) {
-  if (!ok) throw ToolError("bad PNG: " + error_);
+  if (!ok) throw HostError("bad PNG: " + error_);
 }
 
 void PngReader::readHeader(int signatureBytes) {
@@ -96,7 +96,7 @@ void PngReader::readHeader(int signatureBytes) {
     header_.alphaFlattened = true;
   }
   if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
-    throw ToolError("bad PNG: empty or oversized picture");
+    throw HostError("bad PNG: empty or oversized picture");
   header_.width = static_cast<int32_t>(width);
   header_.height = static_cast<int32_t>(height);
   if (colourType == PNG_COLOR_TYPE_PALETTE) {
@@ -107,7 +107,7 @@ void PngReader::readHeader(int signatureBytes) {
     for (int i = 0; i < count && i < 256; ++i)
       header_.palette.push_back(
           Rgb{colours[i].red, colours[i].green, colours[i].blue});
-    if (header_.palette.empty()) throw ToolError("bad PNG: no palette");
+    if (header_.palette.empty()) throw HostError("bad PNG: no palette");
   } else if ((colourType & PNG_COLOR_MASK_COLOR) == 0) {
     header_.kind = PixelKind::Gray;
     header_.grayLevels = depth < 8 ? 1 << depth : 256;
@@ -119,7 +119,7 @@ void PngReader::readHeader(int signatureBytes) {
   if (interlaced_) {
     size_t rowBytes = fileRowBytes_;
     if (rowBytes > SIZE_MAX / height)
-      throw ToolError("the picture is too large to hold in memory");
+      throw HostError("the picture is too large to hold in memory");
     whole_.resize(rowBytes * height);
     std::vector<png_bytep> rows(height);
     for (png_uint_32 y = 0; y < height; ++y) rows[y] = &whole_[rowBytes * y];
@@ -149,7 +149,7 @@ void PngReader::readTransparency(int depth, int &colourType) {
 
 void PngReader::readRow(uint8_t *out) {
   if (nextRow_ >= static_cast<size_t>(header_.height))
-    throw ToolError("read past the last row");
+    throw HostError("read past the last row");
   const uint8_t *row = nullptr;
   if (interlaced_) {
     row = &whole_[fileRowBytes_ * nextRow_];

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "ilbmtool/formats/png_bands.h"
 
 namespace {
@@ -84,7 +84,7 @@ PngWriter::~PngWriter() = default;
 
 void PngWriter::writeBytes(const void *data, size_t length) {
   if (length == 0 || std::fwrite(data, 1, length, out_) == length) return;
-  throw ToolError("writing it failed: " + systemReason(errno));
+  throw HostError("writing it failed: " + systemReason(errno));
 }
 
 void PngWriter::writeChunk(const char *type, const uint8_t *data,
@@ -211,5 +211,5 @@ void PngWriter::finish() {
   flushIdat();
   writeChunk("IEND", nullptr, 0);
   if (std::fflush(out_) != 0 || std::ferror(out_))
-    throw ToolError("writing it failed: " + systemReason(errno));
+    throw HostError("writing it failed: " + systemReason(errno));
 }

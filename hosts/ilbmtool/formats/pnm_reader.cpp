@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/pixels/alpha_flatten.h"
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 constexpr int64_t kMaxSide = 1 << 20;
 
 [[noreturn]] void bad(const std::string &what) {
-  throw ToolError("bad PNM: " + what);
+  throw HostError("bad PNM: " + what);
 }
 
 // Skips blanks and # comments; returns the next character without taking it.
@@ -181,7 +181,7 @@ void PnmReader::readBitmapRow(uint8_t *out) {
 }
 
 void PnmReader::readRow(uint8_t *out) {
-  if (rowsRead_ >= header_.height) throw ToolError("read past the last row");
+  if (rowsRead_ >= header_.height) throw HostError("read past the last row");
   ++rowsRead_;
   if (kind_ == '4') return readBitmapRow(out);
   bool direct =

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ PnmWriter::PnmWriter(FILE *out, PnmKind kind) : out_(out), kind_(kind) {}
 
 void PnmWriter::put(const uint8_t *data, size_t length) {
   if (std::fwrite(data, 1, length, out_) != length)
-    throw ToolError("writing it failed: " + systemReason(errno));
+    throw HostError("writing it failed: " + systemReason(errno));
 }
 
 void PnmWriter::begin(const PictureHeader &header) {
@@ -99,5 +99,5 @@ void PnmWriter::writeRow(const uint8_t *row) {
 
 void PnmWriter::finish() {
   if (std::fflush(out_) != 0)
-    throw ToolError("writing it failed: " + systemReason(errno));
+    throw HostError("writing it failed: " + systemReason(errno));
 }

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "hostside/driver/status_text.h"
-#include "hostside/error/tool_error.h"
+#include "hostside/error/host_error.h"
 #include "hostside/iff/iff_extent.h"
 #include "ilbmtool/files/file_copy.h"
 #include "ilbmtool/files/input_checks.h"
@@ -26,7 +26,7 @@ std::string withRepairHint(const std::string &path,
     IffExtent extent = measureIff(path);
     if (extent.hasBytesAfter())
       return message + "; " + repairHint(extent.bytesAfter());
-  } catch (const ToolError &) {
+  } catch (const HostError &) {
   }
   return message;
 }
@@ -55,7 +55,7 @@ void IlbmInput::trimBytesAfterPicture(const std::string &name) {
     path_ = copy_->path();
   } else if (truncate(path_.c_str(),
                       static_cast<off_t>(extent->pictureBytes)) != 0) {
-    throw ToolError(std::string("cannot write a temporary file: ") +
+    throw HostError(std::string("cannot write a temporary file: ") +
                     strerror(errno));
   }
   uint64_t extra = extent->bytesAfter();
