@@ -4,6 +4,8 @@
 # C/C++ source's #include "folder/..." lines. Units, by where a file lives:
 #
 #   include/               the public C headers (ilbmfilter/ in includes)
+#   codec/LAYER/           the format's rules the filter and the hosts share,
+#                          included as "LAYER/..."
 #   filter/LAYER/          the filter's layers, included as "LAYER/..."
 #   kernel/                the stand-in kernel (vxkernel/ in includes)
 #   hostside/FOLDER/       the code every host of the filter shares, one
@@ -27,6 +29,7 @@ cd "$(dirname "$0")/.."
 # each other.
 LAYERS=(
   "include"
+  "format"
   "kernel iff"
   "protocol"
   "read write"
@@ -77,7 +80,7 @@ done
 unit_of_file() {
   case $1 in
     include/*) echo include ;;
-    filter/*/*) cut -d/ -f2 <<<"$1" ;;
+    filter/*/* | codec/*/*) cut -d/ -f2 <<<"$1" ;;
     hosts/ilbmtool/*/*) echo "ilbmtool/$(cut -d/ -f3 <<<"$1")" ;;
     hostside/*/*) echo "hostside/$(cut -d/ -f2 <<<"$1")" ;;
     hosts/*/*) cut -d/ -f2 <<<"$1" ;;

@@ -15,6 +15,7 @@
 // cannot be undone, each the last one of its save, are the removal of a
 // replaced page, which overwrites that page in place, and the move of a
 // single picture over the old bytes of its file.
+#include "format/format_codes.h"
 #include "handler/handlers.h"
 #include "iff/file_io.h"
 #include "ilbmfilter/kernel_services.h"
@@ -22,7 +23,6 @@
 #include "pages/cat_size.h"
 #include "pages/page_placement.h"
 #include "pages/save_target.h"
-#include "protocol/format_codes.h"
 #include "protocol/messages.h"
 #include "protocol/sizes.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "iff/byte_order.h"
+#include "format/byte_order.h"
 #include "ilbmfilter/kernel_services.h"
 
 namespace {

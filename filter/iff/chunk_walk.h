@@ -3,13 +3,7 @@
 // editor) reads its headers and steps through here, so that one rule keeps
 // them all moving forward.
 //
-// A chunk, at `start`:
-//   0 id[4]    four ASCII characters, compared exactly
-//   4 size[4]  data bytes that follow, big-endian; neither the header nor
-//              the pad byte of an odd size is counted
-//   8 data, then one pad byte when size is odd
-// A group chunk ("FORM", "CAT ", "LIST") begins its data with the type of
-// its contents, type[4] at 8, then the nested chunks.
+// A chunk's layout and its pad rule: format/chunk_header.h.
 //
 // The rule: a header whose size is 2^31 - 1 or more is refused as soon as
 // it is read (its even rounding does not fit an int32), and the next chunk,
@@ -21,8 +15,7 @@
 
 #include <cstdint>
 
-constexpr int32_t kChunkHeaderBytes = 8;
-constexpr int32_t kGroupHeaderBytes = 12;
+#include "format/chunk_header.h"
 
 struct ChunkWalk {
   int32_t file;
@@ -58,7 +51,8 @@ constexpr int64_t chunkDataEnd(const Chunk &chunk) {
 
 // Where the next chunk starts: after the pad byte of an odd size.
 constexpr int64_t chunkEnd(const Chunk &chunk) {
-  return chunkDataEnd(chunk) + (chunk.size & 1);
+  return int64_t{chunk.start} + kChunkHeaderBytes +
+         static_cast<int64_t>(paddedDataBytes(chunk.size));
 }
 
 // Moves the walk and the file to the chunk after `chunk`. False, the walk

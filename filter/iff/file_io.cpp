@@ -1,6 +1,6 @@
 #include "iff/file_io.h"
 
-#include "iff/byte_order.h"
+#include "format/byte_order.h"
 #include "ilbmfilter/kernel_services.h"
 
 int32_t writeExactly(int32_t file, const void *data, int32_t count) {

@@ -1,6 +1,6 @@
 #include "pages/page_locator.h"
 
-#include "iff/chunk_id.h"
+#include "format/chunk_id.h"
 #include "iff/chunk_walk.h"
 #include "ilbmfilter/ilbmfilter.h"
 

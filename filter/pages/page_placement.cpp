@@ -1,12 +1,12 @@
 #include "pages/page_placement.h"
 
+#include "format/format_codes.h"
 #include "iff/file_io.h"
 #include "ilbmfilter/kernel_services.h"
 #include "pages/cat_size.h"
 #include "pages/page_insert.h"
 #include "pages/page_removal.h"
 #include "pages/piece_copy.h"
-#include "protocol/format_codes.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "format/format_codes.h"
 #include "iff/file_io.h"
 #include "ilbmfilter/kernel_services.h"
 #include "pages/cat_header.h"
 #include "pages/page_locator.h"
-#include "protocol/format_codes.h"
 
 namespace {
 

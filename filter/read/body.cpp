@@ -4,7 +4,7 @@
 // raw when compression is none, else ByteRun1-coded to exactly fileRowBytes.
 #include "read/body.h"
 
-#include "iff/bitmap_header.h"
+#include "format/bitmap_header.h"
 #include "ilbmfilter/kernel_services.h"
 #include "read/byterun1.h"
 #include "read/ham.h"

@@ -5,7 +5,7 @@
 //   runBlock      scratchBlockBytes             (ByteRun1: each row's block)
 #include "read/body_tables.h"
 
-#include "iff/bitmap_header.h"
+#include "format/bitmap_header.h"
 #include "ilbmfilter/kernel_services.h"
 #include "protocol/sizes.h"
 #include "read/byterun1.h"

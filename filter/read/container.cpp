@@ -6,7 +6,7 @@
 // The outer chunk spans the whole file: its size is the file length - 8.
 #include "read/container.h"
 
-#include "iff/chunk_id.h"
+#include "format/chunk_id.h"
 #include "iff/chunk_walk.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmfilter/kernel_services.h"

@@ -9,8 +9,9 @@
 
 #include <cstring>
 
-#include "iff/bitmap_header.h"
-#include "iff/chunk_id.h"
+#include "format/bitmap_header.h"
+#include "format/chunk_id.h"
+#include "format/display_mode.h"
 #include "iff/chunk_walk.h"
 #include "ilbmfilter/kernel_services.h"
 #include "protocol/sizes.h"
@@ -59,8 +60,8 @@ bool readDisplayMode(int32_t file, IlbmReadState *state) {
   if (kernelRead(file, mode, sizeof mode) < 0) return false;
   uint32_t word = uint32_t{mode[0]} << 24 | uint32_t{mode[1]} << 16 |
                   uint32_t{mode[2]} << 8 | mode[3];
-  state->ham = (word & HAM_MODE_BIT) ? 1 : 0;
-  state->halfBrite = (word & HALF_BRITE_MODE_BIT) ? 1 : 0;
+  state->ham = (word & kCamgHam) ? 1 : 0;
+  state->halfBrite = (word & kCamgExtraHalfbrite) ? 1 : 0;
   return true;
 }
 
@@ -124,7 +125,7 @@ int32_t describe(ImageDescriptor *image, const IlbmReadState *state) {
   int32_t bitsPerPixel = state->ham ? 24 : bmhd.nPlanes;
   int64_t imageSize = imageSizeFor(width, height, bitsPerPixel);
   if (!isReadableImageSize(imageSize)) return STATUS_TOO_LARGE;
-  int32_t storedPlanes = bmhd.nPlanes + (bmhd.masking == 1 ? 1 : 0);
+  int32_t storedPlanes = bmhd.nPlanes + (bmhd.masking == kMaskPlane ? 1 : 0);
 
   image->colorOrder = colorOrderOf(state);
   image->width = width;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "iff/bitmap_header.h"
+#include "format/bitmap_header.h"
 #include "ilbmfilter/ilbmfilter.h"
 
 struct IlbmReadState {
@@ -27,9 +27,5 @@ struct IlbmReadState {
   PaletteEntry *palette;
   int32_t halfBrite;  // 1 when the last CAMG had the Extra Half-Brite bit
 };
-
-// CAMG display-mode bits the reader uses.
-constexpr uint32_t HAM_MODE_BIT = 0x800;
-constexpr uint32_t HALF_BRITE_MODE_BIT = 0x80;
 
 #endif

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "iff/byte_order.h"
-#include "iff/chunk_id.h"
+#include "format/byte_order.h"
+#include "format/chunk_id.h"
+#include "format/format_codes.h"
 #include "iff/file_io.h"
 #include "ilbmfilter/kernel_services.h"
-#include "protocol/format_codes.h"
 #include "write/byterun1_encoder.h"
 #include "write/chunky_to_planes.h"
 #include "write/write_state.h"

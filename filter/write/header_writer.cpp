@@ -1,11 +1,11 @@
 #include "write/header_writer.h"
 
-#include "iff/bitmap_header.h"
-#include "iff/byte_order.h"
-#include "iff/chunk_id.h"
+#include "format/bitmap_header.h"
+#include "format/byte_order.h"
+#include "format/chunk_id.h"
+#include "format/format_codes.h"
 #include "iff/file_io.h"
 #include "ilbmfilter/kernel_services.h"
-#include "protocol/format_codes.h"
 #include "write/write_state.h"
 
 namespace {

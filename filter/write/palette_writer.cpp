@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "iff/byte_order.h"
-#include "iff/chunk_id.h"
+#include "format/byte_order.h"
+#include "format/chunk_id.h"
 #include "iff/file_io.h"
 #include "write/header_writer.h"
 

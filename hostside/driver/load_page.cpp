@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "format/bitmap_header.h"
 #include "hostside/driver/filter_rows.h"
 #include "hostside/driver/status_text.h"
 #include "hostside/error/host_error.h"
 #include "hostside/iff/page_header.h"
-#include "iff/bitmap_header.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "format/format_codes.h"
 #include "hostside/driver/filter_rows.h"
 #include "hostside/driver/page_info.h"
 #include "hostside/driver/status_text.h"
 #include "hostside/error/host_error.h"
 #include "hostside/pixels/rows_ahead.h"
-#include "protocol/format_codes.h"
 
 namespace {
 

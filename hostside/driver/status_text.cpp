@@ -6,10 +6,10 @@
 #include <cstring>
 #include <optional>
 
+#include "format/bitmap_header.h"
 #include "hostside/error/host_error.h"
 #include "hostside/iff/iff_extent.h"
 #include "hostside/iff/page_header.h"
-#include "iff/bitmap_header.h"
 #include "ilbmfilter/ilbmfilter.h"
 
 namespace {

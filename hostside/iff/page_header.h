@@ -10,19 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "format/bitmap_header.h"
+#include "format/display_mode.h"
+
 struct ChunkEntry {
   std::string id;
   uint32_t size = 0;  // as recorded, without header and pad byte
 };
-
-// BMHD masking values.
-constexpr uint8_t kMaskNone = 0;
-constexpr uint8_t kMaskPlane = 1;
-constexpr uint8_t kMaskTransparentColour = 2;
-constexpr uint8_t kMaskLasso = 3;
-// CAMG display-mode bits.
-constexpr uint32_t kCamgHam = 0x800;
-constexpr uint32_t kCamgExtraHalfbrite = 0x80;
 
 struct PageHeader {
   bool hasBmhd = false;  // the fields below are BMHD's only when true
@@ -44,8 +38,6 @@ struct PageHeader {
   uint64_t bytesFromChunks = 0;
 };
 
-// The bytes of a BMHD chunk's data.
-constexpr size_t kBmhdBytes = 20;
 // Those bytes into `header`'s BMHD fields, hasBmhd set.
 void takeBmhd(const uint8_t *data, PageHeader &header);
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "format/bitmap_header.h"
 #include "hostside/error/host_error.h"
 #include "hostside/iff/bounded_file.h"
 #include "hostside/iff/chunk_stream.h"
@@ -16,7 +17,6 @@
 #include "hostside/iff/page_header.h"
 #include "hostside/kinds/ham_row.h"
 #include "hostside/kinds/vertical_rle.h"
-#include "iff/bitmap_header.h"
 
 namespace {
 

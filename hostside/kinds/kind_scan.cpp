@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "format/bitmap_header.h"
 #include "hostside/error/host_error.h"
 #include "hostside/iff/bounded_file.h"
 #include "hostside/iff/page_header.h"
-#include "iff/bitmap_header.h"
 
 namespace {
 

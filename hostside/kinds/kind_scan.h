@@ -24,10 +24,6 @@ struct CutChunk {
   uint64_t there = 0;  // the bytes of its data before the end
 };
 
-// BMHD compression code of vertical run-length coding: one "VDAT" chunk a
-// plane inside the BODY, as Atari ST paint programs write.
-constexpr uint8_t kCompressionVertical = 2;
-
 struct KindPicture {
   IffKind kind = IffKind::Pbm;
   // The BMHD and CAMG, as readPageHeader reads an ILBM's (no chunk list).

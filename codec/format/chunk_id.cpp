@@ -1,4 +1,4 @@
-#include "iff/chunk_id.h"
+#include "format/chunk_id.h"
 
 bool sameId(const uint8_t id[4], const char (&expected)[5]) {
   for (int i = 0; i < 4; ++i)

@@ -1,7 +1,7 @@
 // Four-character chunk ids: built as host-order words for the writers,
 // compared byte by byte as the reader meets them in the file.
-#ifndef ILBMFILTER_IFF_CHUNK_ID_H
-#define ILBMFILTER_IFF_CHUNK_ID_H
+#ifndef FORMAT_CHUNK_ID_H
+#define FORMAT_CHUNK_ID_H
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "iff/byte_order.h"
+#include "format/byte_order.h"
 
 void readBigEndianLongs(void *buffer, int32_t byteCount) {
   auto *bytes = static_cast<uint8_t *>(buffer);

@@ -1,7 +1,7 @@
 // What a save's format code asks for: the body's coding and the file the
 // picture goes into (the codes are the public header's FMT_ values).
-#ifndef ILBMFILTER_PROTOCOL_FORMAT_CODES_H
-#define ILBMFILTER_PROTOCOL_FORMAT_CODES_H
+#ifndef FORMAT_FORMAT_CODES_H
+#define FORMAT_FORMAT_CODES_H
 
 #include <cstdint>
 

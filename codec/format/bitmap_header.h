@@ -1,6 +1,7 @@
-// The ILBM bitmap header, as read and as written.
-#ifndef ILBMFILTER_IFF_BITMAP_HEADER_H
-#define ILBMFILTER_IFF_BITMAP_HEADER_H
+// The ILBM bitmap header, as read and as written, and the codes of its
+// masking and compression fields.
+#ifndef FORMAT_BITMAP_HEADER_H
+#define FORMAT_BITMAP_HEADER_H
 
 #include <cstdint>
 
@@ -27,6 +28,16 @@ struct BitmapHeader {
   uint8_t pageHeight[2];
 };
 static_assert(sizeof(BitmapHeader) == 20, "BMHD data is 20 bytes");
+// The bytes of a BMHD chunk's data.
+constexpr uint32_t kBmhdBytes = sizeof(BitmapHeader);
+
+// BMHD masking codes. A mask plane is stored after the picture's planes in
+// every row; a transparent colour names the palette index shown as
+// background; lasso is a paint program's own, drawn as no mask.
+constexpr uint8_t kMaskNone = 0;
+constexpr uint8_t kMaskPlane = 1;
+constexpr uint8_t kMaskTransparentColour = 2;
+constexpr uint8_t kMaskLasso = 3;
 static_assert(ILBM_WRITE_MAX_SIDE == UINT16_MAX,
               "the sizes written are the BMHD's 16-bit fields");
 
@@ -36,6 +47,10 @@ static_assert(ILBM_WRITE_MAX_SIDE == UINT16_MAX,
 // than show as noise.
 constexpr uint8_t kCompressionNone = 0;
 constexpr uint8_t kCompressionByteRun1 = 1;
+// Vertical run-length coding, as Atari ST paint programs store a picture:
+// one "VDAT" chunk a plane inside the BODY. The filter decodes it as
+// ByteRun1 would; the hosts' own reader decodes it.
+constexpr uint8_t kCompressionVertical = 2;
 
 // The coding's name ("none", "ByteRun1"), or nullptr for a code above
 // kCompressionByteRun1.
