@@ -7,7 +7,7 @@
 
 #include "support/small_pictures.h"
 #include "support/temp_dir.h"
-#include "tests/ilbmtool/tool_runner.h"
+#include "support/tool_runner.h"
 #include "wasm/page_api.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "png_files.h"
 #include "support/iff_builder.h"
 #include "support/temp_dir.h"
-#include "tool_runner.h"
+#include "support/tool_runner.h"
 
 class ToolTest : public ::testing::Test {
  protected:

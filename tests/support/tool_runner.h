@@ -1,6 +1,7 @@
-// Runs the built ilbmtool and captures what it prints.
-#ifndef ILBM_TESTS_TOOL_TOOL_RUNNER_H
-#define ILBM_TESTS_TOOL_TOOL_RUNNER_H
+// Runs the built ilbmtool and captures what it prints: for the tool's own
+// tests and those that hold the hosts to the same answers.
+#ifndef ILBM_TESTS_SUPPORT_TOOL_RUNNER_H
+#define ILBM_TESTS_SUPPORT_TOOL_RUNNER_H
 
 #include <sys/types.h>
 

@@ -1,5 +1,5 @@
 // fork and exec of the tool binary, with its output sent to temporary files.
-#include "tool_runner.h"
+#include "support/tool_runner.h"
 
 #include <fcntl.h>
 #include <grp.h>
