@@ -408,9 +408,8 @@ TEST_P(KindModes, AFrameShowsAsTheFilterShowsItsPlanes) {
   const Mode &m = GetParam();
   KindSource source = kindSource(21, 4, m.planes, false);
   source.camg = m.camg;
-  source.cmap.resize(3 * m.colours);
+  source.cmap.resize(3 * m.colours);  // none: no CMAP chunk
   Bytes ilbm = ilbmKindFile(source, 1);
-  if (m.colours == 0) ilbm = edited(ilbm, kNoCmap);
   TempDir dir;
   writeFileBytes(dir.file("frame.iff"), ilbm);
   Shown shown = byKindReader(animOf(ilbm));
