@@ -242,7 +242,8 @@ class RowMaker {
     if (!isTrueColour(p_))
       planesToValues(stored, rowBytes, p_.header.planes, values_.data());
     bool alpha = header_.kind == PixelKind::Rgba8;
-    if (!alpha && !header_.holdAndModify) return values_.data();
+    if (header_.kind == PixelKind::Indexed || header_.kind == PixelKind::Gray)
+      return values_.data();
     size_t step = alpha ? 4 : 3;
     if (isTrueColour(p_)) {
       trueColour(stored, rowBytes, step);

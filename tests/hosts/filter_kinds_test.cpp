@@ -130,12 +130,14 @@ Rgba expectedOf(const std::string &path, const Kind &k, const KindSource &s,
   return expected;
 }
 
-// ilbmtool's PNG, as gdk-pixbuf's PNG loader reads it (tRNS as alpha).
-Rgba byIlbmtool(const std::string &path, const TempDir &dir) {
+// ilbmtool's PNG, as gdk-pixbuf's PNG loader reads it (tRNS as alpha);
+// `options` before the files.
+Rgba byIlbmtool(const std::string &path, const TempDir &dir,
+                const std::string &options = "") {
   std::string png = dir.file("ilbmtool.png");
-  EXPECT_TRUE(run(std::string("'") + ILBMTOOL_PATH + "' decode -q '" + path +
-                  "' '" + png + "'"))
-      << "ilbmtool decode";
+  EXPECT_TRUE(run(std::string("'") + ILBMTOOL_PATH + "' decode -q " + options +
+                  " '" + path + "' '" + png + "'"))
+      << "ilbmtool decode " << options;
   return decodedByLoader(png);
 }
 
@@ -157,6 +159,10 @@ TEST_P(FilterKinds, ShowTheSamePixelsInEveryHost) {
   EXPECT_EQ(byIlbmtool(path, dir), expected) << "ilbmtool";
   EXPECT_EQ(decodedByLoader(path), expected) << "loader";
   EXPECT_EQ(decodedByModule(path), expected) << "module";
+  // --opaque: the colours alone, whatever the masking.
+  for (size_t i = 3; i < expected.pixels.size(); i += 4)
+    expected.pixels[i] = 255;
+  EXPECT_EQ(byIlbmtool(path, dir, "--opaque"), expected) << "ilbmtool --opaque";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FilterKinds,
