@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # ilbmtool side by side with its peers (cp, ffmpeg, netpbm) on the jobs users
-# run: decoding to PPM and PNG, a batch of 1000 real-size pictures, encoding,
-# and decoding the other IFF kinds the hosts read beside the filter (PBM,
-# ACBM, vertical coding, an ANIM's first frame, a mask plane).
+# run: decoding to PPM and PNG, a batch of 1000 real-size pictures and
+# encoding (the other IFF kinds the hosts read: kinds_bench.sh).
 # Each row runs ilbmtool and the peer alternately, RUNS times each (default
 # 5; the batch 3), and prints the medians of wall time (and CPU time for the
 # batch) and the ratio ours / peer: below 1 is faster. PNG rows compare the
@@ -11,8 +10,7 @@
 # each), and the reduced picture's PSNR at 1920 x 1080.
 #
 # Pictures come from ffmpeg's mandelbrot source (truecolour, HAM through
-# netpbm) and ilbm-sample (256 colours); the other kinds from
-# ilbm-kind-pictures (a 256-colour pattern of short runs). Needs the default build (./dev
+# netpbm) and ilbm-sample (256 colours). Needs the default build (./dev
 # bench makes it), netpbm, ffmpeg and GNU time (./dev deps installs them).
 # KEEP=1 keeps the work folder. A loaded machine skews the ratios less than
 # the times, since the runs alternate; repeat when they look disturbed.
@@ -21,7 +19,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${ILBM_BUILD_DIR:-$root/build/default}/ilbmtool
 tool=$bin/ilbmtool
-kind_pictures=${ILBM_BUILD_DIR:-$root/build/default}/bench/ilbm-kind-pictures
 work=$root/build/tool-bench
 runs=${RUNS:-5}
 jobs=15 # the batch's jobs, for both sides
@@ -64,63 +61,8 @@ for i in $(seq 0 999); do
 done
 mkdir -p netpbm-out ours-out
 
-# measure COMMAND: wall and CPU seconds of one run. The wall clock is the
-# shell's, to the microsecond (GNU time's %e has two decimals: too coarse for
-# the ratios of jobs of a tenth of a second).
-measure() {
-  local start=$EPOCHREALTIME end
-  /usr/bin/time -f "%U %S" -o time.txt bash -c "$1" >/dev/null 2>&1
-  end=$EPOCHREALTIME
-  awk -v s="$start" -v e="$end" '{ printf "%.3f %.3f\n", e - s, $1 + $2 }' time.txt
-}
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
-# pair NAME RUNS OURS PEER [PREPARE]: alternate runs, PREPARE before each
-# pair of them; sets ours_wall,
-# peer_wall, ours_cpu, peer_cpu (medians).
-pair() {
-  local name=$1 n=$2 ours=$3 peer=$4 prepare=${5:-true} i
-  : >ours.txt
-  : >peer.txt
-  for ((i = 0; i < n; i++)); do
-    # A fresh output each time: replacing a file makes ext4 flush it on
-    # rename, which measures the disk rather than the conversion.
-    bash -c "$prepare"
-    measure "$ours" >>ours.txt
-    measure "$peer" >>peer.txt
-  done
-  ours_wall=$(cut -d' ' -f1 ours.txt | median)
-  peer_wall=$(cut -d' ' -f1 peer.txt | median)
-  ours_cpu=$(cut -d' ' -f2 ours.txt | median)
-  peer_cpu=$(cut -d' ' -f2 peer.txt | median)
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-verdict() {
-  [ "$2" = - ] && { echo "no aim"; return; }
-  awk -v r="$1" -v aim="$2" 'BEGIN { print (r <= aim ? "aim met" : "AIM MISSED") }'
-}
-mib() { awk -v b="$1" 'BEGIN { if (b < 1e6) printf "%.1f kB", b / 1e3; else printf "%.2f MB", b / 1e6 }'; }
-
-results=()
-row() { # JOB OURS PEER-NAME PEER RATIO AIM [EXTRA]
-  results+=("$(printf '%-44s | %7ss | %-28s %7ss | %5s (aim <= %s, %s)%s' \
-    "$1" "$2" "$3" "$4" "$5" "$6" "$(verdict "$5" "$6")" "${7:-}")")
-}
-
-# png_row JOB IFF AIM [SIZE-REFERENCE.png]: decode to PNG against ffmpeg,
-# sizes too: against ffmpeg's PNG, or the reference given.
-png_row() {
-  pair "$1" "$runs" "'$tool' decode $2 ours.png" \
-    "ffmpeg -loglevel error -y -i $2 -frames:v 1 ffmpeg.png" "rm -f ours.png ffmpeg.png"
-  local ours_size peer_size size_ratio
-  ours_size=$(stat -c %s ours.png)
-  peer_size=$(stat -c %s "${4:-ffmpeg.png}")
-  size_ratio=$(ratio "$ours_size" "$peer_size")
-  row "$1" "$ours_wall" "ffmpeg" "$peer_wall" "$(ratio "$ours_wall" "$peer_wall")" "$3" \
-    "; size $(mib "$ours_size") vs $(mib "$peer_size")${4:+ (ffmpeg, of our pixels)} = $size_ratio ($(verdict "$size_ratio" 1.05) at 1.05)"
-}
+# measure, pair, ratio, row, png_row and the results array.
+source "$root/bench/lib/peer_runs.sh"
 
 echo "== decoding"
 pair ppm "$runs" "'$tool' decode x8.iff ours.ppm" "cp x8.ppm copy.ppm" "rm -f ours.ppm copy.ppm"
@@ -136,28 +78,6 @@ png_row "decode 4096x4096 24 planes -> PNG" m24.iff 0.33
 ffmpeg -loglevel error -y -i ham8.ppm ham8-ours.png
 png_row "decode 640x480 HAM8 -> PNG" ham8.iff 0.33 ham8-ours.png
 png_row "decode 4000x3000 truecolour -> PNG" m4000.iff 0.33
-
-echo "== other IFF kinds, 4096x4096, 8 planes"
-"$kind_pictures" pbm 4096 4096 8 1 0 pbm.lbm
-"$kind_pictures" acbm 4096 4096 8 0 0 acbm.lbm
-"$kind_pictures" ilbm 4096 4096 8 2 0 vertical.iff
-"$kind_pictures" anim 4096 4096 8 1 0 first.anim
-"$kind_pictures" ilbm 4096 4096 8 1 1 masked.iff
-png_row "decode PBM ByteRun1 -> PNG" pbm.lbm 0.33
-pair pbm_netpbm "$runs" "'$tool' decode pbm.lbm ours.png" \
-  "ilbmtoppm pbm.lbm 2>/dev/null | pnmtopng > netpbm.png 2>/dev/null" \
-  "rm -f ours.png netpbm.png"
-row "decode PBM ByteRun1 -> PNG" "$ours_wall" "ilbmtoppm | pnmtopng" \
-  "$peer_wall" "$(ratio "$ours_wall" "$peer_wall")" 0.33
-png_row "decode ACBM -> PNG" acbm.lbm 0.33
-# ffmpeg decodes the first VDAT chunk into every plane: the time compares,
-# its pixels do not, so the size is compared with its PNG of our pixels.
-"$tool" decode vertical.iff vertical.ppm
-ffmpeg -loglevel error -y -i vertical.ppm vertical-ours.png
-png_row "decode ILBM vertical coding -> PNG" vertical.iff 0.33 vertical-ours.png
-png_row "decode ANIM (first frame, ByteRun1) -> PNG" first.anim 0.33
-# Ours is RGBA (the mask as alpha), ffmpeg's the palette without the mask.
-png_row "decode ILBM with a mask plane -> PNG" masked.iff 0.33
 
 echo "== batch (1000 pictures, $jobs jobs; 3 runs)"
 pair batch 3 "'$tool' decode -o ours-out -j $jobs -q batch/*.iff" \

@@ -18,14 +18,6 @@ uint32_t bitsAt(const uint8_t *row, size_t position, int32_t count) {
   return value;
 }
 
-// A `bits`-bit value scaled to `outBits` (8 or 16) bits, rounded.
-uint32_t scaleSample(uint32_t value, int32_t bits, int32_t outBits) {
-  uint32_t top = (1u << bits) - 1;
-  uint32_t outTop = (1u << outBits) - 1;
-  if (bits == outBits) return value;
-  return (value * outTop + top / 2) / top;
-}
-
 // Indexes of 1, 2 or 4 bits, whole pixels to a byte, first pixel in the
 // high bits: a byte at a time, its pixels in a loop of a known count.
 template <int32_t kBits>
@@ -105,6 +97,13 @@ void swapRedBlue(const uint8_t *in, int32_t width, uint8_t *out) {
     out[1] = in[1];
     out[2] = first;
   }
+}
+
+uint32_t scaleSample(uint32_t value, int32_t bits, int32_t outBits) {
+  uint32_t top = (1u << bits) - 1;
+  uint32_t outTop = (1u << outBits) - 1;
+  if (bits == outBits) return value;
+  return (value * outTop + top / 2) / top;
 }
 
 void unpackDeepRgb(const uint8_t *in, int32_t componentBits, int32_t width,

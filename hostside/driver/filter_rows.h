@@ -36,6 +36,9 @@ bool packIndexes(const uint8_t *in, int32_t bits, int32_t width, uint8_t *out);
 // Three bytes per pixel with the first and last byte of each pixel swapped:
 // red-green-blue <-> blue-green-red. `in` and `out` do not overlap.
 void swapRedBlue(const uint8_t *in, int32_t width, uint8_t *out);
+// A `bits`-bit value (1 to 16) scaled to `outBits` (8 or 16) bits, rounded:
+// how every host widens the components of deep pictures.
+uint32_t scaleSample(uint32_t value, int32_t bits, int32_t outBits);
 // A deep row of 3 x componentBits bits per pixel -> red, green, blue, as
 // 8-bit samples when `sixteen` is false, else 16-bit big-endian samples.
 // Each component is scaled to the full output range.

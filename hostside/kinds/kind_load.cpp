@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "format/bitmap_header.h"
+#include "hostside/driver/filter_rows.h"
 #include "hostside/error/host_error.h"
 #include "hostside/iff/bounded_file.h"
 #include "hostside/iff/chunk_stream.h"
@@ -21,6 +22,10 @@
 namespace {
 
 constexpr int32_t kMostPlanes = 8;  // one byte a pixel value
+// True colour: red, green and blue planes of the same count, least
+// significant first, red's first; at most 8 each, one byte a component.
+constexpr int32_t kComponents = 3;
+constexpr int32_t kMostComponentBits = 8;
 constexpr int32_t kHalfbritePlanes = 6;
 constexpr int32_t kHalfbriteBase = 32;  // colours 32 to 63 are 0 to 31 halved
 constexpr size_t kPixelsPerByte = 8;
@@ -53,6 +58,17 @@ bool codingKnown(const KindPicture &p) {
   if (p.kind == IffKind::Acbm) return p.header.compression == kCompressionNone;
   if (p.header.compression <= kCompressionByteRun1) return true;
   return p.header.compression == kCompressionVertical && p.kind != IffKind::Pbm;
+}
+
+// Planes of red, green and blue (24, or 3 x N of fewer bits each); PBM
+// bytes are always palette values.
+bool isTrueColour(const KindPicture &p) {
+  return p.kind != IffKind::Pbm && p.header.planes > kMostPlanes;
+}
+
+bool trueColourKnown(int32_t planes) {
+  return planes % kComponents == 0 &&
+         planes / kComponents <= kMostComponentBits;
 }
 
 // PBM bytes are never HAM codes.
@@ -94,9 +110,13 @@ void checkHeader(const KindPicture &p) {
                std::to_string(p.header.planes) +
                " bitplanes of this kind: only HAM6 and HAM8 are understood",
            KindRefusalReason::Unsupported);
-  if (p.header.planes < 1 || p.header.planes > kMostPlanes)
+  bool planesKnown =
+      isTrueColour(p) ? trueColourKnown(p.header.planes)
+                      : p.header.planes >= 1 && p.header.planes <= kMostPlanes;
+  if (!planesKnown)
     refuse("cannot convert a picture of " + std::to_string(p.header.planes) +
-               " bitplanes: only 1 to 8 are understood for this kind",
+               " bitplanes: only 1 to 8, and 3 x N up to 24, are understood "
+               "for this kind",
            KindRefusalReason::Unsupported);
   if (!codingKnown(p))
     refuse("compression type " + std::to_string(p.header.compression) +
@@ -159,9 +179,9 @@ PictureHeader headerOf(const KindPicture &p, bool alpha, bool opaque) {
   header.height = p.header.height;
   PageExtras extras = kindExtrasOf(p);
   header.xAspect = extras.xAspect, header.yAspect = extras.yAspect;
-  if (alpha || isHam(p)) {
+  if (alpha || isHam(p) || isTrueColour(p)) {
     header.kind = alpha ? PixelKind::Rgba8 : PixelKind::Rgb8;
-    header.holdAndModify = !alpha;
+    header.holdAndModify = !alpha && isHam(p);
     return header;
   }
   if (p.hasCmap) {
@@ -210,7 +230,8 @@ class RowMaker {
       : p_(p), header_(header), values_(planeRowBytes(p.header.width) * 8) {
     // Without a CMAP, the gray levels of the planes, HAM's palette codes
     // too, as the filter takes them.
-    colours_ = p.hasCmap ? paletteOf(p) : coloursOf(grayHeader(p));
+    if (!isTrueColour(p))
+      colours_ = p.hasCmap ? paletteOf(p) : coloursOf(grayHeader(p));
     out_.resize(size_t(p.header.width) * bytesPerPixel(header.kind));
   }
 
@@ -218,11 +239,15 @@ class RowMaker {
   const uint8_t *make(const uint8_t *stored) {
     if (p_.kind == IffKind::Pbm) return chunky(stored);
     size_t rowBytes = planeRowBytes(p_.header.width);
-    planesToValues(stored, rowBytes, p_.header.planes, values_.data());
+    if (!isTrueColour(p_))
+      planesToValues(stored, rowBytes, p_.header.planes, values_.data());
     bool alpha = header_.kind == PixelKind::Rgba8;
-    if (!alpha && !header_.holdAndModify) return values_.data();
+    if (header_.kind == PixelKind::Indexed || header_.kind == PixelKind::Gray)
+      return values_.data();
     size_t step = alpha ? 4 : 3;
-    if (isHam(p_)) {
+    if (isTrueColour(p_)) {
+      trueColour(stored, rowBytes, step);
+    } else if (isHam(p_)) {
       hamRow(values_.data(), p_.header.width, p_.header.planes, colours_,
              out_.data(), step);
     } else {
@@ -247,6 +272,19 @@ class RowMaker {
     gray.kind = PixelKind::Gray;
     gray.grayLevels = 1 << p.header.planes;
     return gray;
+  }
+
+  // Each component from its planes, widened to 8 bits as the filter's deep
+  // rows are, into every `step` bytes of out_.
+  void trueColour(const uint8_t *stored, size_t rowBytes, size_t step) {
+    int32_t bits = p_.header.planes / kComponents;
+    for (int32_t c = 0; c < kComponents; ++c) {
+      planesToValues(stored + size_t(c * bits) * rowBytes, rowBytes, bits,
+                     values_.data());
+      for (int32_t x = 0; x < p_.header.width; ++x)
+        out_[step * size_t(x) + size_t(c)] =
+            uint8_t(scaleSample(values_[size_t(x)], bits, kMostComponentBits));
+    }
   }
 
   // PBM bytes are the values; without a CMAP, gray levels of its planes.
@@ -328,8 +366,15 @@ PageInfo kindPageInfo(const KindPicture &picture) {
   info.width = picture.header.width;
   info.height = picture.header.height;
   info.bitsPerPixel = heldBits(picture);
-  info.colorOrder = picture.hasCmap || isHam(picture) ? COLOR_ORDER_INDEXED
-                                                      : COLOR_ORDER_GRAY;
+  // As the filter orders them: 24 planes blue first, deep and HAM pictures
+  // as indexed.
+  if (picture.header.planes == ILBM_WRITE_TRUECOLOR_BITS &&
+      isTrueColour(picture))
+    info.colorOrder = COLOR_ORDER_BGR;
+  else if (picture.hasCmap || isHam(picture) || isTrueColour(picture))
+    info.colorOrder = COLOR_ORDER_INDEXED;
+  else
+    info.colorOrder = COLOR_ORDER_GRAY;
   info.pageNumber = 1;
   info.pageCount = 1;
   info.compression = codingName(picture.header.compression);

@@ -4,6 +4,21 @@
 #include "hostside/kinds/kind_load.h"
 #include "ilbmfilter/ilbmfilter.h"
 
+namespace {
+
+// False when the reader refuses the picture's planes or coding; a damaged
+// picture is still the reader's, to say what is wrong with it.
+bool readerDecodes(const KindPicture &picture) {
+  try {
+    checkKindLoadable(picture);
+  } catch (const KindRefusal &refusal) {
+    return refusal.reason != KindRefusalReason::Unsupported;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<KindPicture> hostReaderPicture(const std::string &path) {
   std::optional<KindPicture> picture = scanKind(path);
   if (!picture) return std::nullopt;
@@ -17,6 +32,8 @@ std::optional<KindPicture> hostReaderPicture(const std::string &path) {
   bool partial = picture->kind == IffKind::MaskPlane ||
                  picture->kind == IffKind::VerticalRle;
   if (partial != (status == STATUS_OK)) return std::nullopt;
+  if (picture->kind == IffKind::MaskPlane && !readerDecodes(*picture))
+    return std::nullopt;  // the colours as the filter reads them, at least
   return picture;
 }
 

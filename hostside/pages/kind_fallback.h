@@ -2,7 +2,9 @@
 // the filter: they ask the filter first, and the reader takes over only for
 // the kinds the filter refuses (PBM, ACBM, ANIM) and for ILBM pictures it
 // reads in part (a mask plane it skips, a vertical coding it would decode as
-// ByteRun1). The filter keeps its answers for every other file.
+// ByteRun1). The filter keeps its answers for every other file, and for a
+// mask-plane picture whose planes the reader does not decode (deep colour of
+// more than 8 bits a component): its colours, without the mask.
 #ifndef HOSTSIDE_KIND_FALLBACK_H
 #define HOSTSIDE_KIND_FALLBACK_H
 

@@ -157,11 +157,15 @@ const Refusal kRefusals[] = {
      "cannot convert a HAM picture of 7 bitplanes of this kind: only HAM6 and "
      "HAM8 are understood"},
     {"no_planes", pbm, "28=08=00",
-     "cannot convert a picture of 0 bitplanes: only 1 to 8 are understood for "
-     "this kind"},
-    {"nine_planes", acbm, "28=02=09",
-     "cannot convert a picture of 9 bitplanes: only 1 to 8 are understood for "
-     "this kind"},
+     "cannot convert a picture of 0 bitplanes: only 1 to 8, and 3 x N up to "
+     "24, are understood for this kind"},
+    // Nine planes are true colour of 3 bits each; ten are not.
+    {"ten_planes", acbm, "28=02=0a",
+     "cannot convert a picture of 10 bitplanes: only 1 to 8, and 3 x N up "
+     "to 24, are understood for this kind"},
+    {"pbm_of_nine_planes", pbm, "28=08=09",
+     "cannot convert a picture of 9 bitplanes: only 1 to 8, and 3 x N up to "
+     "24, are understood for this kind"},
     {"pbm_of_vertical_coding", pbm, "30=00=02",
      "compression type 2 is not supported for PBM pictures"},
     {"acbm_of_byterun1", acbm, "30=00=01",
@@ -404,9 +408,8 @@ TEST_P(KindModes, AFrameShowsAsTheFilterShowsItsPlanes) {
   const Mode &m = GetParam();
   KindSource source = kindSource(21, 4, m.planes, false);
   source.camg = m.camg;
-  source.cmap.resize(3 * m.colours);
+  source.cmap.resize(3 * m.colours);  // none: no CMAP chunk
   Bytes ilbm = ilbmKindFile(source, 1);
-  if (m.colours == 0) ilbm = edited(ilbm, kNoCmap);
   TempDir dir;
   writeFileBytes(dir.file("frame.iff"), ilbm);
   Shown shown = byKindReader(animOf(ilbm));

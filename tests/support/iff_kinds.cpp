@@ -20,8 +20,13 @@ Bytes maskRow(const KindSource &s, size_t y) {
 }
 
 BmhdFields fieldsOf(const KindSource &s, uint8_t compression) {
-  return pictureFields(s.width, s.height, s.planes, compression,
-                       s.mask.empty() ? 0 : 1);
+  bool transparent = s.transparentColour >= 0;
+  BmhdFields fields = pictureFields(s.width, s.height, s.planes, compression,
+                                    !s.mask.empty() ? 1
+                                    : transparent   ? 2
+                                                    : 0);
+  if (transparent) fields.transparentColour = uint16_t(s.transparentColour);
+  return fields;
 }
 
 // Plane p (the mask when p == planes) of every row, top to bottom.
@@ -116,11 +121,10 @@ Bytes acbmFile(const KindSource &s) {
 }
 
 Bytes ilbmKindFile(const KindSource &s, uint8_t compression) {
-  if (s.camg != 0)
-    return ilbmForm(fieldsOf(s, compression), {cmap(s.cmap), camg(s.camg)},
-                    ilbmBody(s, compression));
-  return ilbmForm(fieldsOf(s, compression), {cmap(s.cmap)},
-                  ilbmBody(s, compression));
+  return chunk("FORM", join({text("ILBM"), bmhd(fieldsOf(s, compression)),
+                             s.cmap.empty() ? Bytes{} : cmap(s.cmap),
+                             s.camg != 0 ? camg(s.camg) : Bytes{},
+                             chunk("BODY", ilbmBody(s, compression))}));
 }
 
 Bytes animFile(const KindSource &s, uint8_t compression, int frames) {

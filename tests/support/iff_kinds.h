@@ -13,10 +13,11 @@ struct KindSource {
   uint16_t width = 0;
   uint16_t height = 0;
   uint8_t planes = 0;
-  std::vector<uint32_t> values;  // width * height, each below 2^planes
-  Bytes cmap;                    // 2^planes colour triples
-  std::vector<uint8_t> mask;     // empty, or width * height of 0 or 1
-  uint32_t camg = 0;             // a CAMG chunk of this mode when not 0
+  std::vector<uint32_t> values;    // width * height, each below 2^planes
+  Bytes cmap;                      // 2^planes colour triples; none: no CMAP
+  std::vector<uint8_t> mask;       // empty, or width * height of 0 or 1
+  uint32_t camg = 0;               // a CAMG chunk of this mode when not 0
+  int32_t transparentColour = -1;  // masking 2 of this colour when not -1
 };
 
 // A picture whose values and colours come from a simple formula, every
@@ -30,7 +31,8 @@ Bytes pbmFile(const KindSource &source, uint8_t compression);
 // FORM ACBM: the planes one after another in an ABIT chunk.
 Bytes acbmFile(const KindSource &source);
 // FORM ILBM of compression 0, 1 or 2 (one VDAT chunk a plane in the BODY),
-// masking 1 when the source has a mask.
+// masking 1 when the source has a mask, else 2 when it has a transparent
+// colour.
 Bytes ilbmKindFile(const KindSource &source, uint8_t compression);
 // FORM ANIM: that ILBM as its first frame, then frames - 1 FORM ILBMs of
 // nothing but an empty DLTA chunk.
