@@ -158,4 +158,4 @@ async function openPage(pageFile, scratch) {
           press, focused, tabTo, screenshot, close};
 }
 
-module.exports = {openPage, expectEqual, sleep, STEP_TIMEOUT_MS};
+module.exports = {openPage, expectEqual, sleep};
