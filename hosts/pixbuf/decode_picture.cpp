@@ -2,6 +2,7 @@
 
 #include "hostside/driver/load_page.h"
 #include "hostside/driver/page_info.h"
+#include "hostside/error/host_error.h"
 #include "hostside/kinds/kind_load.h"
 #include "hostside/pages/kind_fallback.h"
 #include "pixbuf/pixbuf_sink.h"
@@ -24,11 +25,12 @@ void heldSize(const PageInfo &page, int *width, int *height) {
                  (*width < page.width || *height < page.height);
   if (!smaller) *width = page.width, *height = page.height;
   if (int64_t{*width} * *height > kMostPixelsHeld)
-    throw TooLargeToHold(
+    throw HostError(
         "the picture is too large to hold: " + std::to_string(*width) + " x " +
-        std::to_string(*height) + " pixels, more than the " +
-        std::to_string(kMostPixelsHeld) +
-        " the loader holds; load it at a smaller size");
+            std::to_string(*height) + " pixels, more than the " +
+            std::to_string(kMostPixelsHeld) +
+            " the loader holds; load it at a smaller size",
+        ErrorKind::TooLarge);
 }
 
 void setPageOptions(GdkPixbuf *pixbuf, int32_t pageCount,

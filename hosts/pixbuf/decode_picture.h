@@ -6,8 +6,6 @@
 
 #include <string>
 
-#include "pixbuf/load_error.h"
-
 // What the caller of a loader is told, as gdk-pixbuf's loaders tell it.
 struct LoadCallbacks {
   // Told the size first (may be null); a width or height set to 0 asks
@@ -24,8 +22,8 @@ struct LoadCallbacks {
 // they come. Sets the options "page-count" (the file's pages) and, for a
 // file of more than one page, "multipage"="yes", and for pixels that are
 // not square "x-dpi" and "y-dpi" (pixel_density.h). Throws HostError with
-// the sentence every host says on failure, TooLargeToHold for a pixbuf of
-// more than 2^29 pixels.
+// the sentence every host says on failure, of the kind TooLarge for a
+// pixbuf of more than 2^29 pixels.
 GdkPixbuf *decodeFirstPage(const std::string &path,
                            const LoadCallbacks &callbacks);
 

@@ -121,10 +121,8 @@ gboolean stopLoad(gpointer data, GError **error) {
                            gdk_pixbuf_get_height(pixbuf), context->userData);
     g_object_unref(pixbuf);
     return TRUE;
-  } catch (const TooLargeToHold &e) {
-    setError(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, e.what());
   } catch (const HostError &e) {
-    setError(error, loadErrorCode(context->bytes.path()), e.what());
+    setError(error, loadErrorCode(e.kind()), e.what());
   } catch (const std::bad_alloc &) {
     setError(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, "out of memory");
   } catch (const std::exception &e) {

@@ -6,26 +6,17 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include <string>
-
 #include "hostside/error/host_error.h"
 
-// A picture that would make a pixbuf larger than the loader holds
-// (GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY).
-class TooLargeToHold : public HostError {
- public:
-  using HostError::HostError;
-};
-
-// The code for a HostError that loading page 1 of the file at `path` failed
-// with, found by asking the filter about the file again:
-//   UNKNOWN_TYPE           not an IFF file ("FORM", "CAT ", "LIST") at all;
-//   UNSUPPORTED_OPERATION  an IFF file of another kind (LIST, a "FORM" of
-//                          another type), or an ILBM picture of a coding or
-//                          depth the filter does not decode;
-//   INSUFFICIENT_MEMORY    a picture larger than the filter reads, or memory
-//                          ran out;
-//   CORRUPT_IMAGE          the rest: damaged, truncated or empty pictures.
-GdkPixbufError loadErrorCode(const std::string &path);
+// The code for a load that failed with a HostError of `kind`:
+//   UNKNOWN_TYPE           NotIff: not an IFF file ("FORM", "CAT ", "LIST");
+//   UNSUPPORTED_OPERATION  Unsupported: an IFF file of another kind (LIST, a
+//                          "FORM" of another type), or a picture of a coding
+//                          or depth neither reader decodes;
+//   INSUFFICIENT_MEMORY    TooLarge: a picture larger than the filter reads
+//                          or a pixbuf holds, or memory that ran out;
+//   CORRUPT_IMAGE          Damaged: damaged, truncated or empty pictures;
+//   FAILED                 Failed: the system failed.
+GdkPixbufError loadErrorCode(ErrorKind kind);
 
 #endif

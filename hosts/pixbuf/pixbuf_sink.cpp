@@ -4,7 +4,6 @@
 #include <new>
 
 #include "hostside/error/host_error.h"
-#include "pixbuf/load_error.h"
 
 namespace {
 
@@ -14,9 +13,10 @@ GdkPixbuf *newPixbuf(int32_t width, int32_t height, bool alpha) {
   // gdk-pixbuf checks rowstride x height itself; -1 means it overflows.
   if (gdk_pixbuf_calculate_rowstride(GDK_COLORSPACE_RGB, alpha, kBitsPerSample,
                                      width, height) < 0)
-    throw TooLargeToHold("the picture is too large for a pixbuf (" +
-                         std::to_string(width) + " x " +
-                         std::to_string(height) + ")");
+    throw HostError("the picture is too large for a pixbuf (" +
+                        std::to_string(width) + " x " + std::to_string(height) +
+                        ")",
+                    ErrorKind::TooLarge);
   GdkPixbuf *pixbuf =
       gdk_pixbuf_new(GDK_COLORSPACE_RGB, alpha, kBitsPerSample, width, height);
   if (!pixbuf) throw std::bad_alloc();

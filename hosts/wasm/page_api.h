@@ -4,7 +4,9 @@
  *
  * Functions returning int32_t answer 1 on success and 0 on failure; those
  * returning a pointer answer NULL on failure. After a failure
- * ilbm_last_error() holds the sentence ilbmtool prints for it. No C++
+ * ilbm_last_error() holds the sentence ilbmtool prints for it. Every kind
+ * of failure answers the same: the page shows the sentence and acts on no
+ * kind (it tells a PNG from an ILBM file itself, before it asks). No C++
  * exception leaves these functions.
  */
 #ifndef WASM_PAGE_API_H

@@ -3,6 +3,7 @@
 #include "hostside/driver/load_page.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "format/bitmap_header.h"
 #include "hostside/driver/filter_rows.h"
@@ -75,7 +76,7 @@ struct LoadContext {
   RowLayout layout = RowLayout::Unknown;
   std::vector<uint8_t> row;  // one row in the sink's layout
   int32_t rowsDone = 0;
-  std::string error;  // set when the tool stopped the load
+  std::optional<HostError> error;  // set when the tool stopped the load
 };
 
 // The delivered row in the sink's layout: converted into c.row, or the
@@ -119,7 +120,7 @@ int32_t ILBM_CALL onStrip(void *callbackData, HostBitmap *, uint8_t *pixels,
     }
     return STATUS_OK;
   } catch (const std::exception &e) {  // nothing may unwind into the filter
-    c.error = e.what();
+    c.error = hostErrorOf(e);
     return kStoppedByTool;
   }
 }
@@ -180,10 +181,11 @@ void checkRowsFit(const std::string &path, const PageInfo &page) {
       static_cast<uint64_t>(least) * static_cast<uint64_t>(page.height);
   if (needed > header->bytesFromChunks)
     throw HostError("the picture data is truncated: its " +
-                    std::to_string(page.height) + " rows need at least " +
-                    std::to_string(needed) + " bytes, and the file holds " +
-                    std::to_string(header->bytesFromChunks) +
-                    " from the picture's first chunk on");
+                        std::to_string(page.height) + " rows need at least " +
+                        std::to_string(needed) + " bytes, and the file holds " +
+                        std::to_string(header->bytesFromChunks) +
+                        " from the picture's first chunk on",
+                    ErrorKind::Damaged);
 }
 
 }  // namespace
@@ -191,12 +193,14 @@ void checkRowsFit(const std::string &path, const PageInfo &page) {
 void checkLoadable(const std::string &path, const PageInfo &page) {
   if (rowLayoutOf(page) == RowLayout::Unknown)
     throw HostError("cannot convert a picture of " +
-                    std::to_string(page.bitsPerPixel) +
-                    " bitplanes: only 1 to 8, 24, HAM and 3 x N planes are "
-                    "understood");
+                        std::to_string(page.bitsPerPixel) +
+                        " bitplanes: only 1 to 8, 24, HAM and 3 x N planes are "
+                        "understood",
+                    ErrorKind::Unsupported);
   if (page.width <= 0 || page.height <= 0)
     throw HostError("the picture is empty (" + std::to_string(page.width) +
-                    " x " + std::to_string(page.height) + " pixels)");
+                        " x " + std::to_string(page.height) + " pixels)",
+                    ErrorKind::Damaged);
   checkRowsFit(path, page);
 }
 
@@ -207,7 +211,7 @@ void loadPage(const std::string &path, const PageInfo &page, RowSink &sink,
   // the callback, so it gets no pixel storage.
   BitmapPtr bitmap(vxBitmapCreate(page.width, page.height,
                                   std::min(page.bitsPerPixel, 64), 0));
-  if (!bitmap) throw HostError("out of memory");
+  if (!bitmap) throw HostError("out of memory", ErrorKind::TooLarge);
 
   LoadContext context;
   context.page = &page;
@@ -226,15 +230,18 @@ void loadPage(const std::string &path, const PageInfo &page, RowSink &sink,
   request.options = &options;
   int32_t status = fltLoad(&request);
 
-  if (!context.error.empty()) throw HostError(context.error);
+  if (context.error) throw *context.error;
   // The header was read fine by fltInfo, so here it is the body.
   if (status == STATUS_BAD_FORMAT)
     throw HostError("damaged or truncated picture data (" +
-                    std::to_string(context.rowsDone) + " of " +
-                    std::to_string(page.height) + " rows decoded)");
+                        std::to_string(context.rowsDone) + " of " +
+                        std::to_string(page.height) + " rows decoded)",
+                    ErrorKind::Damaged);
   if (status != STATUS_OK)
-    throw HostError(readStatusText(status, path, page.pageNumber));
+    throw HostError(readStatusText(status, path, page.pageNumber),
+                    readStatusKind(status, path));
   if (context.rowsDone != page.height)
     throw HostError("the filter delivered " + std::to_string(context.rowsDone) +
-                    " of " + std::to_string(page.height) + " rows");
+                        " of " + std::to_string(page.height) + " rows",
+                    ErrorKind::Damaged);
 }

@@ -45,7 +45,8 @@ MemoryFile::~MemoryFile() {
 
 void MemoryFile::append(const uint8_t *bytes, size_t size) {
   if (size > kMaxBytes - size_)
-    throw HostError("cannot open (not a regular file, or larger than 2 GiB)");
+    throw HostError("cannot open (not a regular file, or larger than 2 GiB)",
+                    ErrorKind::TooLarge);
   while (size > 0) {
     ssize_t n = pwrite(fd_, bytes, size, static_cast<off_t>(size_));
     if (n < 0 && errno == EINTR) continue;
@@ -66,7 +67,7 @@ std::vector<uint8_t> MemoryFile::contents() const {
   struct stat info;
   if (fstat(fd_, &info) != 0) failWith("cannot read the picture back");
   if (static_cast<uint64_t>(info.st_size) > kMaxBytes)
-    throw HostError("the picture is larger than 2 GiB");
+    throw HostError("the picture is larger than 2 GiB", ErrorKind::TooLarge);
   std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
   size_t done = 0;
   while (done < bytes.size()) {

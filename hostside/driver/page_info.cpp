@@ -28,7 +28,8 @@ int32_t openForReading(const std::string &path) {
   int32_t file =
       kernelOpen(path.c_str(), KERNEL_OPEN_READ, KERNEL_PERMISSION_READ);
   if (file == -1)
-    throw HostError("cannot open (not a regular file, or larger than 2 GiB)");
+    throw HostError("cannot open (not a regular file, or larger than 2 GiB)",
+                    ErrorKind::TooLarge);
   return file;
 }
 
@@ -66,12 +67,15 @@ PageInfo describePage(const std::string &path, int32_t page) {
 PageInfo describeEditedPage(const std::string &path, int32_t page) {
   PageInfo info;
   int32_t status = askFilter(path, page, &info);
-  if (status != STATUS_OK) throw HostError(readStatusText(status, path, page));
+  if (status != STATUS_OK)
+    throw HostError(readStatusText(status, path, page),
+                    readStatusKind(status, path));
   // The filter describes and decodes every compression code but none as
   // ByteRun1; a code above ByteRun1 names another coding, refused here
   // rather than shown as noise.
   std::string compression = unsupportedCompressionText(path, page);
-  if (!compression.empty()) throw HostError(compression);
+  if (!compression.empty())
+    throw HostError(compression, ErrorKind::Unsupported);
   return info;
 }
 

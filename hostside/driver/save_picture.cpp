@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "format/format_codes.h"
 #include "hostside/driver/filter_rows.h"
@@ -26,7 +27,7 @@ struct SaveContext {
   std::vector<uint8_t> sourceRow;
   std::vector<uint8_t> filterRows;    // the row buffer handed to the filter
   std::vector<uint8_t> paletteBlock;  // 8 host bytes, then blue, green, red, 0
-  std::string error;
+  std::optional<HostError> error;     // set when the tool stopped the save
   bool rowsAhead = false;
   // Last: stopped before the buffers its thread fills from go away.
   std::unique_ptr<RowsAhead> ahead;
@@ -83,7 +84,7 @@ int32_t ILBM_CALL beginRows(HostBitmap *, void **rowContext,
     *palette = c.paletteBlock.data();
     return STATUS_OK;
   } catch (const std::exception &e) {
-    c.error = e.what();
+    c.error = hostErrorOf(e);
     return kStoppedByTool;
   }
 }
@@ -104,7 +105,7 @@ int32_t ILBM_CALL getRows(HostBitmap *, void *rowContext, uint8_t *rowBuffer,
     }
     return STATUS_OK;
   } catch (const std::exception &e) {
-    c.error = e.what();
+    c.error = hostErrorOf(e);
     return kStoppedByTool;
   }
 }
@@ -119,7 +120,7 @@ int32_t ILBM_CALL endRows(HostBitmap *, void **, int32_t *, uint8_t **,
 void savePicture(const SaveTarget &target, EncodePlan &plan) {
   const PictureHeader &header = plan.rows->header();
   BitmapPtr bitmap(vxBitmapCreate(header.width, header.height, plan.depth, 0));
-  if (!bitmap) throw HostError("out of memory");
+  if (!bitmap) throw HostError("out of memory", ErrorKind::TooLarge);
 
   SaveContext context;
   context.plan = &plan;
@@ -144,11 +145,12 @@ void savePicture(const SaveTarget &target, EncodePlan &plan) {
   int32_t status = fltSave(&request);
   int error = errno;
 
-  if (!context.error.empty()) throw HostError(context.error);
+  if (context.error) throw *context.error;
   if (status != STATUS_OK)
     throw HostError::about(
         target.name,
-        writeStatusText(status, isCatFormat(target.formatCode), error));
+        writeStatusText(status, isCatFormat(target.formatCode), error),
+        writeStatusKind(status));
   if (context.nextRow != context.height)
     throw HostError("the filter asked for " + std::to_string(context.nextRow) +
                     " of " + std::to_string(context.height) + " rows");
@@ -159,7 +161,8 @@ void removePage(const std::string &path, int32_t page, int32_t pageCount) {
   request.fileName = path.c_str();
   request.pageNumber = page;
   int32_t status = fltDeletePage(&request);
-  if (status != STATUS_OK) throw HostError(writeStatusText(status, true));
+  if (status != STATUS_OK)
+    throw HostError(writeStatusText(status, true), writeStatusKind(status));
   // The filter does not check every write: a full disk shows up here.
   if (describeEditedPage(path, 1).pageCount != pageCount - 1)
     throw HostError("the edited file does not read back as written");

@@ -86,6 +86,16 @@ std::string notIlbmText(const std::string &path) {
   return "not an ILBM picture";
 }
 
+// The kind of a file refused as no ILBM file, by its first bytes.
+ErrorKind notIlbmKind(const std::string &path) {
+  std::string magic = fileMagic(path);
+  if (magic == "LIST") return ErrorKind::Unsupported;
+  if (magic != "FORM" && magic != "CAT ") return ErrorKind::NotIff;
+  std::string type = pictureType(path);
+  bool other = !type.empty() && type != "ILBM";
+  return other ? ErrorKind::Unsupported : ErrorKind::Damaged;
+}
+
 std::string sidesText(int32_t width, int32_t height) {
   return std::to_string(width) + " x " + std::to_string(height);
 }
@@ -152,6 +162,29 @@ std::string readStatusText(int32_t status, const std::string &path,
   }
 }
 
+ErrorKind readStatusKind(int32_t status, const std::string &path) {
+  switch (status) {
+    case STATUS_TOO_LARGE:
+    case STATUS_NO_MEMORY:
+    case STATUS_NO_SCRATCH:
+      return ErrorKind::TooLarge;
+    case STATUS_UNSUPPORTED:
+      return ErrorKind::Unsupported;
+    case STATUS_BAD_FORMAT:
+    case STATUS_READ_FAILED:
+    case STATUS_NO_PAGES:
+      return notIlbmKind(path);
+    // A read seeks only where the chunks send it: past the end of a
+    // damaged file.
+    case STATUS_SEEK_FAILED:
+    case STATUS_DATA_ENDED:
+    case STATUS_CORRUPT_RUN:
+      return ErrorKind::Damaged;
+    default:
+      return ErrorKind::Failed;
+  }
+}
+
 std::string unsupportedCompressionText(const std::string &path, int32_t page) {
   return unsupportedCompressionText(readPageHeader(path, page));
 }
@@ -196,6 +229,23 @@ std::string writeStatusText(int32_t status, bool multiPage, int error) {
       return "the file holds no ILBM page";
     default:
       return commonText(status);
+  }
+}
+
+ErrorKind writeStatusKind(int32_t status) {
+  switch (status) {
+    case STATUS_READ_FAILED:
+    case 0:  // no ILBM page in the file to edit
+      return ErrorKind::Damaged;
+    case STATUS_BAD_BITS:
+    case STATUS_UNSUPPORTED:
+      return ErrorKind::Unsupported;
+    case STATUS_TOO_LARGE:
+    case STATUS_NO_MEMORY:
+    case STATUS_NO_SCRATCH:
+      return ErrorKind::TooLarge;
+    default:
+      return ErrorKind::Failed;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "hostside/error/host_error.h"
 #include "hostside/iff/page_header.h"
 
 // What went wrong when page `page` of a file was described or loaded.
@@ -13,6 +14,12 @@
 // and a picture too wide or high from one too large in bytes.
 std::string readStatusText(int32_t status, const std::string &path,
                            int32_t page);
+// What readStatusText's sentence for `status` is about. A file the filter
+// does not take as ILBM (refused as of a bad format, unreadable from its
+// first bytes, or a CAT file of no ILBM page) is told by its first bytes:
+// a LIST, or a "FORM" or "CAT " of another type, is Unsupported; bytes of
+// no IFF file NotIff; an ILBM file Damaged.
+ErrorKind readStatusKind(int32_t status, const std::string &path);
 // "compression type N is not supported ..." when the BMHD of page `page`
 // names a coding other than none and ByteRun1 (which the filter would
 // decode as ByteRun1 all the same), else "".
@@ -23,6 +30,8 @@ std::string unsupportedCompressionText(const std::optional<PageHeader> &found);
 // when the file was a multi-page (CAT) file to edit, `error` the errno the
 // failed call left (0: none).
 std::string writeStatusText(int32_t status, bool multiPage, int error = 0);
+// What writeStatusText's sentence for `status` is about.
+ErrorKind writeStatusKind(int32_t status);
 
 // "has 1 page", "has 4 pages".
 std::string pageCountText(int32_t pages);

@@ -7,13 +7,17 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 
 // What a failure is about, for hosts that report a code beside the
-// sentence (the gdk-pixbuf loader's GError codes, the web module's).
+// sentence (the gdk-pixbuf loader's GError codes). Memory that runs out is
+// TooLarge: the picture is more than the host can hold, which is what a
+// program that asked for it can act on (a smaller size, a thumbnail).
 enum class ErrorKind : uint8_t {
-  Failed,       // the system failed: a read, a write, memory
+  Failed,       // the system failed (a read, a write, a thread), or a request
+                // the file cannot meet (a page it does not have)
   NotIff,       // not an IFF file at all
   Unsupported,  // an IFF file of another kind, or a coding or depth not read
   TooLarge,     // larger than the filter reads or the host holds
@@ -29,8 +33,9 @@ class HostError : public std::runtime_error {
 
   // A problem of `file`, which is not the one being converted (the
   // multi-page file a page goes into, an output being written).
-  static HostError about(const std::string &file, const std::string &message) {
-    HostError error(message);
+  static HostError about(const std::string &file, const std::string &message,
+                         ErrorKind kind = ErrorKind::Failed) {
+    HostError error(message, kind);
     error.file_ = file;
     return error;
   }
@@ -43,6 +48,17 @@ class HostError : public std::runtime_error {
   std::string file_;
   ErrorKind kind_;
 };
+
+// `caught` as a HostError to keep and throw again where nothing may unwind
+// (the filter's callbacks, a thread): itself when it is one, its sentence
+// otherwise, memory that ran out TooLarge.
+inline HostError hostErrorOf(const std::exception &caught) {
+  if (const auto *error = dynamic_cast<const HostError *>(&caught))
+    return *error;
+  bool memory = dynamic_cast<const std::bad_alloc *>(&caught) != nullptr;
+  return HostError(caught.what(),
+                   memory ? ErrorKind::TooLarge : ErrorKind::Failed);
+}
 
 // The system's reason for `error` (an errno value), in words that say more
 // where the system's own say little.

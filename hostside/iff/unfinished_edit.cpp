@@ -24,5 +24,6 @@ void refuseUnfinishedEdit(const std::string &path) {
   } catch (const HostError &) {
     return;
   }
-  if (markedUnfinished(header)) throw HostError(unfinishedEditText());
+  if (markedUnfinished(header))
+    throw HostError(unfinishedEditText(), ErrorKind::Damaged);
 }

@@ -81,10 +81,9 @@ int32_t heldBits(const KindPicture &p) {
   return isHam(p) ? ILBM_WRITE_TRUECOLOR_BITS : p.header.planes;
 }
 
-[[noreturn]] void refuse(
-    const std::string &message,
-    KindRefusalReason reason = KindRefusalReason::Damaged) {
-  throw KindRefusal(reason, message);
+[[noreturn]] void refuse(const std::string &message,
+                         ErrorKind kind = ErrorKind::Damaged) {
+  throw HostError(message, kind);
 }
 
 void checkHeader(const KindPicture &p) {
@@ -104,12 +103,12 @@ void checkHeader(const KindPicture &p) {
     refuse("the picture is too large: " + std::to_string(p.header.width) +
                " x " + std::to_string(p.header.height) + " pixels, more than " +
                std::to_string(ILBM_READ_MAX_SIDE) + " on a side",
-           KindRefusalReason::TooLarge);
+           ErrorKind::TooLarge);
   if (isHam(p) && !hamPlanesKnown(p.header.planes))
     refuse("cannot convert a HAM picture of " +
                std::to_string(p.header.planes) +
                " bitplanes of this kind: only HAM6 and HAM8 are understood",
-           KindRefusalReason::Unsupported);
+           ErrorKind::Unsupported);
   bool planesKnown =
       isTrueColour(p) ? trueColourKnown(p.header.planes)
                       : p.header.planes >= 1 && p.header.planes <= kMostPlanes;
@@ -117,11 +116,11 @@ void checkHeader(const KindPicture &p) {
     refuse("cannot convert a picture of " + std::to_string(p.header.planes) +
                " bitplanes: only 1 to 8, and 3 x N up to 24, are understood "
                "for this kind",
-           KindRefusalReason::Unsupported);
+           ErrorKind::Unsupported);
   if (!codingKnown(p))
     refuse("compression type " + std::to_string(p.header.compression) +
                " is not supported for " + kindName(p.kind) + " pictures",
-           KindRefusalReason::Unsupported);
+           ErrorKind::Unsupported);
 }
 
 // The rows as the filter would hold them (4-byte aligned rows of heldBits
@@ -138,7 +137,7 @@ void checkSizes(const KindPicture &p) {
                          : std::to_string(p.header.planes) + " planes") +
                " take more than " + std::to_string(ILBM_MAX_IMAGE_SIZE) +
                " bytes",
-           KindRefusalReason::TooLarge);
+           ErrorKind::TooLarge);
   if (p.header.compression == kCompressionVertical) return;  // one VDAT a plane
   uint64_t row = storedRowBytes(p);
   uint64_t least = p.header.compression == kCompressionNone
@@ -350,11 +349,15 @@ std::unique_ptr<uint8_t, Free> verticalPlanes(const BoundedFile &file,
   size_t filled = fillVerticalPlanes(file, p, nullptr, planeBytes);
   if (filled < planes)
     throw HostError("damaged or truncated picture data (" +
-                    std::to_string(filled) + " of " + std::to_string(planes) +
-                    " planes decoded from VDAT chunks)");
+                        std::to_string(filled) + " of " +
+                        std::to_string(planes) +
+                        " planes decoded from VDAT chunks)",
+                    ErrorKind::Damaged);
   std::unique_ptr<uint8_t, Free> all(
       static_cast<uint8_t *>(std::calloc(planes, planeBytes)));
-  if (!all) throw HostError("not enough memory to hold the picture");
+  if (!all)
+    throw HostError("not enough memory to hold the picture",
+                    ErrorKind::TooLarge);
   fillVerticalPlanes(file, p, all.get(), planeBytes);
   return all;
 }
@@ -437,8 +440,9 @@ void loadKind(const std::string &path, const KindPicture &p, RowSink &sink,
   for (; y < p.header.height; ++y) {
     if (!fetch(stored.data()))
       throw HostError("damaged or truncated picture data (" +
-                      std::to_string(y) + " of " +
-                      std::to_string(p.header.height) + " rows decoded)");
+                          std::to_string(y) + " of " +
+                          std::to_string(p.header.height) + " rows decoded)",
+                      ErrorKind::Damaged);
     if (y == 0) sink.begin(header);
     sink.writeRow(maker.make(stored.data()));
   }

@@ -21,23 +21,13 @@ PageInfo kindPageInfo(const KindPicture &picture);
 // transparent colour is in the rows loadKind makes.)
 PageExtras kindExtrasOf(const KindPicture &picture);
 
-// What a refusal of checkKindLoadable is about, for a host that reports
-// the kind of failure beside the sentence (the gdk-pixbuf loader's codes).
-enum class KindRefusalReason { Damaged, Unsupported, TooLarge };
-
-class KindRefusal : public HostError {
- public:
-  KindRefusal(KindRefusalReason reason, const std::string &message)
-      : HostError(message), reason(reason) {}
-  KindRefusalReason reason;
-};
-
-// Throws KindRefusal, with a sentence fit for every host, when the picture
+// Throws HostError, with a sentence fit for every host, when the picture
 // cannot be decoded: no BMHD or no pixel data (naming the chunk the file is cut
 // short in, when it is), no pixels, sides beyond ILBM_READ_MAX_SIDE or more
 // bytes than ILBM_MAX_IMAGE_SIZE, planes or a coding the reader does not know,
-// or fewer bytes of pixel data than its rows take at the least. Hosts call it
-// before they tell anyone the size.
+// or fewer bytes of pixel data than its rows take at the least; of the kind
+// TooLarge for the sizes, Unsupported for the planes and codings, Damaged for
+// the rest. Hosts call it before they tell anyone the size.
 void checkKindLoadable(const KindPicture &picture);
 
 // Decodes the picture of the file at `path` into `sink` (sink.begin() comes

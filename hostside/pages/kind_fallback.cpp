@@ -11,8 +11,8 @@ namespace {
 bool readerDecodes(const KindPicture &picture) {
   try {
     checkKindLoadable(picture);
-  } catch (const KindRefusal &refusal) {
-    return refusal.reason != KindRefusalReason::Unsupported;
+  } catch (const HostError &refusal) {
+    return refusal.kind() != ErrorKind::Unsupported;
   }
   return true;
 }

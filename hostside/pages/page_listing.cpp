@@ -61,7 +61,8 @@ PageInfo describeCatPage(const BoundedFile &file, const PageInCat &page,
                     describeInView(file, page, extent, view, &info));
   if (!described) return {};
   std::string compression = unsupportedCompressionText(page.header);
-  if (!compression.empty()) throw HostError(compression);
+  if (!compression.empty())
+    throw HostError(compression, ErrorKind::Unsupported);
   return info;
 }
 

@@ -19,12 +19,14 @@ void MemoryPicture::readRow(uint8_t *out) {
 
 std::vector<uint8_t> reservedPixels(size_t rowBytes, size_t height) {
   if (rowBytes != 0 && height > SIZE_MAX / rowBytes)
-    throw HostError("the picture is too large to hold in memory");
+    throw HostError("the picture is too large to hold in memory",
+                    ErrorKind::TooLarge);
   std::vector<uint8_t> pixels;
   try {
     pixels.reserve(rowBytes * height);
   } catch (const std::bad_alloc &) {
-    throw HostError("not enough memory to hold the picture");
+    throw HostError("not enough memory to hold the picture",
+                    ErrorKind::TooLarge);
   }
   return pixels;
 }

@@ -21,7 +21,7 @@ RowsAhead::RowsAhead(size_t rowBytes, int32_t height, MakeRow make)
       std::max(kMinRingRows, kRingBytes / std::max<size_t>(1, rowBytes));
   ringRows_ = std::min(rows, static_cast<size_t>(std::max(height, 1)));
   if (rowBytes_ != 0 && ringRows_ > SIZE_MAX / rowBytes_)
-    throw HostError("the rows are too long to hold");
+    throw HostError("the rows are too long to hold", ErrorKind::TooLarge);
   ring_.resize(ringRows_ * rowBytes_);
   try {
     worker_ = std::thread([this] { work(); });
@@ -61,14 +61,14 @@ void RowsAhead::work() {
     uint8_t *slot =
         ring_.data() + static_cast<size_t>(row) % ringRows_ * rowBytes_;
     bool failed = true;
-    std::string error;
+    std::optional<HostError> error;
     try {
       make_(slot, row);
       failed = false;
     } catch (const std::exception &e) {
-      error = e.what();
+      error = hostErrorOf(e);
     } catch (...) {
-      error = "a row could not be made";
+      error = HostError("a row could not be made");
     }
     bool wake;
     {
@@ -91,7 +91,7 @@ void RowsAhead::take(uint8_t *out) {
     changed_.wait(lock, [&] { return made_ > taken_ || failed_; });
     takerWaits_ = false;
   }
-  if (made_ <= taken_) throw HostError(error_);
+  if (made_ <= taken_) throw *error_;
   const uint8_t *slot =
       ring_.data() + static_cast<size_t>(taken_) % ringRows_ * rowBytes_;
   lock.unlock();

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <string>
+#include <optional>
 #include <thread>
 #include <vector>
+
+#include "hostside/error/host_error.h"
 
 class RowsAhead {
  public:
@@ -26,7 +28,7 @@ class RowsAhead {
   RowsAhead(const RowsAhead &) = delete;
   RowsAhead &operator=(const RowsAhead &) = delete;
 
-  // Copies the next row into `out`; throws HostError with the message of
+  // Copies the next row into `out`; throws the HostError (hostErrorOf) of
   // what failed while it was being made.
   void take(uint8_t *out);
 
@@ -46,7 +48,7 @@ class RowsAhead {
   bool makerWaits_ = false;
   bool takerWaits_ = false;
   bool stopping_ = false;
-  std::string error_;
+  std::optional<HostError> error_;  // set when making a row failed
   std::thread worker_;
 };
 
