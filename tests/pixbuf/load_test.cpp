@@ -233,6 +233,9 @@ const Refused kRefused[] = {
      GDK_PIXBUF_ERROR_UNKNOWN_TYPE},
     {"list", group("LIST", "ILBM", {packedPicture()}), "LIST files",
      GDK_PIXBUF_ERROR_UNSUPPORTED_OPERATION},
+    {"another_iff_type", group("FORM", "8SVX", {chunk("VHDR", Bytes(20))}),
+     "an IFF \"8SVX\" file, not a picture",
+     GDK_PIXBUF_ERROR_UNSUPPORTED_OPERATION},
     {"pbm_form", group("FORM", "PBM ", {bmhd({})}),
      "the PBM picture has no BODY chunk", GDK_PIXBUF_ERROR_CORRUPT_IMAGE},
     // The kinds the hosts' own reader takes, refused for a size or a
@@ -260,6 +263,10 @@ const Refused kRefused[] = {
      GDK_PIXBUF_ERROR_UNSUPPORTED_OPERATION},
     {"sixteen_planes", ilbmForm(pictureFields(16, 1, 16, 0), {}, Bytes(32)),
      "unsupported picture (16 bitplanes",
+     GDK_PIXBUF_ERROR_UNSUPPORTED_OPERATION},
+    // Described by the filter, but of planes no host converts.
+    {"ten_planes", ilbmForm(pictureFields(16, 1, 10, 0), {}, Bytes(20)),
+     "cannot convert a picture of 10 bitplanes",
      GDK_PIXBUF_ERROR_UNSUPPORTED_OPERATION},
     {"truncated_body", truncatedBody(), "truncated",
      GDK_PIXBUF_ERROR_CORRUPT_IMAGE, true},
