@@ -9,6 +9,7 @@
 #include "ilbmtool/cli/commands.h"
 #include "ilbmtool/errors/usage_error.h"
 #include "ilbmtool/files/bmhd_patch.h"
+#include "ilbmtool/files/edited_file.h"
 #include "ilbmtool/files/input_checks.h"
 #include "ilbmtool/files/output_checks.h"
 #include "ilbmtool/files/page_edit.h"
@@ -93,19 +94,20 @@ std::string writeSinglePicture(const std::string &output, EncodePlan &plan,
   return output;
 }
 
-// The page count of the CAT file at `path`, 0 when there is none yet.
-int32_t existingPageCount(const std::string &path) {
-  if (fileLength(path) <= 0) return 0;
+// The page count of the CAT file `file`, 0 when there is none yet.
+int32_t existingPageCount(const EditedFile &file) {
+  if (!file.exists() || fileLength(file.path()) <= 0) return 0;
   PageInfo info;
   try {
-    info = describePage(path, 1);
+    info = describePage(file.path(), 1);
   } catch (const HostError &e) {
     throw HostError::about(
-        path,
-        withRepairHint(path, std::string("cannot add a page: ") + e.what()));
+        file.name(), withRepairHint(file.path(), std::string("cannot add a "
+                                                             "page: ") +
+                                                     e.what()));
   }
   if (info.formatCode != FMT_ILBM_PACKED_CAT)
-    throw HostError::about(path,
+    throw HostError::about(file.name(),
                            "cannot add a page: it holds a single picture, not "
                            "a multi-page (CAT) file");
   return info.pageCount;
@@ -137,13 +139,17 @@ std::string writePage(const std::string &output, EncodePlan &plan,
                       const EncodeOptions &options, const BmhdPatch &patch) {
   if (output == "-") throw HostError("a multi-page file cannot be '-'");
   std::string file = replaceableTarget(output);
-  int32_t pages = existingPageCount(file);
+  EditedFile edited(file,
+                    options.inPlace ? EditedFile::Open::ToWriteOrCreate
+                                    : EditedFile::Open::ToCopy,
+                    options.noWait);
+  int32_t pages = existingPageCount(edited);
   SaveTarget target = pageTarget(file, options, pages);
   target.name = file;
   target.rowsAhead = true;
   int32_t count = options.replacePage != 0 ? pages : pages + 1;
   int32_t placed = target.pageFlags != 0 ? target.pageNumber : count;
-  editWhole(file, options.inPlace,
+  editWhole(edited, options.inPlace,
             target.pageFlags != 0 ? target.pageNumber : 0,
             [&](const std::string &path) {
               target.path = path;

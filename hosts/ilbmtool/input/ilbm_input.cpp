@@ -51,7 +51,7 @@ void IlbmInput::trimBytesAfterPicture(const std::string &name) {
   if (!extent) return;
   if (!copy_) {
     copy_ = std::make_unique<TempFile>();
-    copyFileStart(path_, copy_->path(), extent->pictureBytes);
+    copyFileStart(path_, name, copy_->path(), extent->pictureBytes);
     path_ = copy_->path();
   } else if (truncate(path_.c_str(),
                       static_cast<off_t>(extent->pictureBytes)) != 0) {
