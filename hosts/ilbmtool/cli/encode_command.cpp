@@ -1,9 +1,15 @@
 // ilbmtool encode: PNG or PNM pictures to ILBM, as single pictures or as
 // pages of a multi-page (CAT) file.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
 #include "hostside/driver/page_info.h"
 #include "hostside/driver/save_picture.h"
 #include "hostside/driver/status_text.h"
 #include "hostside/error/host_error.h"
+#include "hostside/iff/descriptor.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
@@ -73,6 +79,36 @@ BmhdPatch patchFor(const PictureHeader &header) {
   patch.xAspect = header.xAspect;
   patch.yAspect = header.yAspect;
   return patch;
+}
+
+// "a multi-page (CAT) file of 3 pages" when `name` is one (a "CAT " file
+// the filter does not read is one too, its pages uncounted), else "".
+std::string multiPageText(const std::string &name) {
+  struct stat info;
+  if (name == "-" || stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return "";
+  const std::string kind = "a multi-page (CAT) file";
+  try {
+    PageInfo page = describePage(name, 1);
+    if (page.formatCode != FMT_ILBM_PACKED_CAT) return "";
+    return kind + " of " + std::to_string(page.pageCount) +
+           (page.pageCount == 1 ? " page" : " pages");
+  } catch (const HostError &) {
+  }
+  char id[4] = {};
+  Descriptor file(name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  bool cat = file.fd() >= 0 && pread(file.fd(), id, sizeof id, 0) == 4 &&
+             std::memcmp(id, "CAT ", 4) == 0;
+  return cat ? kind : "";
+}
+
+// Replacing every page of a multi-page file by one picture is asked for by
+// --force, as writing ILBM to a name of another format is.
+std::string replacesPagesText(const std::string &output) {
+  std::string pages = multiPageText(output);
+  if (pages.empty()) return "";
+  return "encode writes one picture, but '" + output + "' is " + pages +
+         ": use --cat to add a page to it, or --force to replace it";
 }
 
 // A single picture: written to a temporary file, its BMHD patched, checked,
@@ -179,6 +215,10 @@ std::string encodeFile(const std::string &input, const std::string &output,
   EncodePlan plan =
       planEncoding(std::move(source), options.depth, options.dither);
   if (options.cat) return writePage(output, plan, options, patch);
+  if (!options.force) {
+    std::string refusal = replacesPagesText(output);
+    if (!refusal.empty()) throw HostError(refusal);
+  }
   return writeSinglePicture(output, plan, options.raw, patch);
 }
 
@@ -202,6 +242,10 @@ int runEncode(const EncodeOptions &options) {
       throw UsageError("encode writes ILBM, but '" + options.files[1] +
                        "' is named like a PNG or PNM picture: use decode "
                        "for that, or --force to write ILBM there");
+    if (!options.cat && !options.force) {
+      std::string refusal = replacesPagesText(options.files[1]);
+      if (!refusal.empty()) throw UsageError(refusal);
+    }
     bool ok = runOne(
         in, [&](size_t) { return encodeFile(in, options.files[1], options); });
     return ok ? kExitOk : kExitFailed;
