@@ -87,19 +87,24 @@ std::string multiPageText(const std::string &name) {
   struct stat info;
   if (name == "-" || stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
     return "";
-  const std::string kind = "a multi-page (CAT) file";
   try {
-    PageInfo page = describePage(name, 1);
-    if (page.formatCode != FMT_ILBM_PACKED_CAT) return "";
-    return kind + " of " + std::to_string(page.pageCount) +
-           (page.pageCount == 1 ? " page" : " pages");
+    InputFile file(name);
+    char id[4] = {};
+    Descriptor read(file.path(), O_RDONLY);
+    if (pread(read.fd(), id, sizeof id, 0) != 4 ||
+        std::memcmp(id, "CAT ", 4) != 0)
+      return "";
+    const std::string kind = "a multi-page (CAT) file";
+    try {
+      int32_t pages = describePage(file.path(), 1).pageCount;
+      return kind + " of " + std::to_string(pages) +
+             (pages == 1 ? " page" : " pages");
+    } catch (const HostError &) {
+      return kind;
+    }
   } catch (const HostError &) {
+    return "";  // not a file to read: the other checks say why
   }
-  char id[4] = {};
-  Descriptor file(name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-  bool cat = file.fd() >= 0 && pread(file.fd(), id, sizeof id, 0) == 4 &&
-             std::memcmp(id, "CAT ", 4) == 0;
-  return cat ? kind : "";
 }
 
 // Replacing every page of a multi-page file by one picture is asked for by
@@ -199,12 +204,17 @@ std::string writePage(const std::string &output, EncodePlan &plan,
 
 std::string encodeFile(const std::string &input, const std::string &output,
                        const EncodeOptions &options) {
-  refuseFolder(input);
   checkNotInput(input, output);
   std::string colour =
       options.background.empty() ? "black" : options.background;
   Rgb background = parseBackground(colour);
-  auto source = openInputPicture(input, background);
+  std::unique_ptr<RowSource> source;
+  if (input == "-" || isInheritedStream(input)) {
+    source = openInputPicture(input, background);
+  } else {
+    InputFile file(input);
+    source = openInputPicture(file.path(), background);
+  }
   checkWritableSize(source->header());
   source = withTransparentColour(std::move(source), options, background);
   BmhdPatch patch = patchFor(source->header());

@@ -43,15 +43,18 @@ std::string unmark(const std::string &name, const IffExtent &extent,
 }
 
 // Repairs `name` (or only says what it would do); returns the line to print.
-// A dry run reads the file by name; a repair opens and locks it first
-// (edited_file.h), and measures what it locked.
+// A dry run opens the file to read (input_checks.h); a repair opens and
+// locks it (edited_file.h). Either measures the file it opened.
 std::string repairFile(const std::string &name, const RepairOptions &options) {
   refuseFolder(name);
   std::unique_ptr<EditedFile> edited;
-  if (!options.dryRun)
+  std::unique_ptr<InputFile> read;
+  if (options.dryRun)
+    read = std::make_unique<InputFile>(name);
+  else
     edited = std::make_unique<EditedFile>(
         replaceableTarget(name), EditedFile::Open::ToWrite, options.noWait);
-  IffExtent extent = measureIff(edited ? edited->path() : name);
+  IffExtent extent = measureIff(edited ? edited->path() : read->path());
   if (extent.markedUnfinished)
     return unmark(name, extent, options, edited.get());
   if (!extent.problem.empty())

@@ -236,20 +236,6 @@ void bufferStdout() {
                  [] { std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer); });
 }
 
-bool isStreamFile(const std::string &name) {
-  struct stat info;
-  if (stat(name.c_str(), &info) != 0 || S_ISREG(info.st_mode) ||
-      S_ISDIR(info.st_mode))
-    return false;
-  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return true;
-  // A character device may seek or not: only trying tells.
-  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return false;
-  bool stream = lseek(fd, 0, SEEK_CUR) < 0;
-  close(fd);
-  return stream;
-}
-
 void copyNamedTo(const std::string &name, TempFile &file) {
   FILE *in = std::fopen(name.c_str(), "rb");
   if (!in) throw HostError("cannot open: " + systemMessage());
