@@ -12,6 +12,7 @@
 
 #include "hostside/error/host_error.h"
 #include "ilbmtool/files/descriptor_path.h"
+#include "ilbmtool/files/interrupt_cleanup.h"
 #include "ilbmtool/files/stderr_lines.h"
 
 namespace {
@@ -42,7 +43,10 @@ EditedFile::EditedFile(const std::string &name, Open open, bool noWait)
   for (int attempt = 0; attempt < kMostReopens; ++attempt) {
     fd_ = ::open(name.c_str(), flagsFor(open));
     if (fd_ < 0 && errno == ENOENT && open == Open::ToWriteOrCreate) {
-      fd_ = ::open(name.c_str(), flagsFor(open) | O_CREAT | O_EXCL, 0666);
+      // Removed again on SIGINT or SIGTERM until the edit keeps it.
+      RemovableFile file = createRemovedOnInterrupt(name, 0666);
+      fd_ = file.fd;
+      cleanupSlot_ = file.slot;
       created_ = fd_ >= 0;
       if (fd_ < 0 && errno == EEXIST) continue;  // another made it first
     }
@@ -56,15 +60,22 @@ EditedFile::EditedFile(const std::string &name, Open open, bool noWait)
     }
     close(fd_);
     fd_ = -1;
-    created_ = false;
+    if (created_) keep();  // another edit renamed its file over this one
   }
   throw HostError::about(name, kNamesAnother);
 }
 
 EditedFile::~EditedFile() {
   if (fd_ < 0) return;
+  forgetOnInterrupt(cleanupSlot_);
   if (created_ && stillNamed()) unlink(name_.c_str());
   close(fd_);
+}
+
+void EditedFile::keep() {
+  created_ = false;
+  forgetOnInterrupt(cleanupSlot_);
+  cleanupSlot_ = -1;
 }
 
 // True once the lock is held on a regular file the name still names.
@@ -73,6 +84,9 @@ bool EditedFile::lockOpened(bool noWait, bool &said) {
   if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))
     throw HostError::about(name_, "cannot edit it: not a regular file");
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    // A file system without locks: the edit goes on alone, as before them.
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL)
+      return stillNamed();
     if (errno != EWOULDBLOCK)
       throw HostError::about(name_, "cannot lock it: " + systemReason(errno));
     if (noWait)

@@ -31,9 +31,10 @@ class EditedFile {
 
   bool exists() const { return fd_ >= 0; }
   // True when this object created the file: it is removed when the object
-  // goes, unless keep() was called.
+  // goes, and on SIGINT or SIGTERM (interrupt_cleanup.h), unless keep() was
+  // called.
   bool created() const { return created_; }
-  void keep() { created_ = false; }
+  void keep();
   // The name as given, for messages and the final rename.
   const std::string &name() const { return name_; }
   // The name to open the file by (the name as given when it names none).
@@ -51,6 +52,7 @@ class EditedFile {
   std::string path_;
   int fd_ = -1;
   bool created_ = false;
+  int cleanupSlot_ = -1;
 };
 
 #endif
