@@ -54,22 +54,33 @@ EditedFile::EditedFile(const std::string &name, Open open, bool noWait)
     if (fd_ < 0 && errno == ELOOP) throw HostError::about(name, kNamesAnother);
     if (fd_ < 0)
       throw HostError::about(name, "cannot open it: " + systemReason(errno));
-    if (lockOpened(noWait, said)) {
+    bool locked = false;
+    try {
+      locked = lockOpened(noWait, said);
+    } catch (...) {
+      release();
+      throw;
+    }
+    if (locked) {
       path_ = pathOfDescriptor(fd_, name);
       return;
     }
-    close(fd_);
-    fd_ = -1;
     if (created_) keep();  // another edit renamed its file over this one
+    release();
   }
   throw HostError::about(name, kNamesAnother);
 }
 
-EditedFile::~EditedFile() {
+EditedFile::~EditedFile() { release(); }
+
+void EditedFile::release() {
   if (fd_ < 0) return;
   forgetOnInterrupt(cleanupSlot_);
+  cleanupSlot_ = -1;
   if (created_ && stillNamed()) unlink(name_.c_str());
+  created_ = false;
   close(fd_);
+  fd_ = -1;
 }
 
 void EditedFile::keep() {

@@ -46,6 +46,8 @@ class EditedFile {
 
  private:
   bool lockOpened(bool noWait, bool &said);
+  // Closes the file, removing it first when created_; unlocks it.
+  void release();
   bool stillNamed() const;
 
   std::string name_;
