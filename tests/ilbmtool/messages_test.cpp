@@ -200,30 +200,61 @@ TEST_F(Messages, HelpIsACommandToo) {
   }
 }
 
-// The filter seeks, so a pipe given by name is read into a file first.
+// The filter seeks, so the user's own pipe given by name (bash's <(...)) is
+// read into a file first, as standard input is.
 TEST_F(Messages, PipesGivenByNameAreRead) {
   std::string picture = encodedPng("pic", palettePicture(6, 4, 4, 2));
-  std::string fifo = path("fifo");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  struct {
-    std::string label, shell;
+  ToolLaunch launch;
+  launch.wrapper = {"/bin/bash", "-c",
+                    "exec \"$0\" \"$@\" <(cat '" + picture + "')"};
+  ToolRun run = runTool(launch, {"info"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("page 1 of 1: 6 x 4"), std::string::npos) << run.out;
+}
+
+// A FIFO or a device among the inputs is refused at once, with the reason:
+// opening a FIFO in a folder would wait for a writer that may never come
+// (another user's, in /tmp), and hang the tool; a batch goes on with the
+// other inputs. A FIFO given as standard input is read.
+TEST_F(Messages, FifosAndDevicesAmongTheInputsAreRefusedAtOnce) {
+  std::string picture = encodedPng("pic", palettePicture(6, 4, 4, 2));
+  std::string fifo = path("fifo"), png = path("pic.png");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  const std::string kFifo = "a FIFO (named pipe)";
+  struct Case {
     std::vector<std::string> args;
+    std::string input, kind;
   } cases[] = {
-      {"process substitution",
-       "exec \"$0\" \"$@\" <(cat '" + picture + "')",
-       {"info"}},
-      {"FIFO",
-       "cat '" + picture + "' > '" + fifo + "' & exec \"$0\" \"$@\"",
-       {"info", fifo}},
+      {{"info", fifo}, fifo, kFifo},
+      {{"info", "--json", fifo}, fifo, kFifo},
+      {{"decode", fifo, path("out.png")}, fifo, kFifo},
+      {{"encode", fifo, path("out.iff")}, fifo, kFifo},
+      {{"decode", "-o", path("out"), "-q", fifo, picture}, fifo, kFifo},
+      {{"encode", "-o", path("out"), "-q", png, fifo}, fifo, kFifo},
+      {{"repair", "--dry-run", fifo}, fifo, kFifo},
+      {{"info", "/dev/zero"}, "/dev/zero", "a character device"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.label);
-    ToolLaunch launch;
-    launch.wrapper = {"/bin/bash", "-c", c.shell};
+  ToolLaunch launch;
+  launch.wrapper = {"/usr/bin/timeout", "20"};  // a hang fails, as 124
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
     ToolRun run = runTool(launch, c.args);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("page 1 of 1: 6 x 4"), std::string::npos) << run.out;
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(
+        run.err.find("ilbmtool: " + c.input + ": cannot read it: " + c.kind +
+                     ", not a regular file (give a stream as standard "
+                     "input, '-')\n"),
+        std::string::npos)
+        << run.err;
   }
+  EXPECT_TRUE(fileExists(path("out/pic.png")));
+  EXPECT_TRUE(fileExists(path("out/pic.iff")));
+  launch.wrapper = {"/bin/bash", "-c",
+                    "cat '" + picture + "' > '" + fifo +
+                        "' & exec \"$0\" \"$@\" < '" + fifo + "'"};
+  ToolRun run = runTool(launch, {"info", "-"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("page 1 of 1: 6 x 4"), std::string::npos) << run.out;
 }
 
 // Standard input is kept in a temporary file for the filter, which opens

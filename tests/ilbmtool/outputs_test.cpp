@@ -56,6 +56,37 @@ TEST_F(Outputs, ForceAndFormatSayWhatTheNameDoesNot) {
   EXPECT_EQ(readPng(path("picture.out")).samples, readPng(png).samples);
 }
 
+// encode without --cat onto a multi-page file would leave one page of it:
+// refused as a name of another format is, with the page count and the two
+// ways on, and the book kept; in a batch it is that input's failure.
+// --force replaces it; a single picture is replaced as ever.
+TEST_F(Outputs, EncodeOverAMultiPageFileAsksForCatOrForce) {
+  std::string png = path("in.png"), book = path("book.iff");
+  writePng(png, palettePicture(4, 2, 4, 2));
+  writeFileBytes(book, catOfPages(2));
+  ToolRun run = runTool({"encode", png, book});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err, "ilbmtool: encode writes one picture, but '" + book +
+                         "' is a multi-page (CAT) file of 2 pages: use --cat "
+                         "to add a page to it, or --force to replace it (see "
+                         "--help)\n");
+  EXPECT_EQ(readFileBytes(book), catOfPages(2));
+  std::filesystem::create_directory(path("out"));
+  std::string inBatch = path("out/in.iff");
+  writeFileBytes(inBatch, catOfPages(1));
+  run = runTool({"encode", "-o", path("out"), "-q", png});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("'" + inBatch +
+                         "' is a multi-page (CAT) file of 1 "
+                         "page: use --cat"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(readFileBytes(inBatch), catOfPages(1));
+  ok({"encode", png, book, "--force"});
+  EXPECT_NE(ok({"info", book}).find("page 1 of 1: 4 x 2"), std::string::npos);
+  ok({"encode", png, book});
+}
+
 TEST_F(Outputs, DepthZeroIsTheSmallestThatHoldsTheColours) {
   std::string png = path("in.png");
   writePng(png, palettePicture(4, 2, 5, 4));

@@ -425,4 +425,55 @@ TEST_F(SharedFolders, OtherUsersLinksInAStickyFolderAreNotFollowed) {
   EXPECT_EQ(readPng(secret).width, 6);
 }
 
+// Another user's link as a folder on the way to an output, in a sticky
+// folder everyone may write, is not followed either, whatever
+// fs.protected_symlinks says: a batch's -o folder that is nobody's link to
+// root's own folder, and such a link as a folder part of OUT. Root's files
+// there stay as they were; root's own link there is followed.
+TEST_F(SharedFolders, OtherUsersLinksAsFoldersAreNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to be a second user";
+  UnhardenedLinks unhardened;
+  std::string sticky = stickyFolder("sticky");
+  std::string pic = encodedPng("pic", palettePicture(6, 4, 4, 2));
+  std::string mine = path("root-only");
+  std::filesystem::create_directory(mine);
+  chmod(mine.c_str(), 0700);
+  std::string victimPng = mine + "/pic.png", victimIff = mine + "/pic.iff";
+  std::string book = threePageBook(mine + "/book.iff");
+  writeFileBytes(victimPng, text("root's picture"));
+  writeFileBytes(victimIff, text("root's other picture"));
+  std::string link = sticky + "/out";
+  std::filesystem::create_symlink(mine, link);
+  ASSERT_EQ(lchown(link.c_str(), kNobody, kNobody), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string victim;
+  } cases[] = {
+      {{"decode", "-o", link, "-q", pic}, victimPng},
+      {{"encode", "-o", link, "-q", path("pic.png")}, victimIff},
+      {{"decode", pic, link + "/pic.png"}, victimPng},
+      {{"encode", path("pic.png"), link + "/pic.iff"}, victimIff},
+      {{"encode", pagePng(4), link + "/book.iff", "--cat"}, book},
+      {{"delete", link + "/book.iff", "--page", "1"}, book},
+      {{"decode", pic, sticky + "/./out/../out/pic.png"}, victimPng},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
+    Bytes before = readFileBytes(c.victim);
+    ToolRun run = runTool(c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    std::string shown =
+        c.args.back().find("/./") != std::string::npos ? sticky + "/out" : link;
+    EXPECT_EQ(run.err, "ilbmtool: " + shown +
+                           ": not followed: a symbolic link of another "
+                           "user's (uid 65534) in a sticky folder that "
+                           "everyone may write, which that user could point "
+                           "at any file; remove it or give another name\n");
+    EXPECT_EQ(readFileBytes(c.victim), before);
+  }
+  ASSERT_EQ(lchown(link.c_str(), 0, 0), 0);
+  ok({"decode", pic, link + "/pic.png"});
+  EXPECT_EQ(readPng(victimPng).width, 6);
+}
+
 }  // namespace

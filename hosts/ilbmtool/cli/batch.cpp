@@ -16,6 +16,7 @@
 #include "ilbmtool/cli/progress.h"
 #include "ilbmtool/errors/usage_error.h"
 #include "ilbmtool/files/interrupt_cleanup.h"
+#include "ilbmtool/files/output_checks.h"
 #include "ilbmtool/files/safe_output.h"
 
 namespace fs = std::filesystem;
@@ -126,6 +127,7 @@ bool runOne(const std::string &input, const ConvertOne &convert) {
 BatchOutputs::BatchOutputs(const std::vector<std::string> &inputs,
                            const std::string &dir,
                            const std::string &extension) {
+  checkLinksOnTheWay(dir);
   std::error_code error;
   fs::create_directories(dir, error);
   if (error)

@@ -44,7 +44,9 @@ struct EncodeOptions {
   int32_t insertPage = 0;
   int32_t replacePage = 0;
   bool inPlace = false;    // edit the CAT file itself, not a copy
-  bool force = false;      // write OUT even when named like a PNG or PNM
+  bool noWait = false;     // refuse, not wait, while another edit runs
+  bool force = false;      // write OUT even when named like a PNG or PNM,
+                           // or over a multi-page file without --cat
   std::string background;  // --background as given; empty: black
   int jobs = 0;
   bool quiet = false;
@@ -54,11 +56,13 @@ struct DeleteOptions {
   std::string file;
   int32_t page = 0;
   bool inPlace = false;
+  bool noWait = false;
 };
 
 struct RepairOptions {
   std::vector<std::string> files;
   bool dryRun = false;
+  bool noWait = false;
   bool unmark = false;  // clear the mark of a stopped in-place edit
 };
 

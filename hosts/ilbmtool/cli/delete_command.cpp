@@ -6,6 +6,7 @@
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
+#include "ilbmtool/files/edited_file.h"
 #include "ilbmtool/files/input_checks.h"
 #include "ilbmtool/files/output_checks.h"
 #include "ilbmtool/files/page_edit.h"
@@ -13,14 +14,20 @@
 
 namespace {
 
-void deletePage(const std::string &name, int32_t page, bool inPlace) {
+void deletePage(const DeleteOptions &options) {
+  const std::string &name = options.file;
+  int32_t page = options.page;
   refuseFolder(name);
   std::string path = replaceableTarget(name);
+  EditedFile edited(
+      path,
+      options.inPlace ? EditedFile::Open::ToWrite : EditedFile::Open::ToCopy,
+      options.noWait);
   PageInfo info;
   try {
-    info = describePage(path, 1);
+    info = describePage(edited.path(), 1);
   } catch (const HostError &e) {
-    throw HostError(withRepairHint(path, e.what()));
+    throw HostError(withRepairHint(edited.path(), e.what()));
   }
   if (info.formatCode != FMT_ILBM_PACKED_CAT)
     throw HostError(
@@ -28,7 +35,7 @@ void deletePage(const std::string &name, int32_t page, bool inPlace) {
         "files can be deleted");
   checkPageExists(page, info.pageCount);
   if (info.pageCount == 1) throw HostError(onlyPageText());
-  editWhole(path, inPlace, page, [&](const std::string &file) {
+  editWhole(edited, options.inPlace, page, [&](const std::string &file) {
     removePage(file, page, info.pageCount);
   });
 }
@@ -37,7 +44,7 @@ void deletePage(const std::string &name, int32_t page, bool inPlace) {
 
 int runDelete(const DeleteOptions &options) {
   bool ok = runOne(options.file, [&](size_t) {
-    deletePage(options.file, options.page, options.inPlace);
+    deletePage(options);
     return options.file;
   });
   return ok ? kExitOk : kExitFailed;

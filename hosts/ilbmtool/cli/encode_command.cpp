@@ -1,14 +1,21 @@
 // ilbmtool encode: PNG or PNM pictures to ILBM, as single pictures or as
 // pages of a multi-page (CAT) file.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
 #include "hostside/driver/page_info.h"
 #include "hostside/driver/save_picture.h"
 #include "hostside/driver/status_text.h"
 #include "hostside/error/host_error.h"
+#include "hostside/iff/descriptor.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
 #include "ilbmtool/errors/usage_error.h"
 #include "ilbmtool/files/bmhd_patch.h"
+#include "ilbmtool/files/edited_file.h"
 #include "ilbmtool/files/input_checks.h"
 #include "ilbmtool/files/output_checks.h"
 #include "ilbmtool/files/page_edit.h"
@@ -74,6 +81,41 @@ BmhdPatch patchFor(const PictureHeader &header) {
   return patch;
 }
 
+// "a multi-page (CAT) file of 3 pages" when `name` is one (a "CAT " file
+// the filter does not read is one too, its pages uncounted), else "".
+std::string multiPageText(const std::string &name) {
+  struct stat info;
+  if (name == "-" || stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return "";
+  try {
+    InputFile file(name);
+    char id[4] = {};
+    Descriptor read(file.path(), O_RDONLY);
+    if (pread(read.fd(), id, sizeof id, 0) != 4 ||
+        std::memcmp(id, "CAT ", 4) != 0)
+      return "";
+    const std::string kind = "a multi-page (CAT) file";
+    try {
+      int32_t pages = describePage(file.path(), 1).pageCount;
+      return kind + " of " + std::to_string(pages) +
+             (pages == 1 ? " page" : " pages");
+    } catch (const HostError &) {
+      return kind;
+    }
+  } catch (const HostError &) {
+    return "";  // not a file to read: the other checks say why
+  }
+}
+
+// Replacing every page of a multi-page file by one picture is asked for by
+// --force, as writing ILBM to a name of another format is.
+std::string replacesPagesText(const std::string &output) {
+  std::string pages = multiPageText(output);
+  if (pages.empty()) return "";
+  return "encode writes one picture, but '" + output + "' is " + pages +
+         ": use --cat to add a page to it, or --force to replace it";
+}
+
 // A single picture: written to a temporary file, its BMHD patched, checked,
 // then renamed over `output` (or copied to standard output).
 std::string writeSinglePicture(const std::string &output, EncodePlan &plan,
@@ -93,19 +135,20 @@ std::string writeSinglePicture(const std::string &output, EncodePlan &plan,
   return output;
 }
 
-// The page count of the CAT file at `path`, 0 when there is none yet.
-int32_t existingPageCount(const std::string &path) {
-  if (fileLength(path) <= 0) return 0;
+// The page count of the CAT file `file`, 0 when there is none yet.
+int32_t existingPageCount(const EditedFile &file) {
+  if (!file.exists() || fileLength(file.path()) <= 0) return 0;
   PageInfo info;
   try {
-    info = describePage(path, 1);
+    info = describePage(file.path(), 1);
   } catch (const HostError &e) {
     throw HostError::about(
-        path,
-        withRepairHint(path, std::string("cannot add a page: ") + e.what()));
+        file.name(), withRepairHint(file.path(), std::string("cannot add a "
+                                                             "page: ") +
+                                                     e.what()));
   }
   if (info.formatCode != FMT_ILBM_PACKED_CAT)
-    throw HostError::about(path,
+    throw HostError::about(file.name(),
                            "cannot add a page: it holds a single picture, not "
                            "a multi-page (CAT) file");
   return info.pageCount;
@@ -137,13 +180,17 @@ std::string writePage(const std::string &output, EncodePlan &plan,
                       const EncodeOptions &options, const BmhdPatch &patch) {
   if (output == "-") throw HostError("a multi-page file cannot be '-'");
   std::string file = replaceableTarget(output);
-  int32_t pages = existingPageCount(file);
+  EditedFile edited(file,
+                    options.inPlace ? EditedFile::Open::ToWriteOrCreate
+                                    : EditedFile::Open::ToCopy,
+                    options.noWait);
+  int32_t pages = existingPageCount(edited);
   SaveTarget target = pageTarget(file, options, pages);
   target.name = file;
   target.rowsAhead = true;
   int32_t count = options.replacePage != 0 ? pages : pages + 1;
   int32_t placed = target.pageFlags != 0 ? target.pageNumber : count;
-  editWhole(file, options.inPlace,
+  editWhole(edited, options.inPlace,
             target.pageFlags != 0 ? target.pageNumber : 0,
             [&](const std::string &path) {
               target.path = path;
@@ -157,12 +204,17 @@ std::string writePage(const std::string &output, EncodePlan &plan,
 
 std::string encodeFile(const std::string &input, const std::string &output,
                        const EncodeOptions &options) {
-  refuseFolder(input);
   checkNotInput(input, output);
   std::string colour =
       options.background.empty() ? "black" : options.background;
   Rgb background = parseBackground(colour);
-  auto source = openInputPicture(input, background);
+  std::unique_ptr<RowSource> source;
+  if (input == "-" || isInheritedStream(input)) {
+    source = openInputPicture(input, background);
+  } else {
+    InputFile file(input);
+    source = openInputPicture(file.path(), background);
+  }
   checkWritableSize(source->header());
   source = withTransparentColour(std::move(source), options, background);
   BmhdPatch patch = patchFor(source->header());
@@ -173,6 +225,10 @@ std::string encodeFile(const std::string &input, const std::string &output,
   EncodePlan plan =
       planEncoding(std::move(source), options.depth, options.dither);
   if (options.cat) return writePage(output, plan, options, patch);
+  if (!options.force) {
+    std::string refusal = replacesPagesText(output);
+    if (!refusal.empty()) throw HostError(refusal);
+  }
   return writeSinglePicture(output, plan, options.raw, patch);
 }
 
@@ -196,6 +252,10 @@ int runEncode(const EncodeOptions &options) {
       throw UsageError("encode writes ILBM, but '" + options.files[1] +
                        "' is named like a PNG or PNM picture: use decode "
                        "for that, or --force to write ILBM there");
+    if (!options.cat && !options.force) {
+      std::string refusal = replacesPagesText(options.files[1]);
+      if (!refusal.empty()) throw UsageError(refusal);
+    }
     bool ok = runOne(
         in, [&](size_t) { return encodeFile(in, options.files[1], options); });
     return ok ? kExitOk : kExitFailed;

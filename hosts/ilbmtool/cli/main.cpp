@@ -39,9 +39,13 @@ allowed). Multi-page edits (encode
 file: after a failure, a kill or a power loss the file is the old one or
 the new one, never a mix (--in-place edits the file itself instead). An
 output that is the input file (standard input too), or that you may not
-write, is refused before anything is written. SIGINT (Ctrl-C) and SIGTERM remove the temporary files;
-only a kill that cannot be caught, a crash or a power loss can leave one
-behind, which may be deleted.
+write, is refused before anything is written. Edits of one file (encode
+--cat, delete, repair) are made one after the other: each holds the file's
+flock(2) lock until it is done, and one that finds it held says
+"ilbmtool: FILE: waiting for another edit of it to finish" and waits, or
+with --no-wait refuses at once (exit code 1). SIGINT (Ctrl-C) and SIGTERM
+remove the temporary files; only a kill that cannot be caught, a crash or a
+power loss can leave one behind, which may be deleted.
 
 Exit codes:
   0    everything asked for was done
@@ -130,7 +134,9 @@ given.
 
 OUT is always written as ILBM: an OUT named )" +
          outputKindsText(".") + R"(
-is refused (exit code 2) unless --force is given. A single picture is
+is refused (exit code 2) unless --force is given, and so is an OUT that is
+a multi-page (CAT) file when --cat is not: --cat adds the picture to it,
+--force replaces it with the one picture. A single picture is
 written to a temporary file and renamed over OUT when complete. With --cat,
 OUT is a multi-page (CAT) file, created when missing: the picture is
 appended (--append, which implies --cat, says so explicitly), inserted as
@@ -144,6 +150,10 @@ replaced page is being closed. While pages move, OUT is marked unfinished:
 a kill, a crash or a power loss during the edit leaves the old file, the
 new one, or a marked file that every reader refuses (see repair --help).
 SIGINT and SIGTERM wait until the edit is over.
+
+An edit waits while another edit of OUT runs (its lock is flock(2)'s, which
+flock(1) takes too); --no-wait refuses at once instead, with exit code 1:
+"ilbmtool: OUT: another edit of it is under way; left as it is".
 
 Examples:
   ilbmtool encode picture.png picture.iff
@@ -166,7 +176,8 @@ the page's gap is closed last, and a failure while it is being closed
 leaves the file marked unfinished (any earlier failure leaves it as it
 was). While the gap closes, a kill, a crash or a power loss leaves the old
 file, the new one, or a marked file that every reader refuses (see repair
---help). SIGINT and SIGTERM wait until the edit is over.
+--help). SIGINT and SIGTERM wait until the edit is over. An edit waits while
+another edit of FILE runs; --no-wait refuses at once (exit code 1).
 
 Examples:
   ilbmtool delete book.iff --page 2
@@ -187,6 +198,8 @@ may be half moved, or whole but in neither the old order nor the new one
 (the new page still at the end, or the replaced page not yet removed).
 --unmark clears the mark when the file's chunks are whole, so that it reads
 as it stands: check its pages then. A file that is not whole stays refused.
+A repair waits while another edit of FILE runs; --no-wait refuses at once
+(exit code 1).
 
 Examples:
   ilbmtool repair book.iff --dry-run
@@ -209,6 +222,12 @@ CLI::Option *addPageOption(CLI::App *command, const std::string &name,
   return command->add_option(name, page, help)
       ->type_name("N")
       ->check(fromOne("must be a page number from 1 up"));
+}
+
+void addNoWait(CLI::App *command, bool &noWait) {
+  command->add_flag("--no-wait", noWait,
+                    "refuse at once, not wait, while another edit of the "
+                    "file runs");
 }
 
 void addBatchOptions(CLI::App *command, std::string &outputDir, int &jobs,
@@ -282,7 +301,8 @@ CLI::App *addEncode(CLI::App &app, EncodeOptions &o) {
       ->type_name("N");
   encode->add_flag("--raw", o.raw, "write the body uncompressed");
   encode->add_flag("--force", o.force,
-                   "write ILBM even to an OUT named " + outputKindsText("."));
+                   "write ILBM even to an OUT named " + outputKindsText(".") +
+                       ", or over a multi-page OUT without --cat");
   encode->add_flag("--dither", o.dither,
                    "dither when colours must be reduced to fit the depth");
   encode->add_flag("--cat", o.cat,
@@ -305,6 +325,7 @@ CLI::App *addEncode(CLI::App &app, EncodeOptions &o) {
       ->type_name("COLOR");
   encode->add_flag("--in-place", o.inPlace,
                    "with --cat: edit OUT itself, not a copy (see below)");
+  addNoWait(encode, o.noWait);
   addBatchOptions(encode, o.outputDir, o.jobs, o.quiet);
   encode->footer(encodeFooter());
   encode->callback([&o] {
@@ -320,6 +341,7 @@ CLI::App *addDelete(CLI::App &app, DeleteOptions &o) {
   addPageOption(remove, "--page", o.page, "the page to remove")->required();
   remove->add_flag("--in-place", o.inPlace,
                    "edit FILE itself, not a copy (see below)");
+  addNoWait(remove, o.noWait);
   remove->footer(kDeleteFooter);
   return remove;
 }
@@ -333,6 +355,7 @@ CLI::App *addRepair(CLI::App &app, RepairOptions &o) {
   repair->add_flag("--unmark", o.unmark,
                    "make a file whose in-place edit was stopped readable as "
                    "it stands, when its chunks are whole");
+  addNoWait(repair, o.noWait);
   repair->footer(kRepairFooter);
   return repair;
 }

@@ -1,17 +1,16 @@
 // ilbmtool repair: cuts the bytes that follow a complete picture (an edit
 // interrupted in another program, padding added by a transfer), atomically
 // as every edit: a copy of the picture alone replaces the file.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 
 #include "hostside/error/host_error.h"
-#include "hostside/iff/descriptor.h"
 #include "hostside/iff/iff_extent.h"
 #include "hostside/iff/unfinished_edit.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
 #include "ilbmtool/errors/usage_error.h"
+#include "ilbmtool/files/edited_file.h"
 #include "ilbmtool/files/file_copy.h"
 #include "ilbmtool/files/input_checks.h"
 #include "ilbmtool/files/output_checks.h"
@@ -23,9 +22,10 @@ namespace {
 // A file whose in-place edit was stopped: which of its states it is in, no
 // reader can tell, so only --unmark, and only a whole file, makes it
 // readable. One 4-byte write in place, so that a file with no room for a
-// copy (why the edit was made in place) can be unmarked too.
+// copy (why the edit was made in place) can be unmarked too. `edited`: the
+// file, locked; null for a dry run.
 std::string unmark(const std::string &name, const IffExtent &extent,
-                   const RepairOptions &options) {
+                   const RepairOptions &options, const EditedFile *edited) {
   if (!extent.wholeUnderMark)
     throw HostError("cannot repair: " + extent.problem +
                     ", and its chunks are not whole");
@@ -37,30 +37,36 @@ std::string unmark(const std::string &name, const IffExtent &extent,
   const char *check =
       "; check its pages: the stopped edit may have left "
       "one twice or out of place";
-  if (options.dryRun) return what + "would be cleared" + check;
-  std::string file = replaceableTarget(name);
-  Descriptor fd(file, O_WRONLY | O_NOFOLLOW);
-  if (fd.fd() < 0)
-    throw HostError(std::string("cannot open it: ") + strerror(errno));
-  writeCatType(fd.fd(), name, kCatType);
+  if (!edited) return what + "would be cleared" + check;
+  writeCatType(edited->fd(), name, kCatType);
   return what + "cleared" + check;
 }
 
 // Repairs `name` (or only says what it would do); returns the line to print.
+// A dry run opens the file to read (input_checks.h); a repair opens and
+// locks it (edited_file.h). Either measures the file it opened.
 std::string repairFile(const std::string &name, const RepairOptions &options) {
-  bool dryRun = options.dryRun;
   refuseFolder(name);
-  IffExtent extent = measureIff(name);
-  if (extent.markedUnfinished) return unmark(name, extent, options);
+  std::unique_ptr<EditedFile> edited;
+  std::unique_ptr<InputFile> read;
+  if (options.dryRun)
+    read = std::make_unique<InputFile>(name);
+  else
+    edited = std::make_unique<EditedFile>(
+        replaceableTarget(name), EditedFile::Open::ToWrite, options.noWait);
+  IffExtent extent = measureIff(edited ? edited->path() : read->path());
+  if (extent.markedUnfinished)
+    return unmark(name, extent, options, edited.get());
   if (!extent.problem.empty())
     throw HostError("cannot repair: " + extent.problem);
   if (!extent.hasBytesAfter())
     return name + ": nothing after the picture; left as it is";
   std::string removed = byteCount(extent.bytesAfter()) + " after the picture";
-  if (dryRun) return name + ": would remove " + removed;
-  std::string file = replaceableTarget(name);
+  if (!edited) return name + ": would remove " + removed;
+  const std::string &file = edited->name();
   TempFile copy(file, TempFile::Contents::EditedCopy);
-  copy.copiedFrom(copyFileStart(file, copy.path(), extent.pictureBytes));
+  copy.copiedFrom(
+      copyFileStart(edited->path(), name, copy.path(), extent.pictureBytes));
   copy.commitTo(file);
   return name + ": removed " + removed;
 }

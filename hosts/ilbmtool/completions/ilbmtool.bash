@@ -9,9 +9,9 @@ _ilbmtool_options() {
   case $1 in
     info) echo "-h --help --page --json --chunks" ;;
     decode) echo "-h --help --page --all-pages --format --opaque --png-compression -o --output-dir -j --jobs -q --quiet" ;;
-    encode) echo "-h --help --depth --raw --force --dither --background --cat --append --insert --replace --in-place -o --output-dir -j --jobs -q --quiet" ;;
-    delete) echo "-h --help --page --in-place" ;;
-    repair) echo "-h --help --dry-run --unmark" ;;
+    encode) echo "-h --help --depth --raw --force --dither --background --cat --append --insert --replace --in-place --no-wait -o --output-dir -j --jobs -q --quiet" ;;
+    delete) echo "-h --help --page --in-place --no-wait" ;;
+    repair) echo "-h --help --dry-run --unmark --no-wait" ;;
   esac
 }
 

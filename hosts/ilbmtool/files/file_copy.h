@@ -9,8 +9,9 @@
 
 // Writes the first `length` bytes of the file at `from` (all of it when it
 // is shorter) over the file at `to`; returns the attributes of the file it
-// read (file_attributes.h). Throws HostError naming `from`.
-FileAttributes copyFileStart(const std::string &from, const std::string &to,
-                             uint64_t length);
+// read (file_attributes.h). Throws HostError naming `shown`, the name the
+// user knows `from` by.
+FileAttributes copyFileStart(const std::string &from, const std::string &shown,
+                             const std::string &to, uint64_t length);
 
 #endif

@@ -29,13 +29,6 @@ void syncBeforeRename(int fd, const std::string &shown) {
   syncDescriptor(fd, shown);
 }
 
-void syncFile(const std::string &path) {
-  Descriptor file(path, O_RDONLY);
-  if (file.fd() < 0)
-    throw HostError("cannot open " + path + ": " + systemMessage());
-  syncDescriptor(file.fd(), path);
-}
-
 // The rename is done by then: a folder that cannot be flushed (one the user
 // may write but not read, 0333, cannot even be opened) is said, and the
 // edit stands. Failing would tell the user to do again what is done.

@@ -4,10 +4,9 @@
 
 #include <string>
 
-// Flushes the open file `fd` to the disk. Throws HostError naming `shown`.
+// Flushes the open file `fd` to the disk (before it is renamed into place,
+// or once an in-place edit is done). Throws HostError naming `shown`.
 void syncBeforeRename(int fd, const std::string &shown);
-// Flushes the file at `path` to the disk. Throws HostError.
-void syncFile(const std::string &path);
 // Flushes the folder that holds `path`, so that a rename in it survives a
 // power loss; when it cannot, says so on standard error (the rename is made
 // and stands).

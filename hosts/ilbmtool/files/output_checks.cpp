@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <system_error>
 
@@ -32,27 +34,54 @@ void checkLinkMayBeFollowed(const std::string &link, const struct stat &info) {
                 "could point at any file; remove it or give another name");
 }
 
-// Checks every link on the way from `target` to the file it names.
-void checkLinksOf(const std::string &target) {
-  std::string at = target;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat info;
-    if (lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return;
-    checkLinkMayBeFollowed(at, info);
-    char to[PATH_MAX];
-    ssize_t n = readlink(at.c_str(), to, sizeof to - 1);
-    if (n < 0) return;
-    std::filesystem::path next(std::string(to, static_cast<size_t>(n)));
-    at = next.is_absolute()
-             ? next.string()
-             : (std::filesystem::path(at).parent_path() / next).string();
+// The names of `path` between its slashes, in order.
+std::deque<std::string> namesOf(const std::string &path) {
+  std::deque<std::string> names;
+  for (size_t at = 0; at <= path.size();) {
+    size_t end = std::min(path.find('/', at), path.size());
+    if (end > at) names.push_back(path.substr(at, end - at));
+    at = end + 1;
   }
+  return names;
 }
+
+// The most links one walk follows, as the system's own lookup (ELOOP).
+constexpr int kMostLinks = 40;
 
 }  // namespace
 
+void checkLinksOnTheWay(const std::string &path) {
+  // Resolved the way the system resolves it, one name at a time: `at` is
+  // the folder reached so far, through no link, and the names left wait in
+  // `left`; a link's own names take its place in front of them.
+  std::deque<std::string> left = namesOf(path);
+  std::string at = !path.empty() && path[0] == '/' ? "/" : "";
+  for (int links = 0; !left.empty();) {
+    std::string name = left.front();
+    left.pop_front();
+    if (name == ".") continue;
+    std::string next = at.empty()  ? name
+                       : at == "/" ? "/" + name
+                                   : at + "/" + name;
+    struct stat info;
+    if (lstat(next.c_str(), &info) != 0) return;  // new from here on
+    if (!S_ISLNK(info.st_mode)) {
+      at = next;
+      continue;
+    }
+    checkLinkMayBeFollowed(next, info);
+    char to[PATH_MAX];
+    ssize_t n = readlink(next.c_str(), to, sizeof to - 1);
+    if (n <= 0 || ++links > kMostLinks) return;  // the open says why
+    std::string linked(to, static_cast<size_t>(n));
+    std::deque<std::string> names = namesOf(linked);
+    left.insert(left.begin(), names.begin(), names.end());
+    if (linked[0] == '/') at = "/";
+  }
+}
+
 std::string replaceableTarget(const std::string &target) {
-  checkLinksOf(target);
+  checkLinksOnTheWay(target);
   struct stat info;
   if (stat(target.c_str(), &info) != 0) return target;  // a new file
   if (S_ISDIR(info.st_mode))

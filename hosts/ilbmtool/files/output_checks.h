@@ -4,12 +4,17 @@
 
 #include <string>
 
+// Throws HostError about the link when a symbolic link on the way to
+// `path`, as a folder or as its last name (or inside another link), is
+// another user's in a sticky folder that everyone may write, which the tool
+// does not follow whatever fs.protected_symlinks says: that user could
+// point it at any folder or file. Names that do not exist end the walk.
+void checkLinksOnTheWay(const std::string &path);
 // The file to write for the output `target`: the target itself, or the file
 // it links to, so that a rename replaces the file and keeps the link.
 // Throws HostError when the target exists and the tool may not replace it:
 // it is not a regular file, or the user may not write it; and when a link on
-// the way to it is another user's in a sticky folder that everyone may write
-// (which the tool does not follow, as fs.protected_symlinks would not).
+// the way to it (checkLinksOnTheWay()) may not be followed.
 std::string replaceableTarget(const std::string &target);
 // Throws HostError when `output` is the file `input` (same device and
 // inode, whatever the names). An `input` of "-" is standard input, which

@@ -15,66 +15,64 @@
 
 namespace {
 
-FileAttributes copyForEdit(const std::string &target, const std::string &copy) {
+FileAttributes copyForEdit(const EditedFile &target, const std::string &copy) {
   try {
-    return copyFileStart(target, copy, UINT64_MAX);
+    return copyFileStart(target.path(), target.name(), copy, UINT64_MAX);
   } catch (const HostError &e) {
-    throw HostError::about(target, std::string(e.what()) +
-                                       " (the edit is made on a copy; "
-                                       "--in-place needs none)");
+    throw HostError::about(target.name(), std::string(e.what()) +
+                                              " (the edit is made on a copy; "
+                                              "--in-place needs none)");
   }
 }
 
-void editCopy(const std::string &target, const FileEdit &edit) {
-  TempFile copy(target, TempFile::Contents::EditedCopy);
-  std::error_code missing;
-  if (std::filesystem::exists(target, missing))
-    copy.copiedFrom(copyForEdit(target, copy.path()));
+void editCopy(EditedFile &target, const FileEdit &edit) {
+  TempFile copy(target.name(), TempFile::Contents::EditedCopy);
+  if (target.exists()) copy.copiedFrom(copyForEdit(target, copy.path()));
   edit(copy.path());
-  copy.commitTo(target);
+  copy.commitTo(target.name());
 }
 
 // A failed edit that the filter could not undo keeps its mark: readers
 // refuse the file rather than show pages half moved.
-[[noreturn]] void failInPlace(const UnfinishedMark &mark, bool existed) {
-  std::error_code ignored;
-  if (!existed) std::filesystem::remove(mark.path, ignored);
-  if (!existed || putBackIfUnchanged(mark)) throw;
+[[noreturn]] void failInPlace(const UnfinishedMark &mark,
+                              const EditedFile &target) {
+  if (target.created() || putBackIfUnchanged(mark)) throw;
   try {
     throw;
   } catch (const HostError &e) {
     throw HostError::about(
-        e.file().empty() ? mark.path : e.file(),
+        e.file().empty() ? target.name() : e.file(),
         std::string(e.what()) +
             "; the edit stopped part way and the file is left marked "
             "unfinished: readers refuse it");
   }
 }
 
-void editInPlace(const std::string &target, int32_t firstPage,
-                 const FileEdit &edit) {
-  std::error_code ignored;
-  bool existed = std::filesystem::exists(target, ignored);
+void editInPlace(EditedFile &target, int32_t firstPage, const FileEdit &edit) {
   DeferInterrupts defer;
   UnfinishedMark mark;
-  mark.path = target;
-  if (existed) mark = markUnfinished(target, firstPage);
+  if (!target.created())
+    mark = markUnfinished(target.fd(), target.path(), target.name(), firstPage);
   try {
-    edit(target);
+    // Last before the filter moves anything: a name given to another file
+    // or link by now is left to it.
+    target.checkStillNamed();
+    edit(target.path());
   } catch (...) {
-    failInPlace(mark, existed);
+    failInPlace(mark, target);
   }
-  syncFile(target);
+  syncBeforeRename(target.fd(), target.name());
   clearMark(mark);
+  target.keep();
   // The edit stands: an interrupt that waited for it ends nothing more, and
   // the tool answers as for any finished edit.
   if (defer.takeHeldBack())
-    report(target, "the edit is complete; the interrupt came after it");
+    report(target.name(), "the edit is complete; the interrupt came after it");
 }
 
 }  // namespace
 
-void editWhole(const std::string &target, bool inPlace, int32_t firstPage,
+void editWhole(EditedFile &target, bool inPlace, int32_t firstPage,
                const FileEdit &edit) {
   if (inPlace)
     editInPlace(target, firstPage, edit);

@@ -19,6 +19,7 @@
 #include "hostside/error/host_error.h"
 #include "hostside/iff/descriptor.h"
 #include "hostside/iff/file_limit.h"
+#include "ilbmtool/files/descriptor_path.h"
 #include "ilbmtool/files/file_sync.h"
 #include "ilbmtool/files/interrupt_cleanup.h"
 
@@ -72,16 +73,6 @@ std::string temporaryName(const std::string &name, size_t longest) {
          (static_cast<unsigned char>(name[keep]) & 0xc0) == 0x80)
     --keep;
   return "." + name.substr(0, keep) + suffix;
-}
-
-// "/proc/self/fd/N" when it opens the file of `fd`, else `name`.
-std::string pathOfDescriptor(int fd, const std::string &name) {
-  std::string proc = "/proc/self/fd/" + std::to_string(fd);
-  struct stat viaProc, own;
-  if (stat(proc.c_str(), &viaProc) == 0 && fstat(fd, &own) == 0 &&
-      viaProc.st_dev == own.st_dev && viaProc.st_ino == own.st_ino)
-    return proc;
-  return name;
 }
 
 // A failed write to `to`, said of `toName` when it is an output the user
@@ -243,20 +234,6 @@ void bufferStdout() {
   static std::once_flag once;
   std::call_once(once,
                  [] { std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer); });
-}
-
-bool isStreamFile(const std::string &name) {
-  struct stat info;
-  if (stat(name.c_str(), &info) != 0 || S_ISREG(info.st_mode) ||
-      S_ISDIR(info.st_mode))
-    return false;
-  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return true;
-  // A character device may seek or not: only trying tells.
-  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return false;
-  bool stream = lseek(fd, 0, SEEK_CUR) < 0;
-  close(fd);
-  return stream;
 }
 
 void copyNamedTo(const std::string &name, TempFile &file) {

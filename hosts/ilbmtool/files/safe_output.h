@@ -81,8 +81,6 @@ class TempFile {
 // Copies standard input into `file` (for ILBM input that the filter can
 // only open by name).
 void copyStdinTo(TempFile &file);
-// True when `name` is a pipe, FIFO or other stream that cannot seek.
-bool isStreamFile(const std::string &name);
 // Copies the file `name` into `file`.
 void copyNamedTo(const std::string &name, TempFile &file);
 // Gives standard output a large buffer; call before anything is written

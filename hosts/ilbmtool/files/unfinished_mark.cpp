@@ -11,7 +11,6 @@
 
 #include "hostside/error/host_error.h"
 #include "hostside/iff/bounded_file.h"
-#include "hostside/iff/descriptor.h"
 #include "hostside/iff/unfinished_edit.h"
 
 namespace {
@@ -77,20 +76,14 @@ void writeAt(int fd, const std::string &shown, const uint8_t *bytes,
   syncOrThrow(fd, shown);
 }
 
-// The header bytes at `offset` of the file at `path`, written and flushed.
-void writeHeaderBytes(const std::string &path, const uint8_t *bytes,
-                      size_t count, off_t offset) {
-  Descriptor fd(path, O_WRONLY | O_NOFOLLOW);
-  if (fd.fd() < 0)
-    throw HostError("cannot open " + path + ": " + systemMessage());
-  writeAt(fd.fd(), path, bytes, count, offset);
-}
-
 }  // namespace
 
-UnfinishedMark markUnfinished(const std::string &path, int32_t firstPage) {
+UnfinishedMark markUnfinished(int fd, const std::string &path,
+                              const std::string &shown, int32_t firstPage) {
   UnfinishedMark mark;
+  mark.fd = fd;
   mark.path = path;
+  mark.shown = shown;
   BoundedFile file(path);
   if (!file.regular() || file.size() < kHeader) return mark;
   file.read(0, mark.header, kHeader);
@@ -104,7 +97,7 @@ UnfinishedMark markUnfinished(const std::string &path, int32_t firstPage) {
   uint8_t marked[8];
   std::memcpy(marked, kUnfinishedSize, 4);
   std::memcpy(marked + 4, kUnfinishedType, 4);
-  writeHeaderBytes(path, marked, sizeof marked, 4);
+  writeAt(fd, shown, marked, sizeof marked, 4);
   mark.placed = true;
   return mark;
 }
@@ -115,7 +108,7 @@ void writeCatType(int fd, const std::string &shown, const uint8_t type[4]) {
 
 void clearMark(const UnfinishedMark &mark) {
   if (!mark.placed) return;
-  writeHeaderBytes(mark.path, mark.header + 8, 4, 8);
+  writeAt(mark.fd, mark.shown, mark.header + 8, 4, 8);
 }
 
 bool putBackIfUnchanged(const UnfinishedMark &mark) {
@@ -129,7 +122,7 @@ bool putBackIfUnchanged(const UnfinishedMark &mark) {
         std::memcmp(header + 4, kUnfinishedSize, 4) != 0 ||
         digestFrom(file, mark.from) != mark.digest)
       return false;
-    writeHeaderBytes(mark.path, mark.header + 4, 8, 4);
+    writeAt(mark.fd, mark.shown, mark.header + 4, 8, 4);
     return true;
   } catch (const HostError &) {
     return false;

@@ -7,8 +7,10 @@
 #include <string>
 
 struct UnfinishedMark {
-  bool placed = false;  // false: the file was not a "CAT " file; no mark
-  std::string path;
+  bool placed = false;      // false: the file was not a "CAT " file; no mark
+  int fd = -1;              // the edited file, open for reading and writing
+  std::string path;         // the name that opens it (descriptor_path.h)
+  std::string shown;        // the name the user gave
   uint8_t header[12] = {};  // the header as the edit found it
   uint64_t length = 0;
   // The bytes from `from` to the end, as a digest: the edit changes none
@@ -17,10 +19,12 @@ struct UnfinishedMark {
   uint64_t digest = 0;
 };
 
-// Marks the "CAT " file at `path` unfinished, on the disk before it
-// returns; `firstPage` is the first page the edit moves (0: it appends).
-// Any other file is left as it is. Throws HostError.
-UnfinishedMark markUnfinished(const std::string &path, int32_t firstPage);
+// Marks the "CAT " file open as `fd` unfinished, on the disk before it
+// returns; `path` opens that file, `shown` names it in messages, and
+// `firstPage` is the first page the edit moves (0: it appends). Any other
+// file is left as it is. Throws HostError.
+UnfinishedMark markUnfinished(int fd, const std::string &path,
+                              const std::string &shown, int32_t firstPage);
 
 // After an edit that succeeded: the type the file had, on the disk.
 void clearMark(const UnfinishedMark &mark);

@@ -32,16 +32,19 @@ std::string withRepairHint(const std::string &path,
 }
 
 IlbmInput::IlbmInput(const std::string &name) : path_(name) {
-  refuseFolder(name);
   if (name == "-") {
     copy_ = std::make_unique<TempFile>();
     copyStdinTo(*copy_);
     path_ = copy_->path();
-  } else if (isStreamFile(name)) {
-    // The filter seeks: a pipe given by name (<(...), a FIFO) is read first.
+  } else if (isInheritedStream(name)) {
+    // The filter seeks: a pipe of the user's given by name (<(...)) is read
+    // first.
     copy_ = std::make_unique<TempFile>();
     copyNamedTo(name, *copy_);
     path_ = copy_->path();
+  } else {
+    file_ = std::make_unique<InputFile>(name);
+    path_ = file_->path();
   }
   trimBytesAfterPicture(name);
 }
@@ -51,7 +54,7 @@ void IlbmInput::trimBytesAfterPicture(const std::string &name) {
   if (!extent) return;
   if (!copy_) {
     copy_ = std::make_unique<TempFile>();
-    copyFileStart(path_, copy_->path(), extent->pictureBytes);
+    copyFileStart(path_, name, copy_->path(), extent->pictureBytes);
     path_ = copy_->path();
   } else if (truncate(path_.c_str(),
                       static_cast<off_t>(extent->pictureBytes)) != 0) {

@@ -1,6 +1,8 @@
 // An ILBM file to read, by name or from standard input ("-"). The filter
-// opens files by name and seeks, so standard input, and a pipe or FIFO
-// given by name, is first copied to a temporary file. A file with bytes after
+// opens files by name and seeks, so standard input, and a pipe of the
+// user's given by name (<(...)), is first copied to a temporary file; a
+// file is opened once (input_checks.h: a FIFO or a device is refused) and
+// handed to the filter by its descriptor's name. A file with bytes after
 // its picture (iff_extent.h), which the filter refuses, is read through a copy
 // of the picture alone, with a warning.
 #ifndef ILBMTOOL_HOST_ILBM_INPUT_H
@@ -10,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "ilbmtool/files/input_checks.h"
 #include "ilbmtool/files/safe_output.h"
 
 // "`ilbmtool repair` removes them" ("it" for one byte).
@@ -31,6 +34,7 @@ class IlbmInput {
  private:
   void trimBytesAfterPicture(const std::string &name);
 
+  std::unique_ptr<InputFile> file_;
   std::unique_ptr<TempFile> copy_;
   std::string path_;
 };
