@@ -54,14 +54,15 @@ class CheckingSink : public RowSink {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string &path = fuzzScratchPath();
   writeFileBytes(path, fuzzInput(data, size));
-  std::optional<KindPicture> picture = hostReaderPicture(path);
+  IffFile file(path);
+  std::optional<KindPicture> picture = hostReaderPicture(file);
   if (!picture) return 0;
   PageInfo page = kindPageInfo(*picture);
   for (bool opaque : {false, true}) {
     CheckingSink sink(page);
     bool completed = false;
     try {
-      loadKind(path, *picture, sink, opaque);
+      loadKind(file, *picture, sink, opaque);
       completed = true;
     } catch (const HostError &) {
     }

@@ -43,17 +43,17 @@ void setPageOptions(GdkPixbuf *pixbuf, int32_t pageCount,
 
 }  // namespace
 
-GdkPixbuf *decodeFirstPage(const std::string &path,
+GdkPixbuf *decodeFirstPage(const IffFile &file,
                            const LoadCallbacks &callbacks) {
-  std::optional<KindPicture> kind = hostReaderPicture(path);
-  PageInfo page = kind ? kindPageInfo(*kind) : describePage(path, kFirstPage);
+  std::optional<KindPicture> kind = hostReaderPicture(file);
+  PageInfo page = kind ? kindPageInfo(*kind) : describePage(file, kFirstPage);
   // Refused before the caller hears of the size: a size of 0 would ask for
   // the size only, and the load would end with neither pixbuf nor error;
   // a picture its file cannot hold would be allocated whole for nothing.
   if (kind)
     checkKindLoadable(*kind);
   else
-    checkLoadable(path, page);
+    checkLoadable(file, page);
   int width = page.width, height = page.height;
   if (callbacks.size) callbacks.size(&width, &height, callbacks.userData);
   if (width == 0 || height == 0) return nullptr;
@@ -61,11 +61,11 @@ GdkPixbuf *decodeFirstPage(const std::string &path,
   PixbufSink sink(callbacks.prepared, callbacks.userData, width, height);
   // A transparent colour becomes alpha, as it becomes ilbmtool's tRNS.
   PageExtras extras =
-      kind ? kindExtrasOf(*kind) : pageExtrasOf(path, kFirstPage, false);
+      kind ? kindExtrasOf(*kind) : pageExtrasOf(file, kFirstPage, false);
   if (kind)
-    loadKind(path, *kind, sink, false);
+    loadKind(file, *kind, sink, false);
   else
-    loadPage(path, page, sink, extras);
+    loadPage(file, page, sink, extras);
   sink.finish();
   setPageOptions(sink.pixbuf(), page.pageCount, extras);
   return GDK_PIXBUF(g_object_ref(sink.pixbuf()));

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "hostside/iff/iff_file.h"
+
 // What the caller of a loader is told, as gdk-pixbuf's loaders tell it.
 struct LoadCallbacks {
   // Told the size first (may be null); a width or height set to 0 asks
@@ -16,7 +18,7 @@ struct LoadCallbacks {
   gpointer userData;
 };
 
-// Decodes page 1 of the file at `path` (a name the filter can open) into a
+// Decodes page 1 of `file` (its name one the filter can open) into a
 // new pixbuf, or null when the caller wanted the size only. The pixbuf is
 // of the size the caller asks for when that is smaller, the rows shrunk as
 // they come. Sets the options "page-count" (the file's pages) and, for a
@@ -24,7 +26,6 @@ struct LoadCallbacks {
 // not square "x-dpi" and "y-dpi" (pixel_density.h). Throws HostError with
 // the sentence every host says on failure, of the kind TooLarge for a
 // pixbuf of more than 2^29 pixels.
-GdkPixbuf *decodeFirstPage(const std::string &path,
-                           const LoadCallbacks &callbacks);
+GdkPixbuf *decodeFirstPage(const IffFile &file, const LoadCallbacks &callbacks);
 
 #endif

@@ -15,10 +15,12 @@
 #include <optional>
 #include <string>
 
+#include "format/byte_order.h"
 #include "hostside/driver/memory_file.h"
 #include "hostside/driver/save_picture.h"
 #include "hostside/error/host_error.h"
 #include "hostside/iff/iff_extent.h"
+#include "hostside/iff/iff_file.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "pixbuf/decode_picture.h"
 #include "pixbuf/load_error.h"
@@ -59,10 +61,8 @@ void takeBytes(LoadContext &context, const guchar *buffer, size_t size) {
   if (context.head.compare(0, 4, "FORM") != 0 &&
       context.head.compare(0, 4, "CAT ") != 0)
     return;
-  auto byte = [&](int i) {
-    return uint64_t{static_cast<uint8_t>(context.head[i])};
-  };
-  uint64_t recorded = byte(4) << 24 | byte(5) << 16 | byte(6) << 8 | byte(7);
+  uint64_t recorded =
+      bigEndian32(reinterpret_cast<const uint8_t *>(context.head.data()) + 4);
   context.keep = kOuterHeader + recorded + 1;
   if (context.bytes.size() > *context.keep)
     context.bytes.truncate(*context.keep);
@@ -100,21 +100,24 @@ gboolean loadIncrement(gpointer data, const guchar *buffer, guint size,
   }
 }
 
-// Bytes after a complete picture (padding a transfer added) are cut off,
-// as every host cuts them (ilbmtool with a warning; a loader has no one to
-// tell).
-void cutBytesAfterPicture(MemoryFile &file) {
-  if (std::optional<IffExtent> extent = paddedExtent(file.path()))
-    file.truncate(extent->pictureBytes);
+// The file opened and walked for the load. Bytes after a complete picture
+// (padding a transfer added) are cut off first, as every host cuts them
+// (ilbmtool with a warning; a loader has no one to tell).
+std::unique_ptr<IffFile> walkedCut(MemoryFile &bytes) {
+  auto file = std::make_unique<IffFile>(bytes.path());
+  if (std::optional<IffExtent> extent = paddedExtent(*file)) {
+    bytes.truncate(extent->pictureBytes);
+    file = std::make_unique<IffFile>(bytes.path());
+  }
+  return file;
 }
 
 gboolean stopLoad(gpointer data, GError **error) {
   std::unique_ptr<LoadContext> context(static_cast<LoadContext *>(data));
   try {
-    cutBytesAfterPicture(context->bytes);
+    std::unique_ptr<IffFile> file = walkedCut(context->bytes);
     GdkPixbuf *pixbuf = decodeFirstPage(
-        context->bytes.path(),
-        {context->sizeFunc, context->preparedFunc, context->userData});
+        *file, {context->sizeFunc, context->preparedFunc, context->userData});
     if (!pixbuf) return TRUE;  // the caller wanted the size only
     if (context->updatedFunc)
       context->updatedFunc(pixbuf, 0, 0, gdk_pixbuf_get_width(pixbuf),

@@ -16,6 +16,7 @@
 #include "hostside/driver/status_text.h"
 #include "hostside/error/host_error.h"
 #include "hostside/iff/iff_extent.h"
+#include "hostside/iff/iff_file.h"
 #include "hostside/kinds/kind_load.h"
 #include "hostside/pages/kind_fallback.h"
 #include "ilbmfilter/ilbmfilter.h"
@@ -88,12 +89,12 @@ struct ShownPage {
 
 // Page `page` of `path`, at its own size or made smaller to fit in
 // maxWidth x maxHeight.
-ShownPage shownPage(const char *path, int32_t page, int32_t maxWidth,
+ShownPage shownPage(const IffFile &file, int32_t page, int32_t maxWidth,
                     int32_t maxHeight) {
   ShownPage shown;
-  shown.kind = hostReaderPicture(path);
+  shown.kind = hostReaderPicture(file);
   shown.info =
-      shown.kind ? kindPageInfo(*shown.kind) : describePage(path, page);
+      shown.kind ? kindPageInfo(*shown.kind) : describePage(file, page);
   checkPageExists(page, shown.info.pageCount);
   if (shown.kind) checkKindLoadable(*shown.kind);
   shown.size =
@@ -101,12 +102,12 @@ ShownPage shownPage(const char *path, int32_t page, int32_t maxWidth,
   return shown;
 }
 
-void loadShown(const char *path, int32_t page, const ShownPage &shown,
+void loadShown(const IffFile &file, int32_t page, const ShownPage &shown,
                RowSink &sink) {
   if (shown.kind)
-    loadKind(path, *shown.kind, sink, false);
+    loadKind(file, *shown.kind, sink, false);
   else
-    loadPage(path, shown.info, sink, pageExtrasOf(path, page, false));
+    loadPage(file, shown.info, sink, pageExtrasOf(file, page, false));
 }
 
 }  // namespace
@@ -127,9 +128,10 @@ uint8_t *ilbm_decode_rgba_within(const char *path, int32_t page,
                                  int32_t *size) {
   uint8_t *out = nullptr;
   guarded([&] {
-    ShownPage shown = shownPage(path, page, maxWidth, maxHeight);
+    IffFile file(path);
+    ShownPage shown = shownPage(file, page, maxWidth, maxHeight);
     RgbaSink sink(shown.size.width, shown.size.height);
-    loadShown(path, page, shown, sink);
+    loadShown(file, page, shown, sink);
     out = sink.release();
     size[0] = sink.width();
     size[1] = sink.height();
@@ -142,14 +144,15 @@ int32_t ilbm_decode_rgba_bands(const char *path, int32_t page, int32_t maxWidth,
                                ilbm_band_fn band, void *context,
                                int32_t *size) {
   return guarded([&] {
-    ShownPage shown = shownPage(path, page, maxWidth, maxHeight);
+    IffFile file(path);
+    ShownPage shown = shownPage(file, page, maxWidth, maxHeight);
     size[0] = shown.size.width;
     size[1] = shown.size.height;
     RgbaSink sink(shown.size.width, shown.size.height, bandRows,
                   [&](const uint8_t *rgba, int32_t y, int32_t rows) {
                     return band(context, rgba, y, rows) != 0;
                   });
-    loadShown(path, page, shown, sink);
+    loadShown(file, page, shown, sink);
   });
 }
 
@@ -177,7 +180,7 @@ int32_t ilbm_save_indexed(const char *path, const uint8_t *indexes,
 const char *ilbm_cut_bytes_after(const char *path) {
   state().cutNote.clear();
   bool cut = guarded([&] {
-    std::optional<IffExtent> extent = paddedExtent(path);
+    std::optional<IffExtent> extent = paddedExtent(IffFile(path));
     if (!extent) return;
     if (truncate(path, static_cast<off_t>(extent->pictureBytes)) != 0)
       throw HostError(std::string("cannot cut the bytes after the picture: ") +
@@ -189,7 +192,7 @@ const char *ilbm_cut_bytes_after(const char *path) {
 
 int32_t ilbm_delete_page(const char *path, int32_t page) {
   return guarded([&] {
-    PageInfo info = describePage(path, 1);
+    PageInfo info = describePage(IffFile(path), 1);
     checkPageExists(page, info.pageCount);
     removePage(path, page, info.pageCount);
   });

@@ -9,7 +9,8 @@
 
 std::string describeEveryPage(const std::string &path) {
   std::vector<std::string> objects;
-  for (const DescribedPage &page : describeAllPages(path))
+  IffFile file(path);
+  for (const DescribedPage &page : describeAllPages(file))
     objects.push_back(pageJson(page, std::nullopt, false));
   return jsonArray(objects);
 }

@@ -9,6 +9,7 @@
 #include "hostside/driver/filter_rows.h"
 #include "hostside/driver/status_text.h"
 #include "hostside/error/host_error.h"
+#include "hostside/iff/iff_file.h"
 #include "hostside/iff/page_header.h"
 
 namespace {
@@ -127,9 +128,9 @@ int32_t ILBM_CALL onStrip(void *callbackData, HostBitmap *, uint8_t *pixels,
 
 }  // namespace
 
-PageExtras pageExtrasOf(const std::string &path, int32_t page, bool opaque) {
+PageExtras pageExtrasOf(const IffFile &file, int32_t page, bool opaque) {
   PageExtras extras;
-  std::optional<PageHeader> header = readPageHeader(path, page);
+  std::optional<PageHeader> header = readPageHeader(file, page);
   if (!header || !header->hasBmhd) return extras;
   if (!opaque && header->masking == kMaskTransparentColour)
     extras.transparentIndex = header->transparentColour;
@@ -168,8 +169,8 @@ StoredRows storedRowsOf(const PageInfo &page,
 // A ByteRun1 record yields at most this many bytes and takes at least 2.
 constexpr int64_t kLongestRecord = 128;
 
-void checkRowsFit(const std::string &path, const PageInfo &page) {
-  std::optional<PageHeader> header = readPageHeader(path, page.pageNumber);
+void checkRowsFit(const IffFile &file, const PageInfo &page) {
+  std::optional<PageHeader> header = readPageHeader(file, page.pageNumber);
   if (!header) return;  // the filter tells what is wrong
   StoredRows stored = storedRowsOf(page, header);
   // Sides of at most ILBM_READ_MAX_SIDE and 255 planes: no product wraps.
@@ -190,7 +191,7 @@ void checkRowsFit(const std::string &path, const PageInfo &page) {
 
 }  // namespace
 
-void checkLoadable(const std::string &path, const PageInfo &page) {
+void checkLoadable(const IffFile &file, const PageInfo &page) {
   if (rowLayoutOf(page) == RowLayout::Unknown)
     throw HostError("cannot convert a picture of " +
                         std::to_string(page.bitsPerPixel) +
@@ -201,12 +202,12 @@ void checkLoadable(const std::string &path, const PageInfo &page) {
     throw HostError("the picture is empty (" + std::to_string(page.width) +
                         " x " + std::to_string(page.height) + " pixels)",
                     ErrorKind::Damaged);
-  checkRowsFit(path, page);
+  checkRowsFit(file, page);
 }
 
-void loadPage(const std::string &path, const PageInfo &page, RowSink &sink,
+void loadPage(const IffFile &file, const PageInfo &page, RowSink &sink,
               const PageExtras &extras) {
-  checkLoadable(path, page);
+  checkLoadable(file, page);
   // The bitmap only receives the palette and the colour order; rows go to
   // the callback, so it gets no pixel storage.
   BitmapPtr bitmap(vxBitmapCreate(page.width, page.height,
@@ -223,7 +224,7 @@ void loadPage(const std::string &path, const PageInfo &page, RowSink &sink,
   LoadOptions options{};
   options.pageNumber = page.pageNumber;
   LoadRequest request{};
-  request.fileName = path.c_str();
+  request.fileName = file.path().c_str();
   request.bitmap = &bitmap->base;
   request.rowCallback = onStrip;
   request.callbackData = &context;
@@ -238,8 +239,8 @@ void loadPage(const std::string &path, const PageInfo &page, RowSink &sink,
                         std::to_string(page.height) + " rows decoded)",
                     ErrorKind::Damaged);
   if (status != STATUS_OK)
-    throw HostError(readStatusText(status, path, page.pageNumber),
-                    readStatusKind(status, path));
+    throw HostError(readStatusText(status, file, page.pageNumber),
+                    readStatusKind(status, file));
   if (context.rowsDone != page.height)
     throw HostError("the filter delivered " + std::to_string(context.rowsDone) +
                         " of " + std::to_string(page.height) + " rows",

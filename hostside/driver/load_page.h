@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hostside/driver/page_info.h"
+#include "hostside/iff/iff_file.h"
 #include "hostside/pixels/picture.h"
 
 // What the page's header says beyond the filter's description, for the
@@ -15,32 +16,32 @@ struct PageExtras {
   uint8_t yAspect = 0;
 };
 
-// The extras of page `page` of `path` from its BMHD (readPageHeader): the
+// The extras of page `page` of `file` from its BMHD (readPageHeader): the
 // transparent colour of masking 2 (none when `opaque`), and the aspect
 // when the pixels are not square. Empty without a BMHD.
-PageExtras pageExtrasOf(const std::string &path, int32_t page, bool opaque);
+PageExtras pageExtrasOf(const IffFile &file, int32_t page, bool opaque);
 
 // Throws HostError, with the sentence loadPage fails with, when page
-// `page.pageNumber` of `path` cannot be loaded: rows of a plane count the
+// `page.pageNumber` of `file` cannot be loaded: rows of a plane count the
 // hosts do not interpret, no pixels at all, or fewer bytes in the file from
 // the page on than the rows it claims take at the least (ByteRun1 codes a
 // stored row, every plane of it, in records of at most 128 bytes that take
 // at least 2 each; a raw row takes all its bytes). Hosts call it before
 // they tell anyone the size or allocate for the picture, so that a small
 // file claiming a huge picture costs nothing.
-void checkLoadable(const std::string &path, const PageInfo &page);
+void checkLoadable(const IffFile &file, const PageInfo &page);
 
-// Loads page `page.pageNumber` of `path` and hands each row to `sink` as the
-// filter delivers it (sink.begin() comes with the first row; the caller
-// calls finish()). Memory stays in proportion to the width. Throws
-// HostError on any failure, checkLoadable's first.
+// Loads page `page.pageNumber` of `file` (the filter opens it by name) and
+// hands each row to `sink` as the filter delivers it (sink.begin() comes with
+// the first row; the caller calls finish()). Memory stays in proportion to the
+// width. Throws HostError on any failure, checkLoadable's first.
 //
 // Palette pictures become Indexed, pictures whose palette is a full gray
 // ramp (as the filter hands out for pictures without a colour map) Gray,
 // 24-plane and HAM pictures Rgb8, deep pictures of 3 x N planes Rgb8 (N up
 // to 8) or Rgb16. `extras` go into the header; a transparent index only for
 // Indexed and Gray rows, and only when it is one of their values.
-void loadPage(const std::string &path, const PageInfo &page, RowSink &sink,
+void loadPage(const IffFile &file, const PageInfo &page, RowSink &sink,
               const PageExtras &extras = {});
 
 #endif

@@ -6,6 +6,7 @@
 
 #include "hostside/driver/status_text.h"
 #include "hostside/error/host_error.h"
+#include "hostside/iff/iff_file.h"
 #include "hostside/iff/unfinished_edit.h"
 #include "vxkernel/vxkernel.h"
 
@@ -19,12 +20,9 @@ std::string trimmedText(const uint16_t *units, size_t capacity) {
   return text;
 }
 
-// Opens `path` for reading through the kernel, with the system's reason on
-// failure (the kernel only answers -1).
-int32_t openForReading(const std::string &path) {
-  FILE *probe = std::fopen(path.c_str(), "rb");
-  if (!probe) throw HostError(std::string("cannot open: ") + strerror(errno));
-  std::fclose(probe);
+// Opens `path` for reading through the kernel (the kernel only answers -1;
+// the caller has the system's reason for a file that does not open).
+int32_t openThroughKernel(const std::string &path) {
   int32_t file =
       kernelOpen(path.c_str(), KERNEL_OPEN_READ, KERNEL_PERMISSION_READ);
   if (file == -1)
@@ -33,10 +31,17 @@ int32_t openForReading(const std::string &path) {
   return file;
 }
 
-}  // namespace
+// Opens `path` for reading through the kernel, with the system's reason on
+// failure.
+int32_t openForReading(const std::string &path) {
+  FILE *probe = std::fopen(path.c_str(), "rb");
+  if (!probe) throw HostError(std::string("cannot open: ") + strerror(errno));
+  std::fclose(probe);
+  return openThroughKernel(path);
+}
 
-int32_t askFilter(const std::string &path, int32_t page, PageInfo *info) {
-  int32_t file = openForReading(path);
+// fltInfo of page `page` of the kernel file `file`, which it closes.
+int32_t askKernelFile(int32_t file, int32_t page, PageInfo *info) {
   InfoRecord record{};
   LoadOptions options{};
   options.pageNumber = page;
@@ -59,21 +64,32 @@ int32_t askFilter(const std::string &path, int32_t page, PageInfo *info) {
   return status;
 }
 
-PageInfo describePage(const std::string &path, int32_t page) {
-  refuseUnfinishedEdit(path);
-  return describeEditedPage(path, page);
+}  // namespace
+
+int32_t askFilter(const std::string &path, int32_t page, PageInfo *info) {
+  return askKernelFile(openForReading(path), page, info);
 }
 
-PageInfo describeEditedPage(const std::string &path, int32_t page) {
+int32_t askFilter(const IffFile &file, int32_t page, PageInfo *info) {
+  file.file();  // throws the system's reason when it did not open
+  return askKernelFile(openThroughKernel(file.path()), page, info);
+}
+
+PageInfo describePage(const IffFile &file, int32_t page) {
+  refuseUnfinishedEdit(file);
+  return describeEditedPage(file, page);
+}
+
+PageInfo describeEditedPage(const IffFile &file, int32_t page) {
   PageInfo info;
-  int32_t status = askFilter(path, page, &info);
+  int32_t status = askFilter(file, page, &info);
   if (status != STATUS_OK)
-    throw HostError(readStatusText(status, path, page),
-                    readStatusKind(status, path));
+    throw HostError(readStatusText(status, file, page),
+                    readStatusKind(status, file));
   // The filter describes and decodes every compression code but none as
   // ByteRun1; a code above ByteRun1 names another coding, refused here
   // rather than shown as noise.
-  std::string compression = unsupportedCompressionText(path, page);
+  std::string compression = unsupportedCompressionText(file, page);
   if (!compression.empty())
     throw HostError(compression, ErrorKind::Unsupported);
   return info;

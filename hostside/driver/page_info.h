@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "hostside/iff/iff_file.h"
+
 struct PageInfo {
   int32_t formatCode = 0;  // 111 one picture, 112 a CAT file
   int32_t width = 0;
@@ -34,18 +36,20 @@ enum class RowLayout {
   Unknown         // a plane count the tool cannot interpret
 };
 
-// Describes page `page` (1-based) of the ILBM file at `path`; throws
+// Describes page `page` (1-based) of the ILBM file `file`; throws
 // HostError with a clear message when the filter refuses. The filter maps a
 // page beyond the count to the last page: callers check pageCount. A file
 // marked by an in-place edit that did not finish is refused
 // (unfinished_edit.h).
-PageInfo describePage(const std::string &path, int32_t page);
+PageInfo describePage(const IffFile &file, int32_t page);
 // The same for a file being edited, which may carry that mark: the read
 // back of an edit before it is finished.
-PageInfo describeEditedPage(const std::string &path, int32_t page);
+PageInfo describeEditedPage(const IffFile &file, int32_t page);
 // fltInfo of page `page` and nothing more: its status, and on STATUS_OK the
 // page in *info. Throws HostError only when the file cannot be opened.
 int32_t askFilter(const std::string &path, int32_t page, PageInfo *info);
+// The same for a file already open (its reason given when it did not open).
+int32_t askFilter(const IffFile &file, int32_t page, PageInfo *info);
 // Throws HostError (noSuchPageText) when `page` is not a page of a file of
 // `pageCount` pages.
 void checkPageExists(int32_t page, int32_t pageCount);

@@ -164,6 +164,6 @@ void removePage(const std::string &path, int32_t page, int32_t pageCount) {
   if (status != STATUS_OK)
     throw HostError(writeStatusText(status, true), writeStatusKind(status));
   // The filter does not check every write: a full disk shows up here.
-  if (describeEditedPage(path, 1).pageCount != pageCount - 1)
+  if (describeEditedPage(IffFile(path), 1).pageCount != pageCount - 1)
     throw HostError("the edited file does not read back as written");
 }

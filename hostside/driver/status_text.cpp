@@ -9,26 +9,17 @@
 #include "format/bitmap_header.h"
 #include "hostside/error/host_error.h"
 #include "hostside/iff/iff_extent.h"
+#include "hostside/iff/iff_file.h"
 #include "hostside/iff/page_header.h"
 #include "ilbmfilter/ilbmfilter.h"
 
 namespace {
 
-// The first four bytes of a file, or "" when it cannot be read.
-std::string fileMagic(const std::string &path) {
-  char magic[4] = {};
-  FILE *file = std::fopen(path.c_str(), "rb");
-  if (!file) return "";
-  size_t n = std::fread(magic, 1, sizeof magic, file);
-  std::fclose(file);
-  return std::string(magic, n);
-}
-
 // Bytes after a complete picture are the one damage a host can mend
 // (ilbmtool says how).
-std::string damagedText(const std::string &path) {
+std::string damagedText(const IffFile &file) {
   try {
-    IffExtent extent = measureIff(path);
+    IffExtent extent = measureIff(file);
     if (extent.markedUnfinished && !extent.problem.empty())
       return extent.problem;
     uint64_t extra = extent.hasBytesAfter() ? extent.bytesAfter() : 0;
@@ -42,7 +33,7 @@ std::string damagedText(const std::string &path) {
 
 // What a "FORM" of another type than ILBM holds, or "" for ILBM and types
 // not known here. Every host shows it, so it names none of them.
-std::string otherFormText(const std::string &path) {
+std::string otherFormText(const IffFile &file) {
   struct Kind {
     const char *type;
     const char *what;
@@ -59,7 +50,7 @@ std::string otherFormText(const std::string &path) {
       {"ANIM", "an ANIM animation"},
   };
   const std::string kIlbmOnly = "; only ILBM pictures are read";
-  std::string type = pictureType(path);
+  std::string type = pictureType(file);
   for (const Kind &kind : kKinds)
     if (type == kind.type) return std::string(kind.what) + kIlbmOnly;
   // Any other type made of printable characters is some other IFF file (a
@@ -72,26 +63,26 @@ std::string otherFormText(const std::string &path) {
   return "";
 }
 
-std::string notIlbmText(const std::string &path) {
-  std::string magic = fileMagic(path);
+std::string notIlbmText(const IffFile &file) {
+  std::string magic = fileMagic(file);
   if (magic == "LIST") return "LIST files are not supported";
   if (magic == "\x89PNG") return "not an ILBM picture (it is a PNG file)";
   if (magic.size() >= 2 && magic[0] == 'P' && magic[1] >= '1' &&
       magic[1] <= '7')
     return "not an ILBM picture (it is a PNM file)";
   if (magic == "FORM" || magic == "CAT ") {
-    std::string other = otherFormText(path);
-    return other.empty() ? damagedText(path) : other;
+    std::string other = otherFormText(file);
+    return other.empty() ? damagedText(file) : other;
   }
   return "not an ILBM picture";
 }
 
 // The kind of a file refused as no ILBM file, by its first bytes.
-ErrorKind notIlbmKind(const std::string &path) {
-  std::string magic = fileMagic(path);
+ErrorKind notIlbmKind(const IffFile &file) {
+  std::string magic = fileMagic(file);
   if (magic == "LIST") return ErrorKind::Unsupported;
   if (magic != "FORM" && magic != "CAT ") return ErrorKind::NotIff;
-  std::string type = pictureType(path);
+  std::string type = pictureType(file);
   bool other = !type.empty() && type != "ILBM";
   return other ? ErrorKind::Unsupported : ErrorKind::Damaged;
 }
@@ -102,10 +93,10 @@ std::string sidesText(int32_t width, int32_t height) {
 
 // fltInfo and fltLoad refuse sides beyond ILBM_READ_MAX_SIDE and pictures
 // beyond ILBM_MAX_IMAGE_SIZE bytes; the BMHD's sides tell which.
-std::string tooLargeToReadText(const std::string &path, int32_t page) {
+std::string tooLargeToReadText(const IffFile &file, int32_t page) {
   std::string sides = sidesText(ILBM_READ_MAX_SIDE, ILBM_READ_MAX_SIDE);
   std::string bytes = std::to_string(ILBM_MAX_IMAGE_SIZE);
-  std::optional<PageHeader> found = readPageHeader(path, page);
+  std::optional<PageHeader> found = readPageHeader(file, page);
   if (!found || !found->hasBmhd)
     return "the picture is too large (at most " + sides + " pixels and " +
            bytes + " bytes)";
@@ -129,20 +120,19 @@ std::string commonText(int32_t status) {
 
 }  // namespace
 
-std::string readStatusText(int32_t status, const std::string &path,
-                           int32_t page) {
+std::string readStatusText(int32_t status, const IffFile &file, int32_t page) {
   switch (status) {
     case STATUS_TOO_LARGE:
-      return tooLargeToReadText(path, page);
+      return tooLargeToReadText(file, page);
     case STATUS_BAD_FORMAT:
-      return notIlbmText(path);
+      return notIlbmText(file);
     case STATUS_UNSUPPORTED:
-      if (fileMagic(path) == "LIST") return "LIST files are not supported";
+      if (fileMagic(file) == "LIST") return "LIST files are not supported";
       return "unsupported picture (16 bitplanes, or a colour map on a picture "
              "of more than 8 bitplanes)";
     case STATUS_READ_FAILED: {
-      std::string magic = fileMagic(path);
-      if (magic != "FORM" && magic != "CAT ") return notIlbmText(path);
+      std::string magic = fileMagic(file);
+      if (magic != "FORM" && magic != "CAT ") return notIlbmText(file);
       return "the file is truncated or cannot be read";
     }
     case STATUS_SEEK_FAILED:
@@ -152,7 +142,7 @@ std::string readStatusText(int32_t status, const std::string &path,
     case STATUS_CORRUPT_RUN:
       return "damaged picture data (a ByteRun1 run reaches past the data)";
     case STATUS_NO_PAGES: {
-      std::string other = otherFormText(path);
+      std::string other = otherFormText(file);
       return other.empty() ? "the CAT file holds no ILBM picture" : other;
     }
     case STATUS_OPEN_FAILED:
@@ -162,7 +152,7 @@ std::string readStatusText(int32_t status, const std::string &path,
   }
 }
 
-ErrorKind readStatusKind(int32_t status, const std::string &path) {
+ErrorKind readStatusKind(int32_t status, const IffFile &file) {
   switch (status) {
     case STATUS_TOO_LARGE:
     case STATUS_NO_MEMORY:
@@ -173,7 +163,7 @@ ErrorKind readStatusKind(int32_t status, const std::string &path) {
     case STATUS_BAD_FORMAT:
     case STATUS_READ_FAILED:
     case STATUS_NO_PAGES:
-      return notIlbmKind(path);
+      return notIlbmKind(file);
     // A read seeks only where the chunks send it: past the end of a
     // damaged file.
     case STATUS_SEEK_FAILED:
@@ -185,8 +175,8 @@ ErrorKind readStatusKind(int32_t status, const std::string &path) {
   }
 }
 
-std::string unsupportedCompressionText(const std::string &path, int32_t page) {
-  return unsupportedCompressionText(readPageHeader(path, page));
+std::string unsupportedCompressionText(const IffFile &file, int32_t page) {
+  return unsupportedCompressionText(readPageHeader(file, page));
 }
 
 std::string unsupportedCompressionText(const std::optional<PageHeader> &found) {

@@ -7,23 +7,23 @@
 #include <string>
 
 #include "hostside/error/host_error.h"
+#include "hostside/iff/iff_file.h"
 #include "hostside/iff/page_header.h"
 
 // What went wrong when page `page` of a file was described or loaded.
-// `path` is peeked at to tell a LIST, PNG or PNM file from a damaged one,
-// and a picture too wide or high from one too large in bytes.
-std::string readStatusText(int32_t status, const std::string &path,
-                           int32_t page);
+// What the walk of `file` found tells a LIST, PNG or PNM file from a
+// damaged one, and a picture too wide or high from one too large in bytes.
+std::string readStatusText(int32_t status, const IffFile &file, int32_t page);
 // What readStatusText's sentence for `status` is about. A file the filter
 // does not take as ILBM (refused as of a bad format, unreadable from its
 // first bytes, or a CAT file of no ILBM page) is told by its first bytes:
 // a LIST, or a "FORM" or "CAT " of another type, is Unsupported; bytes of
 // no IFF file NotIff; an ILBM file Damaged.
-ErrorKind readStatusKind(int32_t status, const std::string &path);
+ErrorKind readStatusKind(int32_t status, const IffFile &file);
 // "compression type N is not supported ..." when the BMHD of page `page`
 // names a coding other than none and ByteRun1 (which the filter would
 // decode as ByteRun1 all the same), else "".
-std::string unsupportedCompressionText(const std::string &path, int32_t page);
+std::string unsupportedCompressionText(const IffFile &file, int32_t page);
 // The same for a header already read (readPageHeader).
 std::string unsupportedCompressionText(const std::optional<PageHeader> &found);
 // What went wrong when a picture was saved or a page deleted; `multiPage`

@@ -8,7 +8,8 @@
 
 #include "hostside/error/host_error.h"
 
-BoundedFile::BoundedFile(const std::string &path) : file_(path, O_RDONLY) {
+BoundedFile::BoundedFile(const std::string &path, int flags)
+    : file_(path, flags) {
   struct stat info;
   if (file_.fd() < 0 || fstat(file_.fd(), &info) != 0)
     throw HostError(std::string("cannot open: ") + strerror(errno));
@@ -29,13 +30,4 @@ void BoundedFile::read(uint64_t offset, uint8_t *out, size_t count) const {
       throw HostError("cannot read: the file changed while it was read");
     done += static_cast<size_t>(n);
   }
-}
-
-uint32_t bigEndian32(const uint8_t *p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 |
-         uint32_t{p[3]};
-}
-
-uint16_t bigEndian16(const uint8_t *p) {
-  return static_cast<uint16_t>(p[0] << 8 | p[1]);
 }

@@ -12,8 +12,11 @@
 
 class BoundedFile {
  public:
-  // Throws HostError when the file cannot be opened.
-  explicit BoundedFile(const std::string &path);
+  // Throws HostError when the file cannot be opened (with `flags`, read-only
+  // unless the caller also writes through fd()).
+  explicit BoundedFile(const std::string &path, int flags = O_RDONLY);
+
+  int fd() const { return file_.fd(); }
 
   bool regular() const { return regular_; }
   uint64_t size() const { return size_; }
@@ -27,8 +30,5 @@ class BoundedFile {
   bool regular_ = false;
   uint64_t size_ = 0;
 };
-
-uint32_t bigEndian32(const uint8_t *p);
-uint16_t bigEndian16(const uint8_t *p);
 
 #endif

@@ -1,12 +1,14 @@
 // Where the IFF structure of a "FORM" or "CAT " file ends, read by the tool
-// itself, independently of the filter: read-only and bounds-checked, with no
-// length from the file trusted.
+// itself, independently of the filter, from the one walk of the file
+// (iff_file.h): no length from the file trusted.
 #ifndef HOSTSIDE_IFF_EXTENT_H
 #define HOSTSIDE_IFF_EXTENT_H
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "hostside/iff/iff_reader.h"
 
 struct IffExtent {
   // Empty when the file starts with a whole "FORM" or "CAT " chunk whose
@@ -26,17 +28,21 @@ struct IffExtent {
   uint64_t bytesAfter() const { return fileBytes - pictureBytes; }
 };
 
-// Throws HostError when the file cannot be opened or read.
-IffExtent measureIff(const std::string &path);
+// What the walk of the outer chunk's contents found that its extent needs:
+// the first chunk that is none (its id not four printable characters),
+// and where the walk stopped.
+struct OuterTiling {
+  std::optional<IffChunk> notAChunk;
+  WalkEnd stop;
+  // Called for every chunk the walk meets, the one it stops at too.
+  void see(const IffChunk &chunk);
+};
 
-// A whole "FORM" or "CAT " file followed by bytes (padding a transfer
-// added), which every host cuts before the filter reads the file: its
-// extent. Nothing for any other file, whose faults the filter reports.
-std::optional<IffExtent> paddedExtent(const std::string &path);
-
-// The type of a "FORM" file ("ILBM", "PBM ", ...), or of the first "FORM"
-// inside a "CAT " file; "" when there is none or the file cannot be read.
-std::string pictureType(const std::string &path);
+// The extent of a file of `fileBytes` (`regular` or not) whose first bytes
+// are `head` (`headBytes` of them, at most kGroupHeaderBytes), its outer
+// chunk's contents walked as `tiling` says.
+IffExtent extentOf(uint64_t fileBytes, bool regular, const uint8_t *head,
+                   uint64_t headBytes, const OuterTiling &tiling);
 
 // "1 byte", "12 bytes".
 std::string byteCount(uint64_t count);

@@ -12,10 +12,23 @@
 
 #include "format/bitmap_header.h"
 #include "format/display_mode.h"
+#include "hostside/iff/bounded_file.h"
+#include "hostside/iff/iff_reader.h"
 
 struct ChunkEntry {
   std::string id;
   uint32_t size = 0;  // as recorded, without header and pad byte
+  uint64_t at = 0;    // its header in the file
+};
+
+// A chunk that reaches past the end of its FORM or of the file (or the
+// FORM itself, past the end of the file): the walk stops at it, and a
+// reader says so when a chunk it needs is missing.
+struct CutChunk {
+  std::string id;
+  uint32_t size = 0;   // as recorded
+  uint64_t there = 0;  // the bytes of its data before the end
+  uint64_t at = 0;     // its header
 };
 
 struct PageHeader {
@@ -32,19 +45,27 @@ struct PageHeader {
   uint16_t pageHeight = 0;
   std::optional<uint32_t> camg;
   int32_t colourRanges = 0;        // CRNG chunks
-  std::vector<ChunkEntry> chunks;  // every chunk inside the page's FORM
+  std::vector<ChunkEntry> chunks;  // every whole chunk inside the FORM
+  std::optional<CutChunk> cut;     // the chunk the walk stopped at
   // The bytes of the file from the page's first chunk (after its FORM's
   // type) to the end of the file: all the filter can read for the page.
   uint64_t bytesFromChunks = 0;
 };
 
-// Those bytes into `header`'s BMHD fields, hasBmhd set.
-void takeBmhd(const uint8_t *data, PageHeader &header);
+// `chunk` as the chunk a walk stopped at.
+CutChunk cutChunkOf(const IffChunk &chunk);
 
-// The header of page `page` (1-based; beyond the last is the last, as for
-// the filter) of the ILBM file at `path`, or nothing when the file holds no
-// such page. Stops at a chunk that reaches past its FORM.
-std::optional<PageHeader> readPageHeader(const std::string &path, int32_t page);
+// One whole chunk of a FORM into `header`: listed, and read when it is a
+// header chunk (the first BMHD and CAMG; CRNG counted).
+void takeChunk(const BoundedFile &file, const IffChunk &chunk,
+               PageHeader &header);
+
+// The chunks of the FORM whose chunks run from `begin` to `end` (the end
+// of the FORM, never past the file's): every whole one listed, the first
+// BMHD and CAMG read, CRNG counted; the walk stops at a chunk that reaches
+// past `end`.
+PageHeader readFormChunks(const BoundedFile &file, uint64_t begin,
+                          uint64_t end);
 
 // A page of a "CAT " file, where it lies in the file and its header.
 struct PageInCat {
@@ -52,11 +73,6 @@ struct PageInCat {
   uint64_t followers = 0;  // where the next page starts, or the file ends
   PageHeader header;
 };
-
-// Every ILBM page of the "CAT " file at `path`, in one walk, as
-// readPageHeader finds them one at a time; none when the file is no CAT or
-// cannot be read.
-std::vector<PageInCat> readCatPages(const std::string &path);
 
 // "HAM6", "HAM8", "EHB", "24-bit", "deep" (3 x N planes beyond 24) or
 // "plain".

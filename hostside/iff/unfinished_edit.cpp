@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "hostside/error/host_error.h"
-#include "hostside/iff/bounded_file.h"
+#include "hostside/iff/iff_file.h"
 
 bool markedUnfinished(const uint8_t header[12]) {
   return std::memcmp(header, "CAT ", 4) == 0 &&
@@ -15,15 +15,8 @@ std::string unfinishedEditText() {
          "(its pages may be half moved or out of order)";
 }
 
-void refuseUnfinishedEdit(const std::string &path) {
-  uint8_t header[12];
-  try {
-    BoundedFile file(path);
-    if (file.size() < sizeof header) return;
-    file.read(0, header, sizeof header);
-  } catch (const HostError &) {
-    return;
-  }
-  if (markedUnfinished(header))
+void refuseUnfinishedEdit(const IffFile &file) {
+  const IffWalk &walk = file.walk();
+  if (walk.headBytes == sizeof walk.head && markedUnfinished(walk.head))
     throw HostError(unfinishedEditText(), ErrorKind::Damaged);
 }

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+class IffFile;
+
 constexpr uint8_t kUnfinishedSize[4] = {0xff, 0xff, 0xff, 0xff};
 constexpr uint8_t kUnfinishedType[4] = {'E', 'D', 'I', 'T'};
 // The type this system writes, which repair puts back.
@@ -28,8 +30,8 @@ bool markedUnfinished(const uint8_t header[12]);
 // Why a marked file cannot be read.
 std::string unfinishedEditText();
 
-// Throws HostError with that text when the file at `path` is marked; a file
-// that cannot be read is left to the reader's own error.
-void refuseUnfinishedEdit(const std::string &path);
+// Throws HostError with that text when the file is marked; a file that
+// cannot be read is left to the reader's own error.
+void refuseUnfinishedEdit(const IffFile &file);
 
 #endif

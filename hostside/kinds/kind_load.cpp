@@ -15,6 +15,8 @@
 #include "hostside/iff/bounded_file.h"
 #include "hostside/iff/chunk_stream.h"
 #include "hostside/iff/iff_extent.h"
+#include "hostside/iff/iff_file.h"
+#include "hostside/iff/iff_reader.h"
 #include "hostside/iff/page_header.h"
 #include "hostside/kinds/ham_row.h"
 #include "hostside/kinds/vertical_rle.h"
@@ -316,26 +318,19 @@ size_t fillVerticalPlanes(const BoundedFile &file, const KindPicture &p,
                           uint8_t *all, size_t planeBytes) {
   size_t rowBytes = planeRowBytes(p.header.width);
   size_t planes = storedRowBytes(p) / rowBytes;
-  uint64_t at = p.bodyAt, end = p.bodyAt + p.bodyBytes;
   size_t done = 0;
   std::vector<uint8_t> data;
-  while (done < planes && end - at >= 8) {
-    uint8_t head[8];
-    file.read(at, head, sizeof head);
-    uint32_t size = bigEndian32(head + 4);
-    if (size > end - at - 8) break;
-    if (std::memcmp(head, "VDAT", 4) == 0) {
-      data.resize(size);
-      file.read(at + 8, data.data(), size);
-      uint8_t *plane = all ? all + done * planeBytes : nullptr;
-      if (!decodeVerticalPlane(data.data(), size, plane, rowBytes,
-                               size_t(p.header.height)))
-        break;
-      ++done;
-    }
-    at += 8 + uint64_t{size} + (size & 1);
-    if (at > end) break;
-  }
+  auto plane = [&](const IffChunk &chunk) {
+    if (!chunk.is("VDAT")) return true;
+    data.resize(chunk.size);
+    file.read(chunk.dataAt(), data.data(), chunk.size);
+    uint8_t *out = all ? all + done * planeBytes : nullptr;
+    if (!decodeVerticalPlane(data.data(), chunk.size, out, rowBytes,
+                             size_t(p.header.height)))
+      return false;
+    return ++done < planes;
+  };
+  if (planes > 0) walkChunks(file, p.bodyAt, p.bodyAt + p.bodyBytes, plane);
   return done;
 }
 
@@ -400,10 +395,10 @@ void checkKindLoadable(const KindPicture &picture) {
   checkSizes(picture);
 }
 
-void loadKind(const std::string &path, const KindPicture &p, RowSink &sink,
+void loadKind(const IffFile &iff, const KindPicture &p, RowSink &sink,
               bool opaque) {
   checkKindLoadable(p);
-  BoundedFile file(path);
+  const BoundedFile &file = iff.file();
   PictureHeader header = headerOf(p, hasMaskPlane(p) && !opaque, opaque);
   RowMaker maker(p, header);
   ChunkStream stream(file, p.bodyAt, p.bodyBytes);

@@ -30,14 +30,14 @@ PageExtras kindExtrasOf(const KindPicture &picture);
 // the rest. Hosts call it before they tell anyone the size.
 void checkKindLoadable(const KindPicture &picture);
 
-// Decodes the picture of the file at `path` into `sink` (sink.begin() comes
-// with the first row; the caller calls finish()). Palette pictures become
-// Indexed rows (Gray without a CMAP), HAM and true colour (3 x N planes, N
-// up to 8) Rgb8 rows; a mask plane makes Rgba8 rows, its
-// clear bits transparent, unless `opaque`, which also drops a transparent
-// colour. Throws HostError, checkKindLoadable's first, then "damaged or
-// truncated picture data (N of H rows decoded)".
-void loadKind(const std::string &path, const KindPicture &picture,
-              RowSink &sink, bool opaque);
+// Decodes the picture of `file` (whose walk scanKind took it from) into
+// `sink` (sink.begin() comes with the first row; the caller calls finish()).
+// Palette pictures become Indexed rows (Gray without a CMAP), HAM and true
+// colour (3 x N planes, N up to 8) Rgb8 rows; a mask plane makes Rgba8 rows,
+// its clear bits transparent, unless `opaque`, which also drops a
+// transparent colour. Throws HostError, checkKindLoadable's first, then
+// "damaged or truncated picture data (N of H rows decoded)".
+void loadKind(const IffFile &file, const KindPicture &picture, RowSink &sink,
+              bool opaque);
 
 #endif

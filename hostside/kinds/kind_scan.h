@@ -10,19 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "hostside/iff/iff_file.h"
 #include "hostside/iff/page_header.h"
 #include "hostside/pixels/picture.h"
 
 enum class IffKind { Pbm, Acbm, Anim, MaskPlane, VerticalRle };
-
-// A chunk that reaches past the end of its FORM or of the file (or the
-// FORM itself, past the end of the file): the scan stops at it, and the
-// reader says so when a chunk it needs is missing.
-struct CutChunk {
-  std::string id;
-  uint32_t size = 0;   // as recorded
-  uint64_t there = 0;  // the bytes of its data before the end
-};
 
 struct KindPicture {
   IffKind kind = IffKind::Pbm;
@@ -41,10 +33,10 @@ struct KindPicture {
   std::optional<CutChunk> cut;
 };
 
-// The picture of the file at `path` when it is one of these kinds; nothing
-// for every other file, the filter's to read or refuse. The header chunks
-// are read, not checked: decodeKind checks them.
-std::optional<KindPicture> scanKind(const std::string &path);
+// The picture of the file when it is one of these kinds; nothing for every
+// other file, the filter's to read or refuse. The header chunks are read,
+// not checked: decodeKind checks them.
+std::optional<KindPicture> scanKind(const IffFile &file);
 
 // "PBM", "ACBM", "ANIM", "ILBM" (with a mask plane or vertical coding, which
 // kindDetails names).

@@ -19,13 +19,13 @@ bool readerDecodes(const KindPicture &picture) {
 
 }  // namespace
 
-std::optional<KindPicture> hostReaderPicture(const std::string &path) {
-  std::optional<KindPicture> picture = scanKind(path);
+std::optional<KindPicture> hostReaderPicture(const IffFile &file) {
+  std::optional<KindPicture> picture = scanKind(file);
   if (!picture) return std::nullopt;
   PageInfo info;
   int32_t status;
   try {
-    status = askFilter(path, 1, &info);
+    status = askFilter(file, 1, &info);
   } catch (const HostError &) {
     return std::nullopt;  // the filter's path says why it cannot be opened
   }
@@ -41,9 +41,9 @@ DescribedPage describedKind(const KindPicture &picture) {
   return {kindPageInfo(picture), picture.header};
 }
 
-int32_t pageCountOf(const std::string &path) {
-  if (hostReaderPicture(path)) return 1;
-  return describePage(path, 1).pageCount;
+int32_t pageCountOf(const IffFile &file) {
+  if (hostReaderPicture(file)) return 1;
+  return describePage(file, 1).pageCount;
 }
 
 bool hasPerLinePalettes(const PageHeader &header) {
@@ -52,9 +52,8 @@ bool hasPerLinePalettes(const PageHeader &header) {
   return false;
 }
 
-std::vector<std::string> filterPageNotes(const std::string &path,
-                                         int32_t page) {
-  std::optional<PageHeader> header = readPageHeader(path, page);
+std::vector<std::string> filterPageNotes(const IffFile &file, int32_t page) {
+  std::optional<PageHeader> header = readPageHeader(file, page);
   if (header && hasPerLinePalettes(*header)) return {perLinePaletteNote()};
   return {};
 }

@@ -12,26 +12,27 @@
 #include <string>
 #include <vector>
 
+#include "hostside/iff/iff_file.h"
 #include "hostside/iff/page_header.h"
 #include "hostside/kinds/kind_scan.h"
 #include "hostside/pages/page_listing.h"
 
 // The picture the hosts' reader decodes, or nothing when the filter's
 // answer for the file stands.
-std::optional<KindPicture> hostReaderPicture(const std::string &path);
+std::optional<KindPicture> hostReaderPicture(const IffFile &file);
 
 // The picture as `info` and the page listing describe a page: the BMHD's
 // fields in the header (no chunk list).
 DescribedPage describedKind(const KindPicture &picture);
 
 // The file's page count: 1 for the reader's pictures, else the filter's.
-int32_t pageCountOf(const std::string &path);
+int32_t pageCountOf(const IffFile &file);
 
 // True when the page carries a SHAM or PCHG chunk, whose per-line palettes
 // the filter leaves out.
 bool hasPerLinePalettes(const PageHeader &header);
 // The notes for page `page` of a file the filter reads: the per-line
 // palettes' (kind_scan.h), or none.
-std::vector<std::string> filterPageNotes(const std::string &path, int32_t page);
+std::vector<std::string> filterPageNotes(const IffFile &file, int32_t page);
 
 #endif

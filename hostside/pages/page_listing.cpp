@@ -5,7 +5,6 @@
 #include "hostside/driver/memory_file.h"
 #include "hostside/driver/status_text.h"
 #include "hostside/error/host_error.h"
-#include "hostside/iff/bounded_file.h"
 #include "hostside/kinds/kind_load.h"
 #include "hostside/kinds/kind_scan.h"
 #include "hostside/pages/kind_fallback.h"
@@ -13,7 +12,6 @@
 
 namespace {
 
-constexpr uint64_t kGroupHeader = 12;  // "CAT " size type
 // A page's view holds its first 64 KiB (its header chunks, as a rule), or
 // at most 16 MiB of it when those are not enough; a page that needs more
 // is described from the file itself.
@@ -33,11 +31,13 @@ void putBigEndian32(uint8_t *p, uint32_t value) {
 // page's first chunk and fails at the end of what it is given, so a
 // description it gives here, of one page of one, is the one it gives of
 // that page in the file: every byte it read is the file's.
-bool describeInView(const BoundedFile &file, const PageInCat &page,
-                    uint64_t bytes, MemoryFile &view, PageInfo *info) {
-  std::vector<uint8_t> data(kGroupHeader + bytes);
-  file.read(0, data.data(), kGroupHeader);
-  file.read(page.start, data.data() + kGroupHeader, bytes);
+// The file's own "CAT " header is the one its walk read.
+bool describeInView(const IffFile &file, const PageInCat &page, uint64_t bytes,
+                    MemoryFile &view, PageInfo *info) {
+  std::vector<uint8_t> data(kGroupHeaderBytes + bytes);
+  std::copy(file.walk().head, file.walk().head + kGroupHeaderBytes,
+            data.begin());
+  file.file().read(page.start, data.data() + kGroupHeaderBytes, bytes);
   putBigEndian32(data.data() + 4, static_cast<uint32_t>(data.size() - 8));
   view.truncate(0);
   view.append(data.data(), data.size());
@@ -51,7 +51,7 @@ bool describeInView(const BoundedFile &file, const PageInCat &page,
 
 // The page described through a view of it, or a PageInfo of format 0 when
 // only the file itself can say.
-PageInfo describeCatPage(const BoundedFile &file, const PageInCat &page,
+PageInfo describeCatPage(const IffFile &file, const PageInCat &page,
                          MemoryFile &view) {
   uint64_t extent = page.followers - page.start;
   PageInfo info;
@@ -79,49 +79,48 @@ std::vector<DescribedPage> withNotes(std::vector<DescribedPage> pages) {
   return pages;
 }
 
-std::vector<DescribedPage> filterPages(const std::string &path);
+std::vector<DescribedPage> filterPages(const IffFile &file);
 
 }  // namespace
 
-DescribedPage describeOnePage(const std::string &path, int32_t page) {
-  if (std::optional<KindPicture> kind = hostReaderPicture(path)) {
+DescribedPage describeOnePage(const IffFile &file, int32_t page) {
+  if (std::optional<KindPicture> kind = hostReaderPicture(file)) {
     checkKindLoadable(*kind);
     return describedKind(*kind);
   }
-  return withNotes({{describePage(path, page), readPageHeader(path, page)}})[0];
+  return withNotes({{describePage(file, page), readPageHeader(file, page)}})[0];
 }
 
-std::vector<DescribedPage> describeAllPages(const std::string &path) {
-  if (std::optional<KindPicture> kind = hostReaderPicture(path)) {
+std::vector<DescribedPage> describeAllPages(const IffFile &file) {
+  if (std::optional<KindPicture> kind = hostReaderPicture(file)) {
     checkKindLoadable(*kind);
     return {describedKind(*kind)};
   }
-  return withNotes(filterPages(path));
+  return withNotes(filterPages(file));
 }
 
 namespace {
 
-std::vector<DescribedPage> filterPages(const std::string &path) {
-  PageInfo first = describePage(path, 1);
+std::vector<DescribedPage> filterPages(const IffFile &file) {
+  PageInfo first = describePage(file, 1);
   std::vector<PageInCat> cat;
   if (first.formatCode == FMT_ILBM_PACKED_CAT && first.pageCount > 1)
-    cat = readCatPages(path);
+    cat = readCatPages(file);
   std::vector<DescribedPage> pages;
   if (cat.size() != static_cast<size_t>(first.pageCount)) {
     // A lone picture, or pages the two walks do not agree on: one by one.
-    pages.push_back({first, readPageHeader(path, 1)});
+    pages.push_back({first, readPageHeader(file, 1)});
     for (int32_t p = 2; p <= first.pageCount; ++p)
-      pages.push_back(describeOnePage(path, p));
+      pages.push_back(describeOnePage(file, p));
     return pages;
   }
-  BoundedFile file(path);
   MemoryFile view;
   pages.push_back({first, cat[0].header});
   for (int32_t p = 2; p <= first.pageCount; ++p) {
     const PageInCat &page = cat[static_cast<size_t>(p - 1)];
     PageInfo info = describeCatPage(file, page, view);
     if (info.formatCode == 0) {
-      pages.push_back(describeOnePage(path, p));
+      pages.push_back(describeOnePage(file, p));
       continue;
     }
     info.pageNumber = p;

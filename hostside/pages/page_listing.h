@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hostside/driver/page_info.h"
+#include "hostside/iff/iff_file.h"
 #include "hostside/iff/page_header.h"
 
 struct DescribedPage {
@@ -15,9 +16,8 @@ struct DescribedPage {
   std::optional<PageHeader> header;
 };
 
-// Page `page` of the file at `path`, as describePage and readPageHeader
-// give it.
-DescribedPage describeOnePage(const std::string &path, int32_t page);
+// Page `page` of `file`, as describePage and readPageHeader give it.
+DescribedPage describeOnePage(const IffFile &file, int32_t page);
 
 // Every page, the same as describeOnePage of each in turn (the same
 // descriptions, the same HostError for the first page the filter refuses),
@@ -27,6 +27,6 @@ DescribedPage describeOnePage(const std::string &path, int32_t page);
 // each later page in a file in memory that holds that page alone. Where
 // that is not the same question (a page the filter would describe from
 // chunks beyond its own), the file itself is asked.
-std::vector<DescribedPage> describeAllPages(const std::string &path);
+std::vector<DescribedPage> describeAllPages(const IffFile &file);
 
 #endif

@@ -81,7 +81,8 @@ void failIn(Where where, const Fault &fault, const TempDir &dir) {
     writeFileBytes(path, ilbmForm(pictureFields(kWidth, kHeight, 1, 0), {},
                                   Bytes(2 * kHeight)));
     RefusingSink sink(fault);
-    loadPage(path, describePage(path, 1), sink);
+    IffFile file(path);
+    loadPage(file, describePage(file, 1), sink);
     return;
   }
   EncodePlan plan;

@@ -57,7 +57,8 @@ Shown byKindReader(const Bytes &file, bool opaque = false) {
   std::string path = dir.file("picture.lbm");
   writeFileBytes(path, file);
   Shown shown;
-  std::optional<KindPicture> picture = scanKind(path);
+  IffFile iff(path);
+  std::optional<KindPicture> picture = scanKind(iff);
   if (!picture) {
     shown.refusal = "(not a picture of the reader's kinds)";
     return shown;
@@ -65,7 +66,7 @@ Shown byKindReader(const Bytes &file, bool opaque = false) {
   shown.notes = kindNotes(*picture);
   RgbaCollector sink;
   try {
-    loadKind(path, *picture, sink, opaque);
+    loadKind(iff, *picture, sink, opaque);
   } catch (const HostError &e) {
     shown.refusal = e.what();
   }
@@ -360,7 +361,7 @@ TEST(KindPages, APictureOfTheReadersIsOnePage) {
   TempDir dir;
   std::string path = dir.file("picture.lbm");
   writeFileBytes(path, acbm());
-  EXPECT_EQ(pageCountOf(path), 1);
+  EXPECT_EQ(pageCountOf(IffFile(path)), 1);
 }
 
 // A frame shows as the filter shows the same planes in a FORM ILBM, for
@@ -387,7 +388,8 @@ std::ostream &operator<<(std::ostream &out, const Mode &m) {
 Bytes byFilter(const std::string &path) {
   RgbaCollector sink;
   try {
-    loadPage(path, describePage(path, 1), sink, pageExtrasOf(path, 1, false));
+    IffFile file(path);
+    loadPage(file, describePage(file, 1), sink, pageExtrasOf(file, 1, false));
   } catch (const HostError &e) {
     ADD_FAILURE() << "the filter refused: " << e.what();
   }

@@ -35,9 +35,10 @@ std::string listed(const std::vector<DescribedPage> &pages) {
 std::string oneByOne(const std::string &path) {
   try {
     std::vector<DescribedPage> pages;
-    int32_t count = describePage(path, 1).pageCount;
+    IffFile file(path);
+    int32_t count = describePage(file, 1).pageCount;
     for (int32_t p = 1; p <= count; ++p)
-      pages.push_back(describeOnePage(path, p));
+      pages.push_back(describeOnePage(file, p));
     return listed(pages);
   } catch (const HostError &e) {
     return std::string("ERROR ") + e.what();
@@ -46,7 +47,7 @@ std::string oneByOne(const std::string &path) {
 
 std::string inOneWalk(const std::string &path) {
   try {
-    return listed(describeAllPages(path));
+    return listed(describeAllPages(IffFile(path)));
   } catch (const HostError &e) {
     return std::string("ERROR ") + e.what();
   }

@@ -36,16 +36,16 @@ void decodeInto(const std::function<void(RowSink &)> &load, OutputSink &sink,
 // Decodes one page into `file` (replaceableTarget() of the output): to
 // standard output as it comes, or into a temporary file renamed over `file`
 // once complete. `kind`: a picture the hosts' own reader decodes.
-void decodePageTo(const std::string &path, const PageInfo &page,
+void decodePageTo(const IffFile &input, const PageInfo &page,
                   const std::optional<KindPicture> &kind,
                   const std::string &file, OutputFormat format,
                   const DecodeOptions &options, const PngOptions &png) {
   auto load = [&](RowSink &sink) {
     if (kind)
-      loadKind(path, *kind, sink, options.opaque);
+      loadKind(input, *kind, sink, options.opaque);
     else
-      loadPage(path, page, sink,
-               pageExtrasOf(path, page.pageNumber, options.opaque));
+      loadPage(input, page, sink,
+               pageExtrasOf(input, page.pageNumber, options.opaque));
     sink.finish();
   };
   if (file == "-") {
@@ -94,9 +94,10 @@ std::string decodeFile(const std::string &input, const std::string &output,
                        OutputFormat format, const DecodeOptions &options,
                        const PngOptions &png) {
   if (!options.allPages) checkNotInput(input, output);
-  IlbmInput file(input);
-  std::optional<KindPicture> kind = hostReaderPicture(file.path());
-  PageInfo first = kind ? kindPageInfo(*kind) : describePage(file.path(), 1);
+  IlbmInput in(input);
+  const IffFile &file = in.file();
+  std::optional<KindPicture> kind = hostReaderPicture(file);
+  PageInfo first = kind ? kindPageInfo(*kind) : describePage(file, 1);
   std::vector<int32_t> pages = chosenPages(options, first.pageCount);
   std::vector<std::string> targets, files;
   for (int32_t p : pages) {
@@ -108,11 +109,11 @@ std::string decodeFile(const std::string &input, const std::string &output,
   }
   std::string written;
   for (size_t i = 0; i < pages.size(); ++i) {
-    PageInfo page = pages[i] == 1 ? first : describePage(file.path(), pages[i]);
+    PageInfo page = pages[i] == 1 ? first : describePage(file, pages[i]);
     for (const std::string &note :
-         kind ? first.notes : filterPageNotes(file.path(), pages[i]))
+         kind ? first.notes : filterPageNotes(file, pages[i]))
       report(input, note);
-    decodePageTo(file.path(), page, kind, files[i], format, options, png);
+    decodePageTo(file, page, kind, files[i], format, options, png);
     written += (written.empty() ? "" : ", ") + targets[i];
   }
   return written + firstPageNote(input, options, first.pageCount);

@@ -3,6 +3,7 @@
 #include "hostside/driver/save_picture.h"
 #include "hostside/driver/status_text.h"
 #include "hostside/error/host_error.h"
+#include "hostside/iff/iff_file.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
@@ -24,10 +25,13 @@ void deletePage(const DeleteOptions &options) {
       options.inPlace ? EditedFile::Open::ToWrite : EditedFile::Open::ToCopy,
       options.noWait);
   PageInfo info;
-  try {
-    info = describePage(edited.path(), 1);
-  } catch (const HostError &e) {
-    throw HostError(withRepairHint(edited.path(), e.what()));
+  {
+    IffFile file(edited.path());  // closed before the edit
+    try {
+      info = describePage(file, 1);
+    } catch (const HostError &e) {
+      throw HostError(withRepairHint(file, e.what()));
+    }
   }
   if (info.formatCode != FMT_ILBM_PACKED_CAT)
     throw HostError(

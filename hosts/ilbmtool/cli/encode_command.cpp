@@ -1,15 +1,12 @@
 // ilbmtool encode: PNG or PNM pictures to ILBM, as single pictures or as
 // pages of a multi-page (CAT) file.
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstring>
 
 #include "hostside/driver/page_info.h"
 #include "hostside/driver/save_picture.h"
 #include "hostside/driver/status_text.h"
 #include "hostside/error/host_error.h"
-#include "hostside/iff/descriptor.h"
+#include "hostside/iff/iff_file.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
@@ -47,7 +44,7 @@ void checkReadsBack(const std::string &path, const EncodePlan &plan,
                     int32_t page, int32_t pageCount) {
   PageInfo info;
   try {
-    info = describeEditedPage(path, page);
+    info = describeEditedPage(IffFile(path), page);
   } catch (const HostError &e) {
     throw HostError(std::string("the written file does not read back: ") +
                     e.what());
@@ -89,14 +86,11 @@ std::string multiPageText(const std::string &name) {
     return "";
   try {
     InputFile file(name);
-    char id[4] = {};
-    Descriptor read(file.path(), O_RDONLY);
-    if (pread(read.fd(), id, sizeof id, 0) != 4 ||
-        std::memcmp(id, "CAT ", 4) != 0)
-      return "";
+    IffFile walked(file.path());
+    if (fileMagic(walked) != "CAT ") return "";
     const std::string kind = "a multi-page (CAT) file";
     try {
-      int32_t pages = describePage(file.path(), 1).pageCount;
+      int32_t pages = describePage(walked, 1).pageCount;
       return kind + " of " + std::to_string(pages) +
              (pages == 1 ? " page" : " pages");
     } catch (const HostError &) {
@@ -139,13 +133,13 @@ std::string writeSinglePicture(const std::string &output, EncodePlan &plan,
 int32_t existingPageCount(const EditedFile &file) {
   if (!file.exists() || fileLength(file.path()) <= 0) return 0;
   PageInfo info;
+  IffFile walked(file.path());
   try {
-    info = describePage(file.path(), 1);
+    info = describePage(walked, 1);
   } catch (const HostError &e) {
     throw HostError::about(
-        file.name(), withRepairHint(file.path(), std::string("cannot add a "
-                                                             "page: ") +
-                                                     e.what()));
+        file.name(),
+        withRepairHint(walked, std::string("cannot add a page: ") + e.what()));
   }
   if (info.formatCode != FMT_ILBM_PACKED_CAT)
     throw HostError::about(file.name(),

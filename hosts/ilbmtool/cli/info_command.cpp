@@ -91,9 +91,9 @@ std::string jsonError(const std::string &file, const std::string &message) {
 // The pages of one file, described.
 std::vector<DescribedPage> describeFile(const std::string &name, int32_t page) {
   IlbmInput input(name);
-  if (page == 0) return describeAllPages(input.path());
-  checkPageExists(page, pageCountOf(input.path()));
-  return {describeOnePage(input.path(), page)};
+  if (page == 0) return describeAllPages(input.file());
+  checkPageExists(page, pageCountOf(input.file()));
+  return {describeOnePage(input.file(), page)};
 }
 
 }  // namespace

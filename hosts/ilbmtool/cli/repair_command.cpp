@@ -6,6 +6,7 @@
 
 #include "hostside/error/host_error.h"
 #include "hostside/iff/iff_extent.h"
+#include "hostside/iff/iff_file.h"
 #include "hostside/iff/unfinished_edit.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
@@ -54,7 +55,8 @@ std::string repairFile(const std::string &name, const RepairOptions &options) {
   else
     edited = std::make_unique<EditedFile>(
         replaceableTarget(name), EditedFile::Open::ToWrite, options.noWait);
-  IffExtent extent = measureIff(edited ? edited->path() : read->path());
+  IffExtent extent =
+      measureIff(IffFile(edited ? edited->path() : read->path()));
   if (extent.markedUnfinished)
     return unmark(name, extent, options, edited.get());
   if (!extent.problem.empty())

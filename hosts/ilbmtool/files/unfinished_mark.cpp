@@ -11,33 +11,22 @@
 
 #include "hostside/error/host_error.h"
 #include "hostside/iff/bounded_file.h"
+#include "hostside/iff/iff_file.h"
 #include "hostside/iff/unfinished_edit.h"
 
 namespace {
 
-constexpr uint64_t kHeader = 12;  // "CAT ", size, type
 constexpr size_t kDigestPiece = 1 << 20;
 
 std::string systemMessage() { return strerror(errno); }
 
-// Where page `page` (1-based) starts, walking the chunks from offset 12 to
-// the end of the file as the filter's page walk does; the file's length
-// when there are fewer pages, or when a chunk reaches past the end.
-uint64_t pageStart(const BoundedFile &file, int32_t page) {
-  uint64_t at = kHeader;
-  int32_t seen = 0;
-  while (file.size() - at >= kHeader) {
-    uint8_t head[kHeader];
-    file.read(at, head, sizeof head);
-    if (std::memcmp(head, "FORM", 4) == 0 &&
-        std::memcmp(head + 8, "ILBM", 4) == 0 && ++seen == page)
-      return at;
-    uint32_t size = bigEndian32(head + 4);
-    uint64_t next = at + 8 + uint64_t{size} + (size & 1);
-    if (next > file.size()) return at;  // the filter refuses such a file
-    at = next;
-  }
-  return file.size();
+// Where page `page` (1-based) starts, as the walk of the file found its
+// pages; where the walk stopped when there are fewer pages (the end, or a
+// chunk that reaches past it, which the filter refuses).
+uint64_t pageStart(const IffWalk &walk, int32_t page) {
+  if (static_cast<size_t>(page) <= walk.pages.size())
+    return walk.pages[static_cast<size_t>(page) - 1].start;
+  return walk.contentsStop;
 }
 
 // 64 bits mixed from every byte from `from` to the end of the file, eight
@@ -84,15 +73,18 @@ UnfinishedMark markUnfinished(int fd, const std::string &path,
   mark.fd = fd;
   mark.path = path;
   mark.shown = shown;
-  BoundedFile file(path);
-  if (!file.regular() || file.size() < kHeader) return mark;
-  file.read(0, mark.header, kHeader);
+  IffFile iff(path);
+  const BoundedFile &file = iff.file();
+  const IffWalk &walk = iff.walk();
+  iff.checkWalked();
+  if (!walk.regular || walk.headBytes < kGroupHeaderBytes) return mark;
+  std::memcpy(mark.header, walk.head, kGroupHeaderBytes);
   if (std::memcmp(mark.header, "CAT ", 4) != 0) return mark;
   // A file still marked by an edit that had finished gets the type this
   // system writes when this edit ends.
   if (markedUnfinished(mark.header)) std::memcpy(mark.header + 8, kCatType, 4);
   mark.length = file.size();
-  mark.from = firstPage >= 1 ? pageStart(file, firstPage) : file.size();
+  mark.from = firstPage >= 1 ? pageStart(walk, firstPage) : file.size();
   mark.digest = digestFrom(file, mark.from);
   uint8_t marked[8];
   std::memcpy(marked, kUnfinishedSize, 4);
@@ -115,9 +107,9 @@ bool putBackIfUnchanged(const UnfinishedMark &mark) {
   if (!mark.placed) return true;
   try {
     BoundedFile file(mark.path);
-    uint8_t header[kHeader];
+    uint8_t header[kGroupHeaderBytes];
     if (file.size() != mark.length) return false;
-    file.read(0, header, kHeader);
+    file.read(0, header, kGroupHeaderBytes);
     if (!markedUnfinished(header) ||
         std::memcmp(header + 4, kUnfinishedSize, 4) != 0 ||
         digestFrom(file, mark.from) != mark.digest)

@@ -11,6 +11,7 @@
 #include "hostside/driver/status_text.h"
 #include "hostside/error/host_error.h"
 #include "hostside/iff/iff_extent.h"
+#include "hostside/iff/iff_file.h"
 #include "ilbmtool/files/file_copy.h"
 #include "ilbmtool/files/input_checks.h"
 #include "ilbmtool/files/stderr_lines.h"
@@ -20,10 +21,9 @@ std::string repairHint(uint64_t count) {
                     : "`ilbmtool repair` removes them";
 }
 
-std::string withRepairHint(const std::string &path,
-                           const std::string &message) {
+std::string withRepairHint(const IffFile &file, const std::string &message) {
   try {
-    IffExtent extent = measureIff(path);
+    IffExtent extent = measureIff(file);
     if (extent.hasBytesAfter())
       return message + "; " + repairHint(extent.bytesAfter());
   } catch (const HostError &) {
@@ -46,11 +46,12 @@ IlbmInput::IlbmInput(const std::string &name) : path_(name) {
     file_ = std::make_unique<InputFile>(name);
     path_ = file_->path();
   }
+  walked_ = std::make_unique<IffFile>(path_);
   trimBytesAfterPicture(name);
 }
 
 void IlbmInput::trimBytesAfterPicture(const std::string &name) {
-  std::optional<IffExtent> extent = paddedExtent(path_);
+  std::optional<IffExtent> extent = paddedExtent(*walked_);
   if (!extent) return;
   if (!copy_) {
     copy_ = std::make_unique<TempFile>();
@@ -61,6 +62,7 @@ void IlbmInput::trimBytesAfterPicture(const std::string &name) {
     throw HostError(std::string("cannot write a temporary file: ") +
                     strerror(errno));
   }
+  walked_ = std::make_unique<IffFile>(path_);  // the copy, walked
   uint64_t extra = extent->bytesAfter();
   report(name, bytesIgnoredText(extra) + "; " + repairHint(extra));
 }

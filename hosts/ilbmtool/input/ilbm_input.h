@@ -12,15 +12,16 @@
 #include <memory>
 #include <string>
 
+#include "hostside/iff/iff_file.h"
 #include "ilbmtool/files/input_checks.h"
 #include "ilbmtool/files/safe_output.h"
 
 // "`ilbmtool repair` removes them" ("it" for one byte).
 std::string repairHint(uint64_t count);
 
-// `message` about the file at `path`, with the repair hint added when bytes
-// follow its picture (the refusal of an edit, which reads no trimmed copy).
-std::string withRepairHint(const std::string &path, const std::string &message);
+// `message` about `file`, with the repair hint added when bytes follow its
+// picture (the refusal of an edit, which reads no trimmed copy).
+std::string withRepairHint(const IffFile &file, const std::string &message);
 
 class IlbmInput {
  public:
@@ -30,6 +31,8 @@ class IlbmInput {
 
   // The name to hand to the filter.
   const std::string &path() const { return path_; }
+  // That file, opened and walked once for the command.
+  const IffFile &file() const { return *walked_; }
 
  private:
   void trimBytesAfterPicture(const std::string &name);
@@ -37,6 +40,7 @@ class IlbmInput {
   std::unique_ptr<InputFile> file_;
   std::unique_ptr<TempFile> copy_;
   std::string path_;
+  std::unique_ptr<IffFile> walked_;
 };
 
 #endif
