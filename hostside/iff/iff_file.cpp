@@ -3,13 +3,9 @@
 // as a page ("CAT "), whose own chunks are walked then.
 #include "hostside/iff/iff_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
-#include "format/chunk_id.h"
 #include "hostside/error/host_error.h"
 
 namespace {
@@ -29,42 +25,58 @@ void notePictureType(const IffChunk &chunk, IffWalk &walk) {
     walk.pictureType = chunk.typeText();
 }
 
-//   0 "FORM" size[4] type[4] chunks...   or   0 "CAT " size[4] type[4] FORMs...
+// The outer group's contents, walked once: a "FORM"'s chunks are its page's
+// (whatever its type), a "CAT "'s are pages and other chunks. The chunk the
+// walk stops at, past the group's end, is a FORM's cut chunk, or a CAT's
+// last page as far as it goes.
+//   0 "FORM" size[4] type[4] chunks...   0 "CAT " size[4] type[4] FORMs...
+OuterTiling walkContents(const BoundedFile &file, const IffChunk &outer,
+                         IffWalk &walk) {
+  bool form = outer.is("FORM");
+  auto take = [&](const IffChunk &chunk) {
+    if (form) {
+      takeChunk(file, chunk, walk.form);
+    } else {
+      notePictureType(chunk, walk);
+      addPage(file, chunk, walk);
+    }
+  };
+  OuterTiling tiling;
+  tiling.stop = walkChunks(file, outer.contentsAt(), outer.shownEnd(),
+                           [&](const IffChunk &chunk) {
+                             tiling.see(chunk);
+                             take(chunk);
+                             return true;
+                           });
+  walk.contentsStop = tiling.stop.at;
+  if (const std::optional<IffChunk> &cut = tiling.stop.cut) {
+    tiling.see(*cut);
+    walk.contentsStop = cut->at;
+    if (form)
+      walk.form.cut = cutChunkOf(*cut);
+    else
+      take(*cut);
+  }
+  return tiling;
+}
+
 void walkFile(const BoundedFile &file, IffWalk &walk) {
   walk.fileBytes = file.size();
   walk.regular = file.regular();
   walk.headBytes = std::min<uint64_t>(file.size(), kGroupHeaderBytes);
   file.read(0, walk.head, static_cast<size_t>(walk.headBytes));
   walk.outer = chunkFromBytes(walk.head, walk.headBytes, 0, file.size());
-  OuterTiling tiling;
   const std::optional<IffChunk> &outer = walk.outer;
-  bool form = outer && outer->is("FORM");
-  if (outer && (form || outer->is("CAT "))) {
-    uint64_t begin = outer->contentsAt(), end = outer->shownEnd();
-    if (form) {
-      walk.pictureType = outer->typeText();
-      walk.form.bytesFromChunks = file.size() - std::min(begin, file.size());
-    }
-    tiling.stop = walkChunks(file, begin, end, [&](const IffChunk &chunk) {
-      tiling.see(chunk);
-      if (form) {
-        takeChunk(file, chunk, walk.form);
-      } else {
-        notePictureType(chunk, walk);
-        addPage(file, chunk, walk);
-      }
-      return true;
-    });
-    walk.contentsStop = tiling.stop.cut ? tiling.stop.cut->at : tiling.stop.at;
-    if (const std::optional<IffChunk> &cut = tiling.stop.cut) {
-      tiling.see(*cut);
-      if (form)
-        walk.form.cut = cutChunkOf(*cut);
-      else
-        notePictureType(*cut, walk), addPage(file, *cut, walk);
-    }
-    if (form && outer->isGroup("FORM", "ILBM"))
+  OuterTiling tiling;
+  if (outer && outer->is("FORM")) {
+    walk.pictureType = outer->typeText();
+    uint64_t begin = outer->contentsAt();
+    walk.form.bytesFromChunks = file.size() - std::min(begin, file.size());
+    tiling = walkContents(file, *outer, walk);
+    if (outer->isGroup("FORM", "ILBM"))
       walk.pages.push_back({0, file.size(), walk.form});
+  } else if (outer && outer->is("CAT ")) {
+    tiling = walkContents(file, *outer, walk);
   }
   walk.extent =
       extentOf(file.size(), file.regular(), walk.head, walk.headBytes, tiling);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "format/bitmap_header.h"
+#include "format/byte_order.h"
 #include "hostside/error/host_error.h"
 
 namespace {
@@ -29,8 +30,13 @@ void takePicture(const BoundedFile &file, const PageHeader &form,
                  KindPicture &p) {
   p.header = form;
   p.header.chunks.clear();  // a picture of these kinds lists none
+  const ChunkEntry *lastCamg = nullptr;
+  int32_t camgs = 0;
   for (const ChunkEntry &chunk : form.chunks) {
-    if (chunk.id == "CMAP" && !p.hasCmap) {
+    if (chunk.id == "CAMG" && chunk.size >= 4) {
+      lastCamg = &chunk;
+      ++camgs;
+    } else if (chunk.id == "CMAP" && !p.hasCmap) {
       takeCmap(file, chunk, p);
     } else if ((chunk.id == "BODY" || chunk.id == "ABIT") && !p.hasBody) {
       p.hasBody = true;
@@ -39,6 +45,13 @@ void takePicture(const BoundedFile &file, const PageHeader &form,
     } else if (chunk.id == "SHAM" || chunk.id == "PCHG") {
       p.perLinePalettes = true;
     }
+  }
+  // The page header keeps the first CAMG; the filter, and so this reader,
+  // goes by the last.
+  if (camgs > 1) {
+    uint8_t word[4];
+    file.read(lastCamg->at + kChunkHeaderBytes, word, sizeof word);
+    p.header.camg = bigEndian32(word);
   }
   if (form.cut) p.cut = form.cut;
 }

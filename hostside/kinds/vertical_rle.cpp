@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "format/byte_order.h"
+
 namespace {
 
 constexpr size_t kCountBytes = 2;  // the count, counted in itself
@@ -44,7 +46,7 @@ struct Words {
   size_t left() const { return size_t(end - at) / 2; }
   bool count(size_t *n) {
     if (left() < 1) return false;
-    *n = size_t{at[0]} << 8 | at[1];
+    *n = bigEndian16(at);
     at += 2;
     return true;
   }
@@ -78,7 +80,7 @@ bool runCommand(int8_t command, Words &words, Column &column) {
 bool decodeVerticalPlane(const uint8_t *data, size_t size, uint8_t *plane,
                          size_t rowBytes, size_t height) {
   if (size < kCountBytes || height == 0) return false;
-  size_t commands = size_t{data[0]} << 8 | data[1];
+  size_t commands = bigEndian16(data);
   if (commands < kCountBytes || commands > size) return false;
   Words words{data + commands, data + size};
   Column column{plane, rowBytes, height};
