@@ -12,6 +12,7 @@
 #include "hostside/driver/page_info.h"
 #include "hostside/driver/status_text.h"
 #include "hostside/error/host_error.h"
+#include "hostside/iff/iff_file.h"
 #include "hostside/pixels/rows_ahead.h"
 
 namespace {

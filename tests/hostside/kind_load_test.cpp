@@ -349,6 +349,14 @@ TEST(KindScan, NotesWhatItLeavesOut) {
   EXPECT_EQ(changing.refusal, "");
   EXPECT_EQ(changing.notes, std::vector<std::string>{perLinePaletteNote()});
 
+  // Of two CAMGs the last is the picture's, as the filter takes it: here a
+  // HAM mode on 3 planes, which the reader refuses.
+  Shown twoModes =
+      byKindReader(withChunks(maskedIlbm(), {camg(0), camg(kCamgHam)}));
+  EXPECT_EQ(twoModes.refusal,
+            "cannot convert a HAM picture of 3 bitplanes of this kind: only "
+            "HAM6 and HAM8 are understood");
+
   // An ANIM led by a sound is no animation of pictures.
   Shown sound =
       byKindReader(animOf(group("FORM", "8SVX", {chunk("BODY", Bytes(8))})));
