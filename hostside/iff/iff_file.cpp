@@ -89,25 +89,25 @@ IffFile::IffFile(const std::string &path, int flags) : path_(path) {
     file_.emplace(path, flags);
   } catch (const HostError &e) {
     openErrno_ = errno;
-    openError_ = e.what();
+    openError_ = e;
     return;
   }
   try {
     walkFile(*file_, walk_);
   } catch (const HostError &e) {
-    walkError_ = e.what();
+    walkError_ = e;
     walk_ = IffWalk{};
   }
 }
 
 const BoundedFile &IffFile::file() const {
-  if (!file_) throw HostError(openError_);
+  if (!file_) throw *openError_;
   return *file_;
 }
 
 void IffFile::checkWalked() const {
-  if (!file_) throw HostError(openError_);
-  if (!walkError_.empty()) throw HostError(walkError_);
+  if (!file_) throw *openError_;
+  if (walkError_) throw *walkError_;
 }
 
 IffExtent measureIff(const IffFile &file) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "format/chunk_header.h"
+#include "hostside/error/host_error.h"
 #include "hostside/iff/bounded_file.h"
 #include "hostside/iff/iff_extent.h"
 #include "hostside/iff/iff_reader.h"
@@ -50,13 +51,14 @@ class IffFile {
 
   const std::string &path() const { return path_; }
   bool opened() const { return file_.has_value(); }
-  // The open file; throws HostError, "cannot open: REASON", when it is not.
+  // The open file; throws the HostError of the open ("cannot open:
+  // REASON") when it is not.
   const BoundedFile &file() const;
   // errno of the failed open, 0 when it opened.
   int openErrno() const { return openErrno_; }
   const IffWalk &walk() const { return walk_; }
   // False when the file could not be opened or changed while it was walked.
-  bool walked() const { return opened() && walkError_.empty(); }
+  bool walked() const { return opened() && !walkError_; }
   // Throws HostError when the file could not be opened or walked.
   void checkWalked() const;
 
@@ -64,8 +66,8 @@ class IffFile {
   std::string path_;
   std::optional<BoundedFile> file_;
   int openErrno_ = 0;
-  std::string openError_;
-  std::string walkError_;
+  std::optional<HostError> openError_;
+  std::optional<HostError> walkError_;
   IffWalk walk_;
 };
 
