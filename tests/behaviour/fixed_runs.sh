@@ -39,6 +39,8 @@ ppmtoilbm -ham6 s.ppm > ham6.iff 2>/dev/null
 ppmtoilbm -ham8 s.ppm > ham8.iff 2>/dev/null
 ppmtoilbm -24force s.ppm > deep.iff 2>/dev/null
 ppmtoilbm -mp 5 q32.ppm > q32.iff 2>/dev/null
+ppmtopgm s.ppm | pgmtopbm -threshold > m.pbm 2>/dev/null
+ppmtoilbm -24force -maskfile m.pbm -mmethod maskplane s.ppm > deepmask.iff 2>/dev/null
 pnmtopng s.ppm > s.png 2>/dev/null
 pnmtopng -alpha <(pgmramp -lr 97 61) s.ppm > alpha.png 2>/dev/null
 "$tool" encode s.ppm s.iff
@@ -49,7 +51,7 @@ for p in s.ppm g.pgm q32.ppm; do "$tool" encode "$p" book.iff --cat; done
 printf 'FORM\0\0\0\x04PBM ' > pbm.iff
 head -c 30 s.iff > cut.iff
 cp s.iff padded.iff && printf 'pad!' >> padded.iff
-pictures=(s.iff g.iff raw.iff d3.iff ham6.iff ham8.iff deep.iff q32.iff book.iff)
+pictures=(s.iff g.iff raw.iff d3.iff ham6.iff ham8.iff deep.iff deepmask.iff q32.iff book.iff)
 refused=(pbm.iff cut.iff padded.iff s.png missing.iff)
 
 for f in "${pictures[@]}" "${refused[@]}"; do
