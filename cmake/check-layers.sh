@@ -30,6 +30,7 @@ cd "$(dirname "$0")/.."
 LAYERS=(
   "include"
   "format"
+  "decode"
   "kernel iff"
   "protocol"
   "read write"
