@@ -16,8 +16,6 @@ struct HamLayout {
   uint8_t keepMask;    // the component's low bits that stay
 };
 
-constexpr int32_t kHam6Planes = 6;
-
 constexpr HamLayout layoutFor(int32_t planes) {
   return planes == kHam6Planes ? HamLayout{4, 0x0f, 4, 0x0f}
                                : HamLayout{6, 0x3f, 2, 0x03};

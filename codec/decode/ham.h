@@ -13,6 +13,10 @@
 
 #include <cstdint>
 
+// The plane counts of the two HAM modes, HAM6 and HAM8.
+constexpr int32_t kHam6Planes = 6;
+constexpr int32_t kHam8Planes = 8;
+
 // What one code does to the colour before it: colour = colour & keep | set,
 // colours as red | green << 8 | blue << 16. A palette code keeps nothing
 // and sets the colour; a modify code keeps all but one component's high
