@@ -36,31 +36,49 @@ inline void copyLiteral(uint8_t *to, const uint8_t *from, int32_t count,
 // A record's longest output and, with its control byte, its longest input.
 constexpr int32_t kLongestRecord = 128;
 
+// The 8 bytes at `from`, in memory order.
+inline uint64_t load8(const uint8_t *from) {
+  uint64_t bytes;
+  std::memcpy(&bytes, from, 8);
+  return bytes;
+}
+
+inline void store8(uint8_t *to, uint64_t bytes) { std::memcpy(to, &bytes, 8); }
+
 // Records in the clear: while the longest record fits both the output and
-// the input, no record can fail or be cut, so none is checked, and each is
-// moved in whole 16-byte blocks (its length rounded up). Leaves p and o at
-// the first record not in the clear.
+// the input, no record can fail or be cut, so none is checked. Every record
+// first writes one short record's 16 bytes (a literal's next 16 bytes, or
+// the run byte 16 times) through one pair of stores; a longer record then
+// writes on in whole 16-byte blocks (its length rounded up). A no-op
+// writes them too and counts none. (Choosing the lengths without a branch
+// was three times slower: the next record's place then waits on this
+// one's control byte, where a predicted branch runs ahead.) Leaves p and o
+// at the first record not in the clear.
 void unpackClearRecords(const uint8_t *in, int32_t k, uint8_t *out,
                         int32_t length, int32_t *position, int32_t *written) {
+  constexpr uint64_t kEveryByte = 0x0101010101010101u;
   int32_t p = *position;
   int32_t o = *written;
   while (o <= length - kLongestRecord && p < k - kLongestRecord) {
     int32_t n = static_cast<int8_t>(in[p]);
-    if (n >= 0) {
-      for (int32_t i = 0; i <= n; i += kShortRecord)
+    bool literal = n >= 0;
+    int32_t count = literal ? n + 1 : (n == kNoOp ? 0 : 1 - n);
+    int32_t taken = literal ? n + 2 : (n == kNoOp ? 1 : 2);
+    uint64_t run = in[p + 1] * kEveryByte;
+    uint64_t low = literal ? load8(in + p + 1) : run;
+    uint64_t high = literal ? load8(in + p + 9) : run;
+    store8(out + o, low);
+    store8(out + o + 8, high);
+    for (int32_t i = kShortRecord; i < count; i += kShortRecord) {
+      if (literal) {
         std::memcpy(out + o + i, in + p + 1 + i, kShortRecord);
-      p += n + 2;
-      o += n + 1;
-    } else if (n != kNoOp) {
-      uint8_t run[kShortRecord];
-      std::memset(run, in[p + 1], kShortRecord);
-      for (int32_t i = 0; i < 1 - n; i += kShortRecord)
-        std::memcpy(out + o + i, run, kShortRecord);
-      p += 2;
-      o += 1 - n;
-    } else {
-      p += 1;
+      } else {
+        store8(out + o + i, run);
+        store8(out + o + i + 8, run);
+      }
     }
+    p += taken;
+    o += count;
   }
   *position = p;
   *written = o;
