@@ -4,7 +4,8 @@
 # C/C++ source's #include "folder/..." lines. Units, by where a file lives:
 #
 #   include/               the public C headers (ilbmfilter/ in includes)
-#   codec/LAYER/           the format's rules the filter and the hosts share,
+#   codec/LAYER/           what the filter and the hosts share: the format's
+#                          facts (format/), the decoding kernels (decode/);
 #                          included as "LAYER/..."
 #   filter/LAYER/          the filter's layers, included as "LAYER/..."
 #   kernel/                the stand-in kernel (vxkernel/ in includes)
@@ -39,6 +40,7 @@ cd "${1:-$(dirname "$0")/..}"
 LAYERS=(
   "include"
   "format"
+  "decode"
   "kernel iff"
   "protocol"
   "read write"

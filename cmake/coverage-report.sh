@@ -8,9 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$1 profiles=$2 out=$3
 
-# The filter's own folders, bottom to top (cmake/check-layers.sh).
-FILTER_FOLDERS=(include filter/iff filter/protocol filter/read filter/write
-  filter/pages filter/handler filter/entry)
+# The filter's own folders, bottom to top (cmake/check-layers.sh), with
+# the decoding kernels it shares with the hosts.
+FILTER_FOLDERS=(include codec/decode filter/iff filter/protocol filter/read
+  filter/write filter/pages filter/handler filter/entry)
 LLVM_COV=llvm-cov-14
 LLVM_PROFDATA=llvm-profdata-14
 
@@ -62,7 +63,7 @@ row "kernel/" kernel
 # The hosts' own reader of the other IFF picture kinds, in hostside/.
 KINDS_FILES=(hostside/kinds/kind_scan.cpp hostside/kinds/kind_load.cpp
   hostside/pages/kind_fallback.cpp hostside/iff/chunk_stream.cpp
-  hostside/kinds/vertical_rle.cpp hostside/kinds/ham_row.cpp)
+  hostside/kinds/vertical_rle.cpp)
 row "hostside/ IFF kinds reader" "${KINDS_FILES[@]}"
 
 folders=()

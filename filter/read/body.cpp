@@ -4,11 +4,11 @@
 // raw when compression is none, else ByteRun1-coded to exactly fileRowBytes.
 #include "read/body.h"
 
+#include "decode/bitplanes.h"
 #include "format/bitmap_header.h"
 #include "ilbmfilter/kernel_services.h"
 #include "read/byterun1.h"
 #include "read/ham.h"
-#include "read/planes.h"
 #include "read/read_state.h"
 
 int32_t decodeBodyRow(int32_t file, ImageDescriptor *image, uint8_t *pixels,
@@ -24,10 +24,12 @@ int32_t decodeBodyRow(int32_t file, ImageDescriptor *image, uint8_t *pixels,
     return STATUS_READ_FAILED;
   }
   if (!state->ham) {
-    planesToChunky(image, pixels, image->pixelRowBytes, state->planeRows);
+    planesToPacked(processorKernels(), state->planeRows, state->bmhd.nPlanes,
+                   image->planeRowBytes, pixels, image->pixelRowBytes);
     return STATUS_OK;
   }
   int32_t codeBytes = (image->width + 3) & ~3;  // hamIndexRow's size
-  planesToBytes(image, state->hamIndexRow, codeBytes, state->planeRows);
+  planesToValues(processorKernels(), state->planeRows, state->bmhd.nPlanes,
+                 image->planeRowBytes, state->hamIndexRow, codeBytes);
   return decodeHamRow(image, state->hamIndexRow, state->hamPixels);
 }

@@ -1,8 +1,6 @@
-// ByteRun1 records, control byte n read as a signed byte:
-//   n = 0..127     n + 1 literal bytes follow
-//   n = -1..-127   one byte follows, repeated 1 - n times
-//   n = -128       no-op
-// Records may cross plane rows but never the end of the stored row.
+// ByteRun1 rows read through the kernel's files and unpacked in memory
+// (decode/byterun1_unpack.h). Records may cross plane rows but never the
+// end of the stored row.
 //
 // A row costs one block read and one relative seek back to the row's end.
 // The read asks for a little more than the previous row took (rows of one
@@ -16,6 +14,7 @@
 
 #include <cstring>
 
+#include "decode/byterun1_unpack.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmfilter/kernel_services.h"
 #include "protocol/sizes.h"
@@ -59,103 +58,25 @@ bool refill(int32_t file, Block *block, int32_t *from, int32_t *status) {
   return true;
 }
 
-// Most records are short. Where the row (and, for a literal, the bytes read)
-// reach 16 bytes further, a short record is moved as one fixed 16-byte block,
-// a single vector move; the bytes written past the record stay inside the row
-// and are overwritten by the records that follow.
-constexpr int32_t kShortRecord = 16;
-
-inline void fillRun(uint8_t *to, uint8_t value, int32_t count, int32_t room) {
-  if (count <= kShortRecord && room >= kShortRecord)
-    std::memset(to, value, kShortRecord);
-  else
-    std::memset(to, value, static_cast<size_t>(count));
-}
-
-inline void copyLiteral(uint8_t *to, const uint8_t *from, int32_t count,
-                        int32_t room, int32_t available) {
-  if (count <= kShortRecord && room >= kShortRecord &&
-      available >= kShortRecord)
-    std::memcpy(to, from, kShortRecord);
-  else
-    std::memcpy(to, from, static_cast<size_t>(count));
-}
-
-// A record's longest output and, with its control byte, its longest input.
-constexpr int32_t kLongestRecord = 128;
-
-// Records in the clear: while the longest record fits both the row and the
-// bytes read, no record can fail or need a refill, so none is checked, and
-// each is moved in whole 16-byte blocks (its length rounded up). Leaves p
-// and o at the first record not in the clear.
-void decodeClearRecords(const uint8_t *bytes, int32_t k, uint8_t *out,
-                        int32_t length, int32_t *position, int32_t *written) {
-  int32_t p = *position;
-  int32_t o = *written;
-  while (o <= length - kLongestRecord && p < k - kLongestRecord) {
-    int32_t n = static_cast<int8_t>(bytes[p]);
-    if (n >= 0) {
-      for (int32_t i = 0; i <= n; i += kShortRecord)
-        std::memcpy(out + o + i, bytes + p + 1 + i, kShortRecord);
-      p += n + 2;
-      o += n + 1;
-    } else if (n != -128) {
-      uint8_t run[kShortRecord];
-      std::memset(run, bytes[p + 1], kShortRecord);
-      for (int32_t i = 0; i < 1 - n; i += kShortRecord)
-        std::memcpy(out + o + i, run, kShortRecord);
-      p += 2;
-      o += 1 - n;
-    } else {
-      p += 1;
-    }
-  }
-  *position = p;
-  *written = o;
-}
-
-// The decoding loop: p walks the block, o the row. The block's bytes and
-// count are held locally (stores to out cannot change them) and taken up
-// again after each refill; *position receives p at the end.
+// The decoding loop around the in-memory unpacking: p walks the block, o
+// the row; the block is refilled whenever the next record is not whole in
+// it. *position receives p at the end.
 int32_t decodeRecords(int32_t file, Block *block, uint8_t *out, int32_t length,
                       int32_t *position) {
-  const uint8_t *bytes = block->bytes;
-  int32_t k = block->filled;
   int32_t p = 0;
   int32_t o = 0;
   int32_t status = STATUS_OK;
-  while (o < length) {
-    decodeClearRecords(bytes, k, out, length, &p, &o);
-    if (o >= length) break;
-    if (p >= k) {  // the control byte lies past the bytes read
-      if (!refill(file, block, &p, &status)) break;
-      k = block->filled;
-      continue;
-    }
-    int32_t n = static_cast<int8_t>(bytes[p]);
-    if (n == -128) {
-      p += 1;
-      continue;
-    }
-    int32_t m = n < 0 ? 1 - n : n + 1;
-    if (o + m > length) {
+  for (;;) {
+    RunProgress run =
+        unpackRecords(block->bytes + p, block->filled - p, out + o, length - o);
+    p += run.read;
+    o += run.written;
+    if (run.stop == RunStop::filled) break;
+    if (run.stop == RunStop::overrun) {
       status = STATUS_BAD_FORMAT;
       break;
     }
-    bool complete = n < 0 ? p + 1 < k : p + m < k;
-    if (!complete) {
-      if (!refill(file, block, &p, &status)) break;
-      k = block->filled;
-      continue;
-    }
-    if (n < 0) {
-      fillRun(out + o, bytes[p + 1], m, length - o);
-      p += 2;
-    } else {
-      copyLiteral(out + o, bytes + p + 1, m, length - o, k - p - 1);
-      p += m + 1;
-    }
-    o += m;
+    if (!refill(file, block, &p, &status)) break;
   }
   *position = p;
   return status;

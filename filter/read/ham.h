@@ -1,4 +1,5 @@
-// Hold-and-modify rows: codes of nPlanes bits expanded to 24-bit colours.
+// Hold-and-modify rows of the filter: the state's palette through the HAM
+// kernel (decode/ham.h).
 #ifndef ILBMFILTER_READ_HAM_H
 #define ILBMFILTER_READ_HAM_H
 

@@ -5,30 +5,15 @@
 
 #include <cstring>
 
+#include "decode/halfbrite.h"
 #include "ilbmfilter/kernel_services.h"
 #include "protocol/sizes.h"
 #include "read/read_state.h"
 
 namespace {
 
-// Extra Half-Brite pictures show colours 32 to 63 as colours 0 to 31 at half
-// brightness; a CMAP that stops short of 64 gets them added.
-constexpr int32_t kHalfBriteColours = 64;
-
-bool extendsHalfBrite(const IlbmReadState *state, int32_t colours) {
-  return state->halfBrite && !state->ham && state->bmhd.nPlanes == 6 &&
-         colours < kHalfBriteColours;
-}
-
-void addHalfBrite(PaletteEntry *palette) {
-  for (int32_t i = 0; i < 32; ++i) {
-    const PaletteEntry &bright = palette[i];
-    palette[32 + i] = PaletteEntry{static_cast<uint8_t>(bright.blue >> 1),
-                                   static_cast<uint8_t>(bright.green >> 1),
-                                   static_cast<uint8_t>(bright.red >> 1), 0};
-  }
-}
-
+// The ramp is a kernel service the host may make its own way; the hosts'
+// reader of other kinds follows the stand-in's rule (decode/gray_ramp.h).
 int32_t readGrayRamp(IlbmReadState *state) {
   state->palette = kernelGrayPalette(state->bmhd.nPlanes);
   if (!state->palette) return STATUS_NO_MEMORY;
@@ -58,8 +43,9 @@ int32_t readColours(int32_t file, const IlbmReadState *state,
 
 int32_t readColourMap(int32_t file, IlbmReadState *state) {
   int32_t colours = state->cmapSize / 3;
-  bool halfBrite = extendsHalfBrite(state, colours);
-  int32_t count = halfBrite ? kHalfBriteColours : colours;
+  bool halfBrite = extendsHalfbrite(state->halfBrite, state->ham,
+                                    state->bmhd.nPlanes, colours);
+  int32_t count = halfBrite ? kHalfbriteColours : colours;
   if (count == 0) return STATUS_OK;
   int64_t bytes = int64_t{count} * int64_t{sizeof(PaletteEntry)};
   if (!fitsInt32(bytes)) return STATUS_TOO_LARGE;
@@ -71,7 +57,7 @@ int32_t readColourMap(int32_t file, IlbmReadState *state) {
     kernelFree(palette);
     return status;
   }
-  if (halfBrite) addHalfBrite(palette);
+  if (halfBrite) addHalfbrite(palette);
   state->palette = palette;
   state->paletteCount = count;
   return STATUS_OK;

@@ -2,14 +2,14 @@
 // groups of eight columns, one byte of every plane row a group. The portable
 // loop is always built; the SSE2 loop is built for x86 targets unless
 // ILBM_NO_SIMD asks for the portable path everywhere, and runs where the
-// processor has SSE2 (iff/simd.h). Both are declared here so that the tests
+// processor has SSE2 (decode/simd.h). Both are declared here so that the tests
 // run each.
 #ifndef ILBMFILTER_WRITE_BYTE_GROUPS_H
 #define ILBMFILTER_WRITE_BYTE_GROUPS_H
 
 #include <cstdint>
 
-#include "iff/simd.h"
+#include "decode/simd.h"
 
 // Groups `first` to `groups` - 1 of `pixels` into the eight plane rows;
 // answers `groups`.

@@ -1,14 +1,14 @@
 // The ByteRun1 encoder. The packer finds its records in the equal-neighbour
 // bits of a machine word of bytes at a time; the portable scan is always
 // built, the SSE2 scan for x86 targets unless ILBM_NO_SIMD asks for the
-// portable path everywhere, run where the processor has SSE2 (iff/simd.h).
+// portable path everywhere, run where the processor has SSE2 (decode/simd.h).
 // Each packer is declared here so that the tests run each.
 #ifndef ILBMFILTER_WRITE_BYTERUN1_ENCODER_H
 #define ILBMFILTER_WRITE_BYTERUN1_ENCODER_H
 
 #include <cstdint>
 
-#include "iff/simd.h"
+#include "decode/simd.h"
 
 // Encodes `length` bytes of `row` into `out` and answers the encoded length.
 // `out` must hold 2 * length + 5 bytes, more than any row can need: literals

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "iff/simd.h"
+#include "decode/simd.h"
 #include "protocol/image_descriptor.h"
 
 // Spreads `pixelBytes` bytes of one pixel row (bitsPerPixel bits per pixel,

@@ -1,5 +1,4 @@
-// Buffered reads of a chunk, each checked by BoundedFile; ByteRun1 records
-// unpacked from them, each record a bounded amount of work.
+// Buffered reads of a chunk, each checked by BoundedFile.
 #include "hostside/iff/chunk_stream.h"
 
 #include <algorithm>
@@ -9,21 +8,26 @@ namespace {
 
 // Reads of this size keep the system calls few and the memory small.
 constexpr size_t kBufferBytes = 64 * 1024;
-constexpr int kNoRecord = -128;
 
 }  // namespace
 
 ChunkStream::ChunkStream(const BoundedFile &file, uint64_t at, uint64_t size)
     : file_(file), at_(at), left_(size) {}
 
-bool ChunkStream::refill() {
-  if (left_ == 0) return false;
+void ChunkStream::readBehind() {
+  size_t kept = buffer_.size() - pos_;
+  std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
   size_t count = static_cast<size_t>(std::min<uint64_t>(left_, kBufferBytes));
-  buffer_.resize(count);
-  file_.read(at_, buffer_.data(), count);
+  buffer_.resize(kept + count);
+  file_.read(at_, buffer_.data() + kept, count);
   at_ += count;
   left_ -= count;
   pos_ = 0;
+}
+
+bool ChunkStream::refill() {
+  if (left_ == 0) return false;
+  readBehind();
   return true;
 }
 
@@ -37,27 +41,8 @@ bool ChunkStream::take(uint8_t *out, size_t count) {
   return true;
 }
 
-bool ByteRun1Reader::take(uint8_t *out, size_t count) {
-  while (count > 0) {
-    if (repeats_ > 0) {
-      size_t n = std::min(count, repeats_);
-      std::memset(out, value_, n);
-      repeats_ -= n, out += n, count -= n;
-    } else if (copies_ > 0) {
-      size_t n = std::min(count, copies_);
-      if (!stream_.take(out, n)) return false;
-      copies_ -= n, out += n, count -= n;
-    } else {
-      uint8_t code;
-      if (!stream_.next(&code)) return false;
-      int n = static_cast<int8_t>(code);
-      if (n >= 0) {
-        copies_ = static_cast<size_t>(n) + 1;
-      } else if (n != kNoRecord) {
-        if (!stream_.next(&value_)) return false;
-        repeats_ = static_cast<size_t>(1 - n);
-      }
-    }
-  }
-  return true;
+size_t ChunkStream::window(size_t wanted, const uint8_t **bytes) {
+  if (buffer_.size() - pos_ < wanted && left_ > 0) readBehind();
+  *bytes = buffer_.data() + pos_;
+  return buffer_.size() - pos_;
 }

@@ -1,6 +1,5 @@
-// The bytes of one chunk's data read in order through a small buffer, and
-// ByteRun1 unpacked from them: memory stays in proportion to the buffer,
-// whatever the chunk's size.
+// The bytes of one chunk's data read in order through a small buffer:
+// memory stays in proportion to the buffer, whatever the chunk's size.
 #ifndef HOSTSIDE_CHUNK_STREAM_H
 #define HOSTSIDE_CHUNK_STREAM_H
 
@@ -24,30 +23,24 @@ class ChunkStream {
   // `count` bytes into `out`; false when the chunk ends first.
   bool take(uint8_t *out, size_t count);
 
+  // The bytes read and not taken yet, from *bytes: when fewer than `wanted`
+  // are left (at most the buffer's size), those left move to the buffer's
+  // front and more are read behind them. Fewer than `wanted` only where the
+  // chunk ends.
+  size_t window(size_t wanted, const uint8_t **bytes);
+  // Takes `count` bytes of the window.
+  void skip(size_t count) { pos_ += count; }
+
  private:
   bool refill();
+  // Moves the bytes not taken to the front and reads behind them.
+  void readBehind();
 
   const BoundedFile &file_;
   uint64_t at_;
   uint64_t left_;
   std::vector<uint8_t> buffer_;
   size_t pos_ = 0;
-};
-
-// ByteRun1 records from a stream: n in 0..127 copies the next n + 1 bytes,
-// n in -127..-1 repeats the next byte 1 - n times, -128 is no record. A run
-// may go on into the next row, as some writers let it.
-class ByteRun1Reader {
- public:
-  explicit ByteRun1Reader(ChunkStream &stream) : stream_(stream) {}
-  // `count` unpacked bytes into `out`; false when the data ends first.
-  bool take(uint8_t *out, size_t count);
-
- private:
-  ChunkStream &stream_;
-  size_t copies_ = 0;   // bytes still to copy from the stream
-  size_t repeats_ = 0;  // times `value_` is still to repeat
-  uint8_t value_ = 0;
 };
 
 #endif

@@ -1,14 +1,21 @@
 // The rows of each kind gathered as stored bitplanes (or chunky bytes), then
-// turned into pixel values through one table: interleaved planes from a
-// stream (raw or ByteRun1), an ACBM's whole planes read row by row where
-// they lie, and vertically coded planes decoded whole first.
+// turned into pixels by the decoding kernels the filter runs (codec/decode/):
+// interleaved planes from a stream (raw or ByteRun1), an ACBM's whole
+// planes read in bands of rows where they lie, and vertically coded planes
+// decoded whole first.
 #include "hostside/kinds/kind_load.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 
+#include "decode/bitplanes.h"
+#include "decode/byterun1_unpack.h"
+#include "decode/gray_ramp.h"
+#include "decode/halfbrite.h"
+#include "decode/ham.h"
 #include "format/bitmap_header.h"
 #include "hostside/driver/filter_rows.h"
 #include "hostside/error/host_error.h"
@@ -18,7 +25,6 @@
 #include "hostside/iff/iff_file.h"
 #include "hostside/iff/iff_reader.h"
 #include "hostside/iff/page_header.h"
-#include "hostside/kinds/ham_row.h"
 #include "hostside/kinds/vertical_rle.h"
 
 namespace {
@@ -28,8 +34,6 @@ constexpr int32_t kMostPlanes = 8;  // one byte a pixel value
 // significant first, red's first; at most 8 each, one byte a component.
 constexpr int32_t kComponents = 3;
 constexpr int32_t kMostComponentBits = 8;
-constexpr int32_t kHalfbritePlanes = 6;
-constexpr int32_t kHalfbriteBase = 32;  // colours 32 to 63 are 0 to 31 halved
 constexpr size_t kPixelsPerByte = 8;
 // A ByteRun1 record yields at most this many bytes and takes at least 2.
 constexpr uint64_t kLongestRecord = 128;
@@ -106,7 +110,8 @@ void checkHeader(const KindPicture &p) {
                " x " + std::to_string(p.header.height) + " pixels, more than " +
                std::to_string(ILBM_READ_MAX_SIDE) + " on a side",
            ErrorKind::TooLarge);
-  if (isHam(p) && !hamPlanesKnown(p.header.planes))
+  if (isHam(p) && p.header.planes != kHam6Planes &&
+      p.header.planes != kHam8Planes)
     refuse("cannot convert a HAM picture of " +
                std::to_string(p.header.planes) +
                " bitplanes of this kind: only HAM6 and HAM8 are understood",
@@ -155,23 +160,29 @@ void checkSizes(const KindPicture &p) {
 }
 
 // The colour of every pixel value: the CMAP cut or padded with black to
-// 2^planes (256 for PBM, whose bytes may hold any value), the upper half of
-// an Extra Halfbrite picture's colours its lower half at half brightness
-// unless the CMAP gives all 64, as the filter takes them.
+// 2^planes (256 for PBM, whose bytes may hold any value), colours 32 to 63
+// of an Extra Halfbrite picture its first 32 at half brightness unless the
+// CMAP gives all 64, as the filter takes them.
 std::vector<Rgb> paletteOf(const KindPicture &p) {
   size_t count = p.kind == IffKind::Pbm ? 256 : size_t{1} << p.header.planes;
   std::vector<Rgb> palette(count);
   for (size_t i = 0; i < count && i < p.cmap.size(); ++i)
     palette[i] = p.cmap[i];
-  bool halfbrite = (p.header.camg.value_or(0) & kCamgExtraHalfbrite) &&
-                   p.header.planes == kHalfbritePlanes && !isHam(p) &&
-                   p.cmap.size() < count;  // a whole CMAP is taken as it is
-  for (size_t i = kHalfbriteBase; halfbrite && i < count; ++i) {
-    const Rgb &c = palette[i - kHalfbriteBase];
-    palette[i] =
-        Rgb{uint8_t(c.red >> 1), uint8_t(c.green >> 1), uint8_t(c.blue >> 1)};
-  }
+  if (extendsHalfbrite(p.header.camg.value_or(0) & kCamgExtraHalfbrite,
+                       isHam(p), p.header.planes, int32_t(p.cmap.size())))
+    addHalfbrite(palette.data());
   return palette;
+}
+
+// Without a CMAP: the gray levels of the planes, as the filter takes them.
+std::vector<Rgb> grayRampOf(const KindPicture &p) {
+  int32_t levels = 1 << p.header.planes;
+  std::vector<Rgb> ramp;
+  for (int32_t i = 0; i < levels; ++i) {
+    uint8_t v = grayLevel(i, levels);
+    ramp.push_back(Rgb{v, v, v});
+  }
+  return ramp;
 }
 
 PictureHeader headerOf(const KindPicture &p, bool alpha, bool opaque) {
@@ -198,92 +209,72 @@ PictureHeader headerOf(const KindPicture &p, bool alpha, bool opaque) {
   return header;
 }
 
-// spread[v]: the 8 bits of v, most significant first, one a byte (0 or 1).
-struct BitSpread {
-  uint64_t spread[256];
-  BitSpread() {
-    for (int v = 0; v < 256; ++v) {
-      uint8_t bytes[kPixelsPerByte];
-      for (size_t i = 0; i < kPixelsPerByte; ++i) bytes[i] = (v >> (7 - i)) & 1;
-      std::memcpy(&spread[v], bytes, sizeof bytes);
-    }
-  }
-};
-const BitSpread kBits;
-
-// Pixel values from `planes` bitplanes of `rowBytes` each, one after the
-// other, into `out` (rowBytes * 8 bytes). Each byte lane of the sum holds
-// one pixel's value, at most 255: no lane carries into the next.
-void planesToValues(const uint8_t *planes, size_t rowBytes, int32_t count,
-                    uint8_t *out) {
-  for (size_t b = 0; b < rowBytes; ++b) {
-    uint64_t lanes = 0;
-    for (int32_t p = 0; p < count; ++p)
-      lanes |= kBits.spread[planes[size_t(p) * rowBytes + b]] << p;
-    std::memcpy(out + kPixelsPerByte * b, &lanes, sizeof lanes);
-  }
-}
-
-// Turns each stored row into the sink's row.
+// Turns each stored row, given as its plane rows (the mask's last), or a
+// PBM's chunky row, into the sink's row.
 class RowMaker {
  public:
   RowMaker(const KindPicture &p, const PictureHeader &header)
-      : p_(p), header_(header), values_(planeRowBytes(p.header.width) * 8) {
-    // Without a CMAP, the gray levels of the planes, HAM's palette codes
-    // too, as the filter takes them.
-    if (!isTrueColour(p))
-      colours_ = p.hasCmap ? paletteOf(p) : coloursOf(grayHeader(p));
+      : p_(p),
+        header_(header),
+        kernels_(processorKernels()),
+        values_(planeRowBytes(p.header.width) * kPixelsPerByte) {
+    // HAM's palette codes too take the gray levels without a CMAP; true
+    // colour has no palette.
+    if (!isTrueColour(p)) colours_ = p.hasCmap ? paletteOf(p) : grayRampOf(p);
+    if (isHam(p)) {
+      std::vector<uint32_t> words;
+      for (const Rgb &c : colours_)
+        words.push_back(hamColour(c.red, c.green, c.blue));
+      buildHamSteps(p.header.planes, words.data(), int32_t(words.size()),
+                    &hamSteps_);
+    }
     out_.resize(size_t(p.header.width) * bytesPerPixel(header.kind));
   }
 
   // The sink's row from one stored row.
-  const uint8_t *make(const uint8_t *stored) {
-    if (p_.kind == IffKind::Pbm) return chunky(stored);
-    size_t rowBytes = planeRowBytes(p_.header.width);
+  const uint8_t *make(const uint8_t *const *planes) {
+    if (p_.kind == IffKind::Pbm) return chunky(planes[0]);
+    int32_t rowBytes = int32_t(planeRowBytes(p_.header.width));
+    int32_t length = int32_t(values_.size());
     if (!isTrueColour(p_))
-      planesToValues(stored, rowBytes, p_.header.planes, values_.data());
+      planesToValues(kernels_, planes, p_.header.planes, rowBytes,
+                     values_.data(), length);
     bool alpha = header_.kind == PixelKind::Rgba8;
     if (header_.kind == PixelKind::Indexed || header_.kind == PixelKind::Gray)
       return values_.data();
-    size_t step = alpha ? 4 : 3;
+    int32_t step = alpha ? 4 : 3;
     if (isTrueColour(p_)) {
-      trueColour(stored, rowBytes, step);
+      trueColour(planes, rowBytes, length, step);
     } else if (isHam(p_)) {
-      hamRow(values_.data(), p_.header.width, p_.header.planes, colours_,
-             out_.data(), step);
+      decodeHamRow(hamSteps_, values_.data(), p_.header.width, out_.data(),
+                   step);
     } else {
       for (int32_t x = 0; x < p_.header.width; ++x) {
         const Rgb &c = colours_[values_[size_t(x)]];
-        uint8_t *o = out_.data() + step * size_t(x);
+        uint8_t *o = out_.data() + size_t(step) * size_t(x);
         o[0] = c.red, o[1] = c.green, o[2] = c.blue;
       }
     }
     if (!alpha) return out_.data();
     // The mask plane follows the colour planes: a clear bit is transparent.
-    planesToValues(stored + rowBytes * size_t(p_.header.planes), rowBytes, 1,
-                   values_.data());
+    planesToValues(kernels_, planes + p_.header.planes, 1, rowBytes,
+                   values_.data(), length);
     for (int32_t x = 0; x < p_.header.width; ++x)
       out_[4 * size_t(x) + 3] = values_[size_t(x)] ? 255 : 0;
     return out_.data();
   }
 
  private:
-  static PictureHeader grayHeader(const KindPicture &p) {
-    PictureHeader gray;
-    gray.kind = PixelKind::Gray;
-    gray.grayLevels = 1 << p.header.planes;
-    return gray;
-  }
-
   // Each component from its planes, widened to 8 bits as the filter's deep
   // rows are, into every `step` bytes of out_.
-  void trueColour(const uint8_t *stored, size_t rowBytes, size_t step) {
+  void trueColour(const uint8_t *const *planes, int32_t rowBytes,
+                  int32_t length, int32_t step) {
     int32_t bits = p_.header.planes / kComponents;
     for (int32_t c = 0; c < kComponents; ++c) {
-      planesToValues(stored + size_t(c * bits) * rowBytes, rowBytes, bits,
-                     values_.data());
+      planesToValues(kernels_, planes + c * bits, bits, rowBytes,
+                     values_.data(), length);
       for (int32_t x = 0; x < p_.header.width; ++x)
-        out_[step * size_t(x) + size_t(c)] =
+        out_[size_t(step) * size_t(x) + size_t(c)] =
             uint8_t(scaleSample(values_[size_t(x)], bits, kMostComponentBits));
     }
   }
@@ -299,13 +290,71 @@ class RowMaker {
 
   const KindPicture &p_;
   const PictureHeader &header_;
+  Kernels kernels_;
   std::vector<uint8_t> values_;
   std::vector<Rgb> colours_;
+  HamSteps hamSteps_;
   std::vector<uint8_t> out_;
 };
 
-// Fills the next stored row; false when the data ends first.
-using RowFetch = std::function<bool(uint8_t *)>;
+// Points rows[] at the next stored row's plane rows (a PBM's chunky row
+// in rows[0]); false when the data ends first.
+using RowFetch = std::function<bool(const uint8_t **rows)>;
+
+// `count` bytes of ByteRun1 rows from the stream into `out`, a record going
+// on from one row into the next as some writers let it; false when the
+// data ends first.
+bool takeRunRow(ChunkStream &stream, RunCarry *carry, uint8_t *out,
+                size_t count) {
+  const uint8_t *in = nullptr;
+  size_t have = stream.window(1, &in);
+  size_t o = 0;
+  for (;;) {
+    RunProgress run = unpackRunningRecords(carry, in, int32_t(have), out + o,
+                                           int32_t(count - o));
+    stream.skip(size_t(run.read));
+    o += size_t(run.written);
+    if (run.stop == RunStop::filled) return true;
+    size_t left = have - size_t(run.read);  // the start of a cut record
+    have = stream.window(left + 1, &in);
+    if (have <= left) return false;
+  }
+}
+
+// An ACBM's planes lie whole one after another: a band of rows of every
+// plane is read at once, so that a row costs no read of its own.
+class AcbmBands {
+ public:
+  AcbmBands(const BoundedFile &file, const KindPicture &p, size_t planes)
+      : file_(file),
+        p_(p),
+        planes_(planes),
+        planeRow_(planeRowBytes(p.header.width)),
+        bandRows_(std::clamp<size_t>(kBandBytes / (planes * planeRow_), 1,
+                                     size_t(p.header.height))),
+        band_(planes * planeRow_ * bandRows_) {}
+
+  // checkSizes: every plane is there.
+  void rowsOf(size_t y, const uint8_t **rows) {
+    size_t height = size_t(p_.header.height);
+    if (y % bandRows_ == 0) {
+      size_t count = std::min(bandRows_, height - y);
+      for (size_t i = 0; i < planes_; ++i)
+        file_.read(p_.bodyAt + (i * height + y) * planeRow_,
+                   band_.data() + i * bandRows_ * planeRow_, count * planeRow_);
+    }
+    for (size_t i = 0; i < planes_; ++i)
+      rows[i] = band_.data() + (i * bandRows_ + y % bandRows_) * planeRow_;
+  }
+
+ private:
+  static constexpr size_t kBandBytes = 256 * 1024;  // few reads, little memory
+
+  const BoundedFile &file_;
+  const KindPicture &p_;
+  size_t planes_, planeRow_, bandRows_;
+  std::vector<uint8_t> band_;
+};
 
 struct Free {
   void operator()(uint8_t *p) const { std::free(p); }
@@ -402,43 +451,51 @@ void loadKind(const IffFile &iff, const KindPicture &p, RowSink &sink,
   PictureHeader header = headerOf(p, hasMaskPlane(p) && !opaque, opaque);
   RowMaker maker(p, header);
   ChunkStream stream(file, p.bodyAt, p.bodyBytes);
-  ByteRun1Reader runs(stream);
   std::unique_ptr<uint8_t, Free> vertical;
   size_t rowBytes = storedRowBytes(p);
   size_t planeRow = planeRowBytes(p.header.width);
+  size_t planes = p.kind == IffKind::Pbm ? 1 : rowBytes / planeRow;
+  std::vector<uint8_t> stored(rowBytes);
+  std::vector<const uint8_t *> rows(planes);
+  auto inStored = [&](const uint8_t **to) {
+    for (size_t i = 0; i < planes; ++i) to[i] = stored.data() + i * planeRow;
+  };
+  RunCarry carry;
+  std::unique_ptr<AcbmBands> bands;
   int32_t y = 0;
   RowFetch fetch;
   if (p.header.compression == kCompressionVertical) {
     vertical = verticalPlanes(file, p);
-    fetch = [&](uint8_t *out) {
+    fetch = [&](const uint8_t **to) {
       size_t planeBytes = planeRow * size_t(p.header.height);
-      for (size_t i = 0; i < rowBytes / planeRow; ++i)
-        std::memcpy(out + i * planeRow,
-                    vertical.get() + i * planeBytes + size_t(y) * planeRow,
-                    planeRow);
+      for (size_t i = 0; i < planes; ++i)
+        to[i] = vertical.get() + i * planeBytes + size_t(y) * planeRow;
       return true;
     };
-  } else if (p.kind == IffKind::Acbm) {  // checkSizes: every plane is there
-    fetch = [&](uint8_t *out) {
-      for (size_t i = 0; i < rowBytes / planeRow; ++i)
-        file.read(
-            p.bodyAt + (i * size_t(p.header.height) + size_t(y)) * planeRow,
-            out + i * planeRow, planeRow);
+  } else if (p.kind == IffKind::Acbm) {
+    bands = std::make_unique<AcbmBands>(file, p, planes);
+    fetch = [&](const uint8_t **to) {
+      bands->rowsOf(size_t(y), to);
       return true;
     };
   } else if (p.header.compression == kCompressionNone) {
-    fetch = [&](uint8_t *out) { return stream.take(out, rowBytes); };
+    fetch = [&](const uint8_t **to) {
+      inStored(to);
+      return stream.take(stored.data(), rowBytes);
+    };
   } else {
-    fetch = [&](uint8_t *out) { return runs.take(out, rowBytes); };
+    fetch = [&](const uint8_t **to) {
+      inStored(to);
+      return takeRunRow(stream, &carry, stored.data(), rowBytes);
+    };
   }
-  std::vector<uint8_t> stored(rowBytes);
   for (; y < p.header.height; ++y) {
-    if (!fetch(stored.data()))
+    if (!fetch(rows.data()))
       throw HostError("damaged or truncated picture data (" +
                           std::to_string(y) + " of " +
                           std::to_string(p.header.height) + " rows decoded)",
                       ErrorKind::Damaged);
     if (y == 0) sink.begin(header);
-    sink.writeRow(maker.make(stored.data()));
+    sink.writeRow(maker.make(rows.data()));
   }
 }

@@ -1,6 +1,7 @@
 // Sizes and colours derived from a picture header.
 #include "hostside/pixels/picture.h"
 
+#include "decode/gray_ramp.h"
 #include "ilbmfilter/ilbmfilter.h"
 
 size_t bytesPerPixel(PixelKind kind) {
@@ -27,8 +28,7 @@ size_t rowBytesOf(const PictureHeader &header) {
 }
 
 uint8_t grayValue(int32_t level, int32_t levels) {
-  if (levels < 2) return 0;
-  return static_cast<uint8_t>(level * 255 / (levels - 1));
+  return grayLevel(level, levels);
 }
 
 int32_t colourCountOf(const PictureHeader &header) {

@@ -122,10 +122,11 @@ Bytes hamAnim(uint8_t planes) {
   return animFile(source, 1, 2);
 }
 
-// A PBM of 4 x 1 pixels, no CMAP, its BODY of ByteRun1 records as given.
-Bytes packedPbm(const Bytes &body) {
+// A PBM of 4 x `height` pixels, no CMAP, its BODY of ByteRun1 records as
+// given.
+Bytes packedPbm(const Bytes &body, uint16_t height = 1) {
   return group("FORM", "PBM ",
-               {bmhd(pictureFields(4, 1, 8, 1)), chunk("BODY", body)});
+               {bmhd(pictureFields(4, height, 8, 1)), chunk("BODY", body)});
 }
 
 struct Refusal {
@@ -275,6 +276,13 @@ const Accepted kAccepted[] = {
      10, 11},
     {"an_aspect_of_0_is_square", fourColours, acbmFile, "34=0101=000b", false,
      nullptr},
+    // Larger than the reader's buffers: ByteRun1 records cut by the end of
+    // a read, and ACBM planes read in more than one band of rows.
+    {"pbm_runs_longer_than_a_read",
+     [] { return kindSource(1000, 300, 8, false); },
+     [](const KindSource &s) { return pbmFile(s, 1); }, "", false, nullptr},
+    {"acbm_taller_than_a_band", [] { return kindSource(1000, 300, 8, false); },
+     acbmFile, "", false, nullptr},
     // The BMHD and the BODY whole, a chunk after them cut.
     {"cut_after_the_body", chunky,
      [](const KindSource &s) {
@@ -303,12 +311,35 @@ TEST_P(KindPixels, ShowWhatTheHeaderSays) {
 INSTANTIATE_TEST_SUITE_P(Kinds, KindPixels, testing::ValuesIn(kAccepted),
                          [](const auto &info) { return info.param.name; });
 
-// A no-op record (-128) between ByteRun1 records changes nothing.
-TEST(KindByteRun1, ANoOpRecordIsSkipped) {
-  Shown shown = byKindReader(packedPbm({0x80, 0x03, 10, 20, 30, 40}));
-  ASSERT_EQ(shown.refusal, "");
-  EXPECT_EQ(shown.rgba, (Bytes{10, 10, 10, 255, 20, 20, 20, 255, 30, 30, 30,
-                               255, 40, 40, 40, 255}));
+// Records as some writers put them: a no-op record (-128) between them
+// changes nothing, and a record may go on from one row into the next.
+TEST(KindByteRun1, RecordsOfOtherWriters) {
+  struct Case {
+    const char *name;
+    Bytes body;
+    uint16_t height;
+    Bytes values;  // gray levels, one a pixel
+  } cases[] = {
+      {"no-op between records",
+       {0x80, 0x03, 10, 20, 30, 40},
+       1,
+       {10, 20, 30, 40}},
+      {"run into the next row",
+       {0xfb, 50, 0x01, 60, 70},
+       2,
+       {50, 50, 50, 50, 50, 50, 60, 70}},
+      {"literal into the next row",
+       {0x05, 1, 2, 3, 4, 5, 6, 0xff, 9},
+       2,
+       {1, 2, 3, 4, 5, 6, 9, 9}},
+  };
+  for (const Case &c : cases) {
+    Shown shown = byKindReader(packedPbm(c.body, c.height));
+    ASSERT_EQ(shown.refusal, "") << c.name;
+    Bytes rgba;
+    for (uint8_t v : c.values) rgba.insert(rgba.end(), {v, v, v, 255});
+    EXPECT_EQ(shown.rgba, rgba) << c.name;
+  }
 }
 
 // A vertically coded ILBM of 16 x 2 pixels, one plane, no CMAP, whose BODY

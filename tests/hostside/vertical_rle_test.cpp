@@ -70,4 +70,27 @@ TEST_P(VerticalRle, FillsThePlaneColumnByColumn) {
 INSTANTIATE_TEST_SUITE_P(Commands, VerticalRle, testing::ValuesIn(kCases),
                          [](const auto &info) { return info.param.name; });
 
+// Planes taller and wider than the small cases, of heights that fill the
+// decoder's bands of rows or stop inside one: every word, copied in one
+// counted copy, lands at its column and row.
+TEST(VerticalRlePlanes, EveryWordLandsAtItsColumnAndRow) {
+  for (size_t height : {63, 64, 65, 200}) {
+    const size_t columns = 5, rowBytes = 2 * columns;
+    size_t count = columns * height;
+    Bytes data = {0, 3, 0, uint8_t(count >> 8), uint8_t(count)};
+    Bytes expected(rowBytes * height);
+    for (size_t c = 0; c < columns; ++c)
+      for (size_t y = 0; y < height; ++y) {
+        uint8_t high = uint8_t(c), low = uint8_t(y);
+        data.insert(data.end(), {high, low});
+        expected[y * rowBytes + 2 * c] = high;
+        expected[y * rowBytes + 2 * c + 1] = low;
+      }
+    Bytes plane(rowBytes * height);
+    EXPECT_TRUE(decodeVerticalPlane(data.data(), data.size(), plane.data(),
+                                    rowBytes, height));
+    EXPECT_EQ(plane, expected) << height << " rows";
+  }
+}
+
 }  // namespace

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "decode/bitplanes.h"
 #include "ilbmfilter/kernel_services.h"
 #include "protocol/image_descriptor.h"
 #include "protocol/sizes.h"
 #include "read/byterun1.h"
-#include "read/planes.h"
 #include "read/read_state.h"
 #include "support/temp_dir.h"
 #include "write/byterun1_encoder.h"
@@ -167,7 +167,8 @@ std::string checkPlaneRoundTrip(const Bytes &pixelRow, int32_t width,
   ImageDescriptor image = planeImage(state, width, depth);
   chunkyToPlanes(&image, pixels.data(), pixelBytes, table.data());
   Bytes back(pixels.size() + 1, 0xEE);
-  planesToChunky(&image, back.data(), pixelBytes, table.data());
+  planesToPacked(processorKernels(), table.data(), depth, planeRowBytes,
+                 back.data(), pixelBytes);
   if (back.back() != 0xEE) return "planes to pixels wrote past the row";
   int64_t keep =
       std::min(int64_t{pixelBytes} * 8, int64_t{planeRowBytes} * 8 * depth);
@@ -185,10 +186,9 @@ std::string checkPlanesToPixels(const Bytes &planeBytes, int32_t width,
     rows[i] = planeBytes[i % planeBytes.size()];
   std::vector<uint8_t *> table = planeTable(rows, planes, planeRowBytes);
 
-  IlbmReadState state{};
-  ImageDescriptor image = planeImage(state, width, planes);
   Bytes out(size_t(length) + 1, 0xEE);
-  planesToChunky(&image, out.data(), length, table.data());
+  planesToPacked(processorKernels(), table.data(), planes, planeRowBytes,
+                 out.data(), length);
   if (out.back() != 0xEE) return "planes to pixels wrote past the row";
   out.pop_back();
   return out == referencePixels(table, planeRowBytes, length)

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "iff/simd.h"
+#include "decode/simd.h"
 
 // The portable kernels always; the SSE2 ones too where this build has them
 // and this processor runs them (a build for 32-bit x86 on a processor

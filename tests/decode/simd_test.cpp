@@ -1,6 +1,6 @@
 // Which kernels run: the processor check of the 32-bit x86 builds, and the
 // builds that need none.
-#include "iff/simd.h"
+#include "decode/simd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Bitplanes to packed pixels, against the bit-by-bit reading of the stored
 // row and a few rows worked out by hand.
-#include "read/planes.h"
+#include "decode/bitplanes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,42 +11,32 @@
 #include <vector>
 
 #include "protocol/sizes.h"
-#include "read/read_state.h"
 #include "support/ilbm_pictures.h"
 #include "support/vector_kernels.h"
 
 namespace {
 
-// A stored row and the tables over it, as the body decoder sees them.
+// A stored row and the table of its plane rows, as the decoders see them.
 struct PlaneRows {
   PlaneRows(const Bytes &storedRow, int planes, int width)
-      : row(storedRow), image{} {
-    state.bmhd.nPlanes = static_cast<uint8_t>(planes);
-    image.state = &state;
-    image.width = width;
-    image.planeRowBytes = planeRowBytesFor(width);
-    for (int p = 0; p < planes; ++p)
-      rows.push_back(row.data() + p * image.planeRowBytes);
+      : row(storedRow), planes(planes), columns(planeRowBytesFor(width)) {
+    for (int p = 0; p < planes; ++p) rows.push_back(row.data() + p * columns);
   }
-  Bytes convert(int32_t length) {
-    Bytes out(length, 0xee);
-    planesToChunky(&image, out.data(), length, rows.data());
-    return out;
-  }
+  Bytes convert(int32_t length) { return convert(processorKernels(), length); }
   Bytes convert(Kernels kernels, int32_t length) {
     Bytes out(length, 0xee);
-    planesToChunky(kernels, &image, out.data(), length, rows.data());
+    planesToPacked(kernels, rows.data(), planes, columns, out.data(), length);
     return out;
   }
   Bytes convertToBytes(Kernels kernels, int32_t length) {
     Bytes out(length, 0xee);
-    planesToBytes(kernels, &image, out.data(), length, rows.data());
+    planesToValues(kernels, rows.data(), planes, columns, out.data(), length);
     return out;
   }
 
   Bytes row;
-  IlbmReadState state{};
-  ImageDescriptor image;
+  int planes;
+  int32_t columns;
   std::vector<uint8_t *> rows;
 };
 
@@ -65,7 +55,7 @@ Bytes bitByBit(const Bytes &row, int planes, int planeRowBytes,
   return out;
 }
 
-TEST(PlanesToChunky, RowsWorkedOutByHand) {
+TEST(PlanesToPacked, RowsWorkedOutByHand) {
   {
     PlaneRows one({0x80, 0x01}, 1, 16);
     Bytes out = one.convert(4);
@@ -96,7 +86,7 @@ TEST(PlanesToChunky, RowsWorkedOutByHand) {
 
 // On every kernel choice the processor can run: the portable kernels on
 // every build, the SSE2 ones where the build and the processor have them.
-TEST(PlanesToChunky, EveryDepthAndWidthMatchesTheBitStream) {
+TEST(PlanesToPacked, EveryDepthAndWidthMatchesTheBitStream) {
   std::srand(7);
   for (Kernels kernels : kernelsToTest())
     for (int planes : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 24, 32}) {
@@ -120,7 +110,7 @@ TEST(PlanesToChunky, EveryDepthAndWidthMatchesTheBitStream) {
 
 // HAM codes: one byte a pixel, plane p in bit p, of at most 8 planes;
 // bytes past the plane rows' pixels are 0.
-TEST(PlanesToBytes, EveryPixelTakesItsPlanesBits) {
+TEST(PlanesToValues, EveryPixelTakesItsPlanesBits) {
   std::mt19937 random(3);
   for (Kernels kernels : kernelsToTest())
     for (int planes : {1, 5, 6, 7, 8})
@@ -148,7 +138,7 @@ TEST(PlanesToBytes, EveryPixelTakesItsPlanesBits) {
 // the same bytes written, the same count answered, nothing written beyond
 // the output (a row with room for the last block's overrun, and one
 // without).
-TEST(PlanesToChunky, VectorKernelsMatchThePortableOnes) {
+TEST(PlanesToPacked, VectorKernelsMatchThePortableOnes) {
   using Kernel = std::function<int32_t(const uint8_t *const *, int32_t,
                                        uint8_t *, int32_t)>;
   struct Twins {
@@ -193,7 +183,7 @@ TEST(PlanesToChunky, VectorKernelsMatchThePortableOnes) {
         int32_t nb =
             t.vector(rows.rows.data(), planeRowBytes, b.data(), length);
         EXPECT_EQ(na, nb) << t.name << ", width " << width << ", " << length;
-        // Bytes between the count and length are scratch (planesToChunky
+        // Bytes between the count and length are scratch (planesToPacked
         // clears them); beyond length nothing is written.
         if (nb < length) std::fill(b.begin() + nb, b.begin() + length, 0xee);
         EXPECT_EQ(a, b) << t.name << ", width " << width << ", " << length;

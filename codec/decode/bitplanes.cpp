@@ -7,15 +7,13 @@
 // HAM codes) and 24-plane rows go 8 columns at a time through bit and byte
 // transposes of 64-bit words instead (16 columns in SSE2 registers): a
 // fraction of the table lookups' work.
-#include "read/planes.h"
+#include "decode/bitplanes.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <utility>
-
-#include "read/read_state.h"
 
 #if defined(_MSC_VER)
 #include <stdlib.h>
@@ -490,11 +488,9 @@ int32_t convertBitwise(const uint8_t *const *planeRows, int32_t planes,
 
 }  // namespace
 
-void planesToChunky(Kernels kernels, const ImageDescriptor *image, uint8_t *out,
-                    int32_t length, uint8_t *const *planeRows) {
-  const auto *state = static_cast<const IlbmReadState *>(image->state);
-  int32_t planes = state->bmhd.nPlanes;
-  int32_t columns = image->planeRowBytes;
+void planesToPacked(Kernels kernels, const uint8_t *const *planeRows,
+                    int32_t planes, int32_t columns, uint8_t *out,
+                    int32_t length) {
   int32_t written = 0;
   if (planes == 8)
     written = planeBytes(kernels, planeRows, 8, columns, out, length);
@@ -507,21 +503,10 @@ void planesToChunky(Kernels kernels, const ImageDescriptor *image, uint8_t *out,
   std::memset(out + written, 0, static_cast<size_t>(length - written));
 }
 
-void planesToBytes(Kernels kernels, const ImageDescriptor *image, uint8_t *out,
-                   int32_t length, uint8_t *const *planeRows) {
-  const auto *state = static_cast<const IlbmReadState *>(image->state);
-  int32_t planes = std::min<int32_t>(state->bmhd.nPlanes, 8);
+void planesToValues(Kernels kernels, const uint8_t *const *planeRows,
+                    int32_t planes, int32_t columns, uint8_t *out,
+                    int32_t length) {
   int32_t written =
-      planeBytes(kernels, planeRows, planes, image->planeRowBytes, out, length);
+      planeBytes(kernels, planeRows, std::min(planes, 8), columns, out, length);
   std::memset(out + written, 0, static_cast<size_t>(length - written));
-}
-
-void planesToChunky(const ImageDescriptor *image, uint8_t *out, int32_t length,
-                    uint8_t *const *planeRows) {
-  planesToChunky(processorKernels(), image, out, length, planeRows);
-}
-
-void planesToBytes(const ImageDescriptor *image, uint8_t *out, int32_t length,
-                   uint8_t *const *planeRows) {
-  planesToBytes(processorKernels(), image, out, length, planeRows);
 }

@@ -1,4 +1,4 @@
-#include "iff/simd.h"
+#include "decode/simd.h"
 
 #if ILBM_SSE2_DISPATCH
 #include <cpuid.h>

@@ -9,8 +9,8 @@
 // (ILBM_SSE2_TARGET), and run where a check of the processor finds it
 // (ILBM_SSE2_DISPATCH); everything else keeps to the baseline, so the
 // filter still runs on a processor without SSE2.
-#ifndef ILBMFILTER_IFF_SIMD_H
-#define ILBMFILTER_IFF_SIMD_H
+#ifndef CODEC_DECODE_SIMD_H
+#define CODEC_DECODE_SIMD_H
 
 #include <cstdint>
 

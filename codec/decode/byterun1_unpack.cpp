@@ -1,0 +1,165 @@
+// ByteRun1 records, control byte n read as a signed byte:
+//   n = 0..127     n + 1 literal bytes follow
+//   n = -1..-127   one byte follows, repeated 1 - n times
+//   n = -128       no-op
+#include "decode/byterun1_unpack.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kNoOp = -128;
+
+// Most records are short. Where the output (and, for a literal, the input)
+// reach 16 bytes further, a short record is moved as one fixed 16-byte block,
+// a single vector move; the bytes written past the record stay inside the
+// output and are overwritten by the records that follow.
+constexpr int32_t kShortRecord = 16;
+
+inline void fillRun(uint8_t *to, uint8_t value, int32_t count, int32_t room) {
+  if (count <= kShortRecord && room >= kShortRecord)
+    std::memset(to, value, kShortRecord);
+  else
+    std::memset(to, value, static_cast<size_t>(count));
+}
+
+inline void copyLiteral(uint8_t *to, const uint8_t *from, int32_t count,
+                        int32_t room, int32_t available) {
+  if (count <= kShortRecord && room >= kShortRecord &&
+      available >= kShortRecord)
+    std::memcpy(to, from, kShortRecord);
+  else
+    std::memcpy(to, from, static_cast<size_t>(count));
+}
+
+// A record's longest output and, with its control byte, its longest input.
+constexpr int32_t kLongestRecord = 128;
+
+// The 8 bytes at `from`, in memory order.
+inline uint64_t load8(const uint8_t *from) {
+  uint64_t bytes;
+  std::memcpy(&bytes, from, 8);
+  return bytes;
+}
+
+inline void store8(uint8_t *to, uint64_t bytes) { std::memcpy(to, &bytes, 8); }
+
+// Records in the clear: while the longest record fits both the output and
+// the input, no record can fail or be cut, so none is checked. Every record
+// first writes one short record's 16 bytes (a literal's next 16 bytes, or
+// the run byte 16 times) through one pair of stores; a longer record then
+// writes on in whole 16-byte blocks (its length rounded up). A no-op
+// writes them too and counts none. (Choosing the lengths without a branch
+// was three times slower: the next record's place then waits on this
+// one's control byte, where a predicted branch runs ahead.) Leaves p and o
+// at the first record not in the clear.
+void unpackClearRecords(const uint8_t *in, int32_t k, uint8_t *out,
+                        int32_t length, int32_t *position, int32_t *written) {
+  constexpr uint64_t kEveryByte = 0x0101010101010101u;
+  int32_t p = *position;
+  int32_t o = *written;
+  while (o <= length - kLongestRecord && p < k - kLongestRecord) {
+    int32_t n = static_cast<int8_t>(in[p]);
+    bool literal = n >= 0;
+    int32_t count = literal ? n + 1 : (n == kNoOp ? 0 : 1 - n);
+    int32_t taken = literal ? n + 2 : (n == kNoOp ? 1 : 2);
+    uint64_t run = in[p + 1] * kEveryByte;
+    uint64_t low = literal ? load8(in + p + 1) : run;
+    uint64_t high = literal ? load8(in + p + 9) : run;
+    store8(out + o, low);
+    store8(out + o + 8, high);
+    for (int32_t i = kShortRecord; i < count; i += kShortRecord) {
+      if (literal) {
+        std::memcpy(out + o + i, in + p + 1 + i, kShortRecord);
+      } else {
+        store8(out + o + i, run);
+        store8(out + o + i + 8, run);
+      }
+    }
+    p += taken;
+    o += count;
+  }
+  *position = p;
+  *written = o;
+}
+
+}  // namespace
+
+// p walks the input, o the output. A record's control byte is judged before
+// its data: one that would overrun the output does so whether or not its
+// data is there yet.
+RunProgress unpackRecords(const uint8_t *in, int32_t k, uint8_t *out,
+                          int32_t length) {
+  int32_t p = 0;
+  int32_t o = 0;
+  while (o < length) {
+    unpackClearRecords(in, k, out, length, &p, &o);
+    if (o >= length) break;
+    if (p >= k) return {p, o, RunStop::needInput};
+    int32_t n = static_cast<int8_t>(in[p]);
+    if (n == kNoOp) {
+      p += 1;
+      continue;
+    }
+    int32_t m = n < 0 ? 1 - n : n + 1;
+    if (o + m > length) return {p, o, RunStop::overrun};
+    bool whole = n < 0 ? p + 1 < k : p + m < k;
+    if (!whole) return {p, o, RunStop::needInput};
+    if (n < 0) {
+      fillRun(out + o, in[p + 1], m, length - o);
+      p += 2;
+    } else {
+      copyLiteral(out + o, in + p + 1, m, length - o, k - p - 1);
+      p += m + 1;
+    }
+    o += m;
+  }
+  return {p, o, RunStop::filled};
+}
+
+namespace {
+
+// Gives what the cut record still owes, as far as the output and (for a
+// literal) the input reach.
+void giveCarry(RunCarry *carry, const uint8_t *in, int32_t k, uint8_t *out,
+               int32_t length, int32_t *p, int32_t *o) {
+  int32_t repeats = std::min(carry->repeats, length - *o);
+  std::memset(out + *o, carry->value, static_cast<size_t>(repeats));
+  carry->repeats -= repeats;
+  *o += repeats;
+  int32_t copies = std::min({carry->copies, length - *o, k - *p});
+  std::memcpy(out + *o, in + *p, static_cast<size_t>(copies));
+  carry->copies -= copies;
+  *o += copies;
+  *p += copies;
+}
+
+}  // namespace
+
+RunProgress unpackRunningRecords(RunCarry *carry, const uint8_t *in, int32_t k,
+                                 uint8_t *out, int32_t length) {
+  int32_t p = 0;
+  int32_t o = 0;
+  for (;;) {
+    giveCarry(carry, in, k, out, length, &p, &o);
+    if (o == length) return {p, o, RunStop::filled};
+    if (carry->copies > 0) return {p, o, RunStop::needInput};
+    RunProgress whole = unpackRecords(in + p, k - p, out + o, length - o);
+    p += whole.read;
+    o += whole.written;
+    if (whole.stop != RunStop::overrun) return {p, o, whole.stop};
+    // The record that overruns starts here and goes on in the carry; its
+    // control byte is there (unpackRecords read it).
+    int32_t n = static_cast<int8_t>(in[p]);
+    if (n >= 0) {
+      carry->copies = n + 1;
+      p += 1;
+    } else {
+      if (p + 1 >= k) return {p, o, RunStop::needInput};
+      carry->value = in[p + 1];
+      carry->repeats = 1 - n;
+      p += 2;
+    }
+  }
+}
