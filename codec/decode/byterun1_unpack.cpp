@@ -121,18 +121,23 @@ RunProgress unpackRecords(const uint8_t *in, int32_t k, uint8_t *out,
 namespace {
 
 // Gives what the cut record still owes, as far as the output and (for a
-// literal) the input reach.
+// literal) the input reach. (Moves nothing when it owes nothing: the input
+// may then be empty, with no bytes at all behind its pointer.)
 void giveCarry(RunCarry *carry, const uint8_t *in, int32_t k, uint8_t *out,
                int32_t length, int32_t *p, int32_t *o) {
   int32_t repeats = std::min(carry->repeats, length - *o);
-  std::memset(out + *o, carry->value, static_cast<size_t>(repeats));
-  carry->repeats -= repeats;
-  *o += repeats;
+  if (repeats > 0) {
+    std::memset(out + *o, carry->value, static_cast<size_t>(repeats));
+    carry->repeats -= repeats;
+    *o += repeats;
+  }
   int32_t copies = std::min({carry->copies, length - *o, k - *p});
-  std::memcpy(out + *o, in + *p, static_cast<size_t>(copies));
-  carry->copies -= copies;
-  *o += copies;
-  *p += copies;
+  if (copies > 0) {
+    std::memcpy(out + *o, in + *p, static_cast<size_t>(copies));
+    carry->copies -= copies;
+    *o += copies;
+    *p += copies;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ constexpr int32_t kMostPaletteCodes = 64;  // HAM8's 6 value bits
 
 int32_t decodeHamRow(const ImageDescriptor *image, const uint8_t *codes,
                      uint8_t *const *hamPixels) {
+  // A row of no pixels has no places either: hamPixels holds none.
+  if (image->width <= 0) return STATUS_OK;
   const auto *state = static_cast<const IlbmReadState *>(image->state);
   uint32_t colours[kMostPaletteCodes];
   int32_t count =

@@ -16,7 +16,7 @@ ChunkStream::ChunkStream(const BoundedFile &file, uint64_t at, uint64_t size)
 
 void ChunkStream::readBehind() {
   size_t kept = buffer_.size() - pos_;
-  std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
+  if (kept > 0) std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
   size_t count = static_cast<size_t>(std::min<uint64_t>(left_, kBufferBytes));
   buffer_.resize(kept + count);
   file_.read(at_, buffer_.data() + kept, count);

@@ -121,6 +121,13 @@ TEST(Load, PicturesOfEveryKind) {
        {8, 15, 252, 0xa8, 15, 252, 0xa8, 15, 0x3c, 0, 0, 0},
        0,
        16},
+      // No places to write, and none read (the HAM tables hold none).
+      {"HAM6 of no pixels",
+       ilbmForm(pictureFields(0, 1, 6, 1), {cmap(ramp), camg(0x800)}, {}),
+       0,
+       {},
+       0,
+       16},
       {"gray, masked",
        ilbmForm(pictureFields(5, 1, 1, 1, 1), {},
                 bodyOf({masked}, 1, true, true)),
