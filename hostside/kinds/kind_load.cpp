@@ -6,10 +6,13 @@
 #include "hostside/kinds/kind_load.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "decode/bitplanes.h"
 #include "decode/byterun1_unpack.h"
@@ -360,40 +363,72 @@ struct Free {
   void operator()(uint8_t *p) const { std::free(p); }
 };
 
-// The planes the VDAT chunks of a vertically coded BODY fill, in order,
-// decoded into `all` (plane after plane, `planeBytes` each), or only
-// checked when it is null.
-size_t fillVerticalPlanes(const BoundedFile &file, const KindPicture &p,
-                          uint8_t *all, size_t planeBytes) {
+// The data of the VDAT chunks of a vertically coded BODY, in order, each
+// checked to fill a plane; stops at the first that does not, or once every
+// plane has its chunk. The chunks lie whole in the file, so what is held is
+// bounded by the file's size.
+std::vector<std::vector<uint8_t>> checkedVerticalData(const BoundedFile &file,
+                                                      const KindPicture &p,
+                                                      size_t planes) {
   size_t rowBytes = planeRowBytes(p.header.width);
-  size_t planes = storedRowBytes(p) / rowBytes;
-  size_t done = 0;
-  std::vector<uint8_t> data;
+  std::vector<std::vector<uint8_t>> data;
   auto plane = [&](const IffChunk &chunk) {
     if (!chunk.is("VDAT")) return true;
-    data.resize(chunk.size);
-    file.read(chunk.dataAt(), data.data(), chunk.size);
-    uint8_t *out = all ? all + done * planeBytes : nullptr;
-    if (!decodeVerticalPlane(data.data(), chunk.size, out, rowBytes,
+    std::vector<uint8_t> bytes(chunk.size);
+    file.read(chunk.dataAt(), bytes.data(), chunk.size);
+    if (!decodeVerticalPlane(bytes.data(), chunk.size, nullptr, rowBytes,
                              size_t(p.header.height)))
       return false;
-    return ++done < planes;
+    data.push_back(std::move(bytes));
+    return data.size() < planes;
   };
   if (planes > 0) walkChunks(file, p.bodyAt, p.bodyAt + p.bodyBytes, plane);
-  return done;
+  return data;
 }
 
-// Every plane of a vertically coded BODY, decoded. The chunks are checked
-// first, so that memory is taken only for planes the file really fills.
+// Decodes every checked plane into `all`, the planes shared out among
+// threads (a plane's words are its own), or on this thread alone when no
+// thread can be started.
+void decodeVerticalData(const std::vector<std::vector<uint8_t>> &data,
+                        uint8_t *all, size_t planeBytes, size_t rowBytes,
+                        size_t height) {
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto work = [&] {
+    try {
+      for (size_t i; (i = next++) < data.size();)
+        decodeVerticalPlane(data[i].data(), data[i].size(),
+                            all + i * planeBytes, rowBytes, height);
+    } catch (...) {  // the only failure: no memory for a plane's words
+      failed = true;
+    }
+  };
+  size_t helpers = std::min<size_t>(
+      data.size() - 1, std::max(1u, std::thread::hardware_concurrency()) - 1);
+  std::vector<std::thread> threads;
+  try {
+    for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+  } catch (const std::system_error &) {  // fewer helpers; this thread goes on
+  }
+  work();
+  for (std::thread &t : threads) t.join();
+  if (failed)
+    throw HostError("not enough memory to hold the picture",
+                    ErrorKind::TooLarge);
+}
+
+// Every plane of a vertically coded BODY, decoded. Each chunk is read once
+// and checked first, so that memory for the planes is taken only when the
+// file really fills them.
 std::unique_ptr<uint8_t, Free> verticalPlanes(const BoundedFile &file,
                                               const KindPicture &p) {
   size_t rowBytes = planeRowBytes(p.header.width);
   size_t planes = storedRowBytes(p) / rowBytes;
   size_t planeBytes = rowBytes * size_t(p.header.height);  // checkSizes bounds
-  size_t filled = fillVerticalPlanes(file, p, nullptr, planeBytes);
-  if (filled < planes)
+  std::vector<std::vector<uint8_t>> data = checkedVerticalData(file, p, planes);
+  if (data.size() < planes)
     throw HostError("damaged or truncated picture data (" +
-                        std::to_string(filled) + " of " +
+                        std::to_string(data.size()) + " of " +
                         std::to_string(planes) +
                         " planes decoded from VDAT chunks)",
                     ErrorKind::Damaged);
@@ -402,7 +437,8 @@ std::unique_ptr<uint8_t, Free> verticalPlanes(const BoundedFile &file,
   if (!all)
     throw HostError("not enough memory to hold the picture",
                     ErrorKind::TooLarge);
-  fillVerticalPlanes(file, p, all.get(), planeBytes);
+  decodeVerticalData(data, all.get(), planeBytes, rowBytes,
+                     size_t(p.header.height));
   return all;
 }
 
