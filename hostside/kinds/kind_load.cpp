@@ -9,8 +9,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -29,6 +31,7 @@
 #include "hostside/iff/iff_reader.h"
 #include "hostside/iff/page_header.h"
 #include "hostside/kinds/vertical_rle.h"
+#include "hostside/pixels/rows_ahead.h"
 
 namespace {
 
@@ -363,72 +366,76 @@ struct Free {
   void operator()(uint8_t *p) const { std::free(p); }
 };
 
-// The data of the VDAT chunks of a vertically coded BODY, in order, each
-// checked to fill a plane; stops at the first that does not, or once every
-// plane has its chunk. The chunks lie whole in the file, so what is held is
-// bounded by the file's size.
-std::vector<std::vector<uint8_t>> checkedVerticalData(const BoundedFile &file,
-                                                      const KindPicture &p,
-                                                      size_t planes) {
-  size_t rowBytes = planeRowBytes(p.header.width);
-  std::vector<std::vector<uint8_t>> data;
+// The VDAT chunks of a vertically coded BODY, in order, at most `planes`.
+std::vector<IffChunk> verticalChunks(const BoundedFile &file,
+                                     const KindPicture &p, size_t planes) {
+  std::vector<IffChunk> chunks;
   auto plane = [&](const IffChunk &chunk) {
-    if (!chunk.is("VDAT")) return true;
-    std::vector<uint8_t> bytes(chunk.size);
-    file.read(chunk.dataAt(), bytes.data(), chunk.size);
-    if (!decodeVerticalPlane(bytes.data(), chunk.size, nullptr, rowBytes,
-                             size_t(p.header.height)))
-      return false;
-    data.push_back(std::move(bytes));
-    return data.size() < planes;
+    if (chunk.is("VDAT")) chunks.push_back(chunk);
+    return chunks.size() < planes;
   };
   if (planes > 0) walkChunks(file, p.bodyAt, p.bodyAt + p.bodyBytes, plane);
-  return data;
+  return chunks;
 }
 
-// Decodes every checked plane into `all`, the planes shared out among
-// threads (a plane's words are its own), or on this thread alone when no
-// thread can be started.
-void decodeVerticalData(const std::vector<std::vector<uint8_t>> &data,
-                        uint8_t *all, size_t planeBytes, size_t rowBytes,
-                        size_t height) {
+// Runs work(i, data) for each chunk i, its data read into `data`, the
+// chunks shared out among threads (each with a buffer of its own), or on
+// this thread alone when no thread can be started; the first failure is
+// thrown once every thread has stopped.
+void eachChunkInParallel(
+    const BoundedFile &file, const std::vector<IffChunk> &chunks,
+    const std::function<void(size_t, const uint8_t *, size_t)> &work) {
   std::atomic<size_t> next{0};
-  std::atomic<bool> failed{false};
-  auto work = [&] {
+  std::mutex failing;
+  std::exception_ptr failure;
+  auto run = [&] {
+    std::vector<uint8_t> data;
     try {
-      for (size_t i; (i = next++) < data.size();)
-        decodeVerticalPlane(data[i].data(), data[i].size(),
-                            all + i * planeBytes, rowBytes, height);
-    } catch (...) {  // the only failure: no memory for a plane's words
-      failed = true;
+      for (size_t i; (i = next++) < chunks.size();) {
+        data.resize(chunks[i].size);
+        file.read(chunks[i].dataAt(), data.data(), chunks[i].size);
+        work(i, data.data(), chunks[i].size);
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(failing);
+      if (!failure) failure = std::current_exception();
+      next = chunks.size();
     }
   };
-  size_t helpers = std::min<size_t>(
-      data.size() - 1, std::max(1u, std::thread::hardware_concurrency()) - 1);
+  size_t helpers =
+      std::min<size_t>(chunks.size(),
+                       std::max(1u, std::thread::hardware_concurrency())) -
+      1;
   std::vector<std::thread> threads;
   try {
-    for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+    for (size_t i = 0; i < helpers; ++i) threads.emplace_back(run);
   } catch (const std::system_error &) {  // fewer helpers; this thread goes on
   }
-  work();
+  run();
   for (std::thread &t : threads) t.join();
-  if (failed)
-    throw HostError("not enough memory to hold the picture",
-                    ErrorKind::TooLarge);
+  if (failure) std::rethrow_exception(failure);
 }
 
-// Every plane of a vertically coded BODY, decoded. Each chunk is read once
-// and checked first, so that memory for the planes is taken only when the
-// file really fills them.
+// Every plane of a vertically coded BODY, decoded, the planes on several
+// threads. The chunks are checked first, so that memory is taken only for
+// planes the file really fills.
 std::unique_ptr<uint8_t, Free> verticalPlanes(const BoundedFile &file,
                                               const KindPicture &p) {
   size_t rowBytes = planeRowBytes(p.header.width);
   size_t planes = storedRowBytes(p) / rowBytes;
   size_t planeBytes = rowBytes * size_t(p.header.height);  // checkSizes bounds
-  std::vector<std::vector<uint8_t>> data = checkedVerticalData(file, p, planes);
-  if (data.size() < planes)
+  size_t height = size_t(p.header.height);
+  std::vector<IffChunk> chunks = verticalChunks(file, p, planes);
+  std::vector<uint8_t> fills(chunks.size());
+  eachChunkInParallel(
+      file, chunks, [&](size_t i, const uint8_t *data, size_t size) {
+        fills[i] = decodeVerticalPlane(data, size, nullptr, rowBytes, height);
+      });
+  size_t filled =
+      size_t(std::find(fills.begin(), fills.end(), 0) - fills.begin());
+  if (filled < planes)
     throw HostError("damaged or truncated picture data (" +
-                        std::to_string(data.size()) + " of " +
+                        std::to_string(filled) + " of " +
                         std::to_string(planes) +
                         " planes decoded from VDAT chunks)",
                     ErrorKind::Damaged);
@@ -437,8 +444,11 @@ std::unique_ptr<uint8_t, Free> verticalPlanes(const BoundedFile &file,
   if (!all)
     throw HostError("not enough memory to hold the picture",
                     ErrorKind::TooLarge);
-  decodeVerticalData(data, all.get(), planeBytes, rowBytes,
-                     size_t(p.header.height));
+  eachChunkInParallel(
+      file, chunks, [&](size_t i, const uint8_t *data, size_t size) {
+        decodeVerticalPlane(data, size, all.get() + i * planeBytes, rowBytes,
+                            height);
+      });
   return all;
 }
 
@@ -525,13 +535,22 @@ void loadKind(const IffFile &iff, const KindPicture &p, RowSink &sink,
       return takeRunRow(stream, &carry, stored.data(), rowBytes);
     };
   }
-  for (; y < p.header.height; ++y) {
+  // The rows are read and made on a thread of their own while the sink
+  // takes the ones before: its coding overlaps the reading.
+  size_t sinkRow = rowBytesOf(header);
+  RowsAhead ahead(sinkRow, p.header.height, [&](uint8_t *out, int32_t row) {
+    y = row;
     if (!fetch(rows.data()))
       throw HostError("damaged or truncated picture data (" +
                           std::to_string(y) + " of " +
                           std::to_string(p.header.height) + " rows decoded)",
                       ErrorKind::Damaged);
-    if (y == 0) sink.begin(header);
-    sink.writeRow(maker.make(rows.data()));
+    std::memcpy(out, maker.make(rows.data()), sinkRow);
+  });
+  std::vector<uint8_t> row(sinkRow);
+  for (int32_t taken = 0; taken < p.header.height; ++taken) {
+    ahead.take(row.data());
+    if (taken == 0) sink.begin(header);
+    sink.writeRow(row.data());
   }
 }
