@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -535,10 +536,8 @@ void loadKind(const IffFile &iff, const KindPicture &p, RowSink &sink,
       return takeRunRow(stream, &carry, stored.data(), rowBytes);
     };
   }
-  // The rows are read and made on a thread of their own while the sink
-  // takes the ones before: its coding overlaps the reading.
   size_t sinkRow = rowBytesOf(header);
-  RowsAhead ahead(sinkRow, p.header.height, [&](uint8_t *out, int32_t row) {
+  RowsAhead::MakeRow make = [&](uint8_t *out, int32_t row) {
     y = row;
     if (!fetch(rows.data()))
       throw HostError("damaged or truncated picture data (" +
@@ -546,10 +545,21 @@ void loadKind(const IffFile &iff, const KindPicture &p, RowSink &sink,
                           std::to_string(p.header.height) + " rows decoded)",
                       ErrorKind::Damaged);
     std::memcpy(out, maker.make(rows.data()), sinkRow);
-  });
+  };
+  // The rows are read and made on a thread of their own while the sink
+  // takes the ones before, so that its coding overlaps the reading; where
+  // no thread can be started (the web module has none), on this one.
+  std::optional<RowsAhead> ahead;
+  try {
+    ahead.emplace(sinkRow, p.header.height, make);
+  } catch (const HostError &) {
+  }
   std::vector<uint8_t> row(sinkRow);
   for (int32_t taken = 0; taken < p.header.height; ++taken) {
-    ahead.take(row.data());
+    if (ahead)
+      ahead->take(row.data());
+    else
+      make(row.data(), taken);
     if (taken == 0) sink.begin(header);
     sink.writeRow(row.data());
   }
