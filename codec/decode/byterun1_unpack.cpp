@@ -36,52 +36,76 @@ inline void copyLiteral(uint8_t *to, const uint8_t *from, int32_t count,
 // A record's longest output and, with its control byte, its longest input.
 constexpr int32_t kLongestRecord = 128;
 
-// The 8 bytes at `from`, in memory order.
-inline uint64_t load8(const uint8_t *from) {
-  uint64_t bytes;
-  std::memcpy(&bytes, from, 8);
-  return bytes;
-}
-
 inline void store8(uint8_t *to, uint64_t bytes) { std::memcpy(to, &bytes, 8); }
 
-// Records in the clear: while the longest record fits both the output and
-// the input, no record can fail or be cut, so none is checked. Every record
-// first writes one short record's 16 bytes (a literal's next 16 bytes, or
-// the run byte 16 times) through one pair of stores; a longer record then
-// writes on in whole 16-byte blocks (its length rounded up). A no-op
-// writes them too and counts none. (Choosing the lengths without a branch
-// was three times slower: the next record's place then waits on this
-// one's control byte, where a predicted branch runs ahead.) Leaves p and o
-// at the first record not in the clear.
+// The longest short record's input: its control byte and 16 literal bytes.
+constexpr int32_t kShortInput = kShortRecord + 1;
+
+// A longer record, where the output and the input have room for its whole
+// 16-byte blocks: its first 16 bytes, then on in whole blocks (its length
+// rounded up).
+inline void longRecord(int32_t n, const uint8_t *from, uint8_t *to,
+                       uint64_t run) {
+  if (n >= 0) {
+    for (int32_t i = 0; i < n + 1; i += kShortRecord)
+      std::memcpy(to + i, from + 1 + i, kShortRecord);
+    return;
+  }
+  for (int32_t i = 0; i < 1 - n; i += kShortRecord) {
+    store8(to + i, run);
+    store8(to + i + 8, run);
+  }
+}
+
+// Records in the clear: while a short record's 16 bytes fit both the output
+// and its input, a short record can neither fail nor be cut, so none is
+// checked; it is written as one fixed 16-byte block (a literal's next 16
+// bytes, or the run byte 16 times). A longer record needs the longest
+// record's room and goes on in whole blocks; where that is missing, the
+// caller's checked path takes it. The short cases come first and each
+// goes straight back to the next record: most records are short, and a
+// record here costs a handful of instructions. (Choosing the lengths
+// without a branch was three times slower: the next record's place then
+// waits on this one's control byte, where a predicted branch runs ahead.)
+// Leaves p and o at the first record not in the clear.
 void unpackClearRecords(const uint8_t *in, int32_t k, uint8_t *out,
                         int32_t length, int32_t *position, int32_t *written) {
   constexpr uint64_t kEveryByte = 0x0101010101010101u;
   int32_t p = *position;
   int32_t o = *written;
-  while (o <= length - kLongestRecord && p < k - kLongestRecord) {
-    int32_t n = static_cast<int8_t>(in[p]);
-    bool literal = n >= 0;
-    int32_t count = literal ? n + 1 : (n == kNoOp ? 0 : 1 - n);
-    int32_t taken = literal ? n + 2 : (n == kNoOp ? 1 : 2);
-    uint64_t run = in[p + 1] * kEveryByte;
-    uint64_t low = literal ? load8(in + p + 1) : run;
-    uint64_t high = literal ? load8(in + p + 9) : run;
-    store8(out + o, low);
-    store8(out + o + 8, high);
-    for (int32_t i = kShortRecord; i < count; i += kShortRecord) {
-      if (literal) {
-        std::memcpy(out + o + i, in + p + 1 + i, kShortRecord);
-      } else {
-        store8(out + o + i, run);
-        store8(out + o + i + 8, run);
-      }
+  if (k < kShortInput || length < kShortRecord) return;
+  const uint8_t *from = in + p;
+  uint8_t *to = out + o;
+  const uint8_t *lastShort = in + (k - kShortInput);
+  uint8_t *lastShortOut = out + (length - kShortRecord);
+  while (from <= lastShort && to <= lastShortOut) {
+    int32_t n = static_cast<int8_t>(*from);
+    uint64_t run = from[1] * kEveryByte;
+    if (n < 0 && n > -kShortRecord) [[likely]] {
+      store8(to, run);
+      store8(to + 8, run);
+      to += 1 - n;
+      from += 2;
+      continue;
     }
-    p += taken;
-    o += count;
+    if (n >= 0 && n < kShortRecord) {
+      std::memcpy(to, from + 1, kShortRecord);
+      to += n + 1;
+      from += n + 2;
+      continue;
+    }
+    if (n == kNoOp) {
+      from += 1;
+      continue;
+    }
+    if (to - out > length - kLongestRecord || from - in >= k - kLongestRecord)
+      break;
+    longRecord(n, from, to, run);
+    to += n < 0 ? 1 - n : n + 1;
+    from += n < 0 ? 2 : n + 2;
   }
-  *position = p;
-  *written = o;
+  *position = static_cast<int32_t>(from - in);
+  *written = static_cast<int32_t>(to - out);
 }
 
 }  // namespace

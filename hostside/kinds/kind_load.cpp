@@ -238,6 +238,12 @@ class RowMaker {
     out_.resize(size_t(p.header.width) * bytesPerPixel(header.kind));
   }
 
+  // A PBM whose stored bytes are the sink's values as they are.
+  bool passesStored() const {
+    return p_.kind == IffKind::Pbm &&
+           (p_.hasCmap || p_.header.planes == kMostPlanes);
+  }
+
   // The sink's row from one stored row.
   const uint8_t *make(const uint8_t *const *planes) {
     if (p_.kind == IffKind::Pbm) return chunky(planes[0]);
@@ -288,7 +294,7 @@ class RowMaker {
 
   // PBM bytes are the values; without a CMAP, gray levels of its planes.
   const uint8_t *chunky(const uint8_t *stored) {
-    if (p_.hasCmap || p_.header.planes == kMostPlanes) return stored;
+    if (passesStored()) return stored;
     uint8_t top = uint8_t((1 << p_.header.planes) - 1);
     for (int32_t x = 0; x < p_.header.width; ++x)
       values_[size_t(x)] = stored[x] & top;
@@ -503,9 +509,10 @@ void loadKind(const IffFile &iff, const KindPicture &p, RowSink &sink,
   size_t planeRow = planeRowBytes(p.header.width);
   size_t planes = p.kind == IffKind::Pbm ? 1 : rowBytes / planeRow;
   std::vector<uint8_t> stored(rowBytes);
+  uint8_t *into = stored.data();  // where a row of the BODY is read to
   std::vector<const uint8_t *> rows(planes);
   auto inStored = [&](const uint8_t **to) {
-    for (size_t i = 0; i < planes; ++i) to[i] = stored.data() + i * planeRow;
+    for (size_t i = 0; i < planes; ++i) to[i] = into + i * planeRow;
   };
   RunCarry carry;
   std::unique_ptr<AcbmBands> bands;
@@ -528,23 +535,29 @@ void loadKind(const IffFile &iff, const KindPicture &p, RowSink &sink,
   } else if (p.header.compression == kCompressionNone) {
     fetch = [&](const uint8_t **to) {
       inStored(to);
-      return stream.take(stored.data(), rowBytes);
+      return stream.take(into, rowBytes);
     };
   } else {
     fetch = [&](const uint8_t **to) {
       inStored(to);
-      return takeRunRow(stream, &carry, stored.data(), rowBytes);
+      return takeRunRow(stream, &carry, into, rowBytes);
     };
   }
   size_t sinkRow = rowBytesOf(header);
+  // A PBM row that passes as it is stored is read straight into the row
+  // handed over, with no copy of its own (not at an odd width: the stored
+  // row's pad byte has no room there).
+  bool straight = maker.passesStored() && sinkRow == rowBytes;
   RowsAhead::MakeRow make = [&](uint8_t *out, int32_t row) {
     y = row;
+    into = straight ? out : stored.data();
     if (!fetch(rows.data()))
       throw HostError("damaged or truncated picture data (" +
                           std::to_string(y) + " of " +
                           std::to_string(p.header.height) + " rows decoded)",
                       ErrorKind::Damaged);
-    std::memcpy(out, maker.make(rows.data()), sinkRow);
+    const uint8_t *made = maker.make(rows.data());
+    if (made != out) std::memcpy(out, made, sinkRow);
   };
   // The rows are read and made on a thread of their own while the sink
   // takes the ones before, so that its coding overlaps the reading; where
