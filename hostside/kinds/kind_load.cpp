@@ -409,10 +409,10 @@ void eachChunkInParallel(
       next = chunks.size();
     }
   };
-  size_t helpers =
-      std::min<size_t>(chunks.size(),
-                       std::max(1u, std::thread::hardware_concurrency())) -
-      1;
+  // One thread a chunk at most, this one among them: none for no chunk.
+  size_t helpers = std::min<size_t>(
+      chunks.size(), std::max(1u, std::thread::hardware_concurrency()));
+  if (helpers > 0) --helpers;
   std::vector<std::thread> threads;
   try {
     for (size_t i = 0; i < helpers; ++i) threads.emplace_back(run);
