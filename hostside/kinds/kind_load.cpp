@@ -567,13 +567,14 @@ void loadKind(const IffFile &iff, const KindPicture &p, RowSink &sink,
     ahead.emplace(sinkRow, p.header.height, make);
   } catch (const HostError &) {
   }
-  std::vector<uint8_t> row(sinkRow);
+  std::vector<uint8_t> row(ahead ? 0 : sinkRow);
   for (int32_t taken = 0; taken < p.header.height; ++taken) {
+    const uint8_t *made = row.data();
     if (ahead)
-      ahead->take(row.data());
+      made = ahead->next();  // the sink reads it where it was made
     else
       make(row.data(), taken);
     if (taken == 0) sink.begin(header);
-    sink.writeRow(row.data());
+    sink.writeRow(made);
   }
 }

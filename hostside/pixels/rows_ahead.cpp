@@ -23,6 +23,7 @@ RowsAhead::RowsAhead(size_t rowBytes, int32_t height, MakeRow make)
   if (rowBytes_ != 0 && ringRows_ > SIZE_MAX / rowBytes_)
     throw HostError("the rows are too long to hold", ErrorKind::TooLarge);
   ring_.resize(ringRows_ * rowBytes_);
+  releaseRows_ = static_cast<int32_t>(std::max<size_t>(1, ringRows_ / 8));
   try {
     worker_ = std::thread([this] { work(); });
   } catch (const std::system_error &) {
@@ -41,7 +42,8 @@ RowsAhead::~RowsAhead() {
 
 // Each side sleeps only when it must, and is woken only when it can go on
 // for a while: the maker, once the ring is full, when half of it is free
-// again; the taker when a row is there. No wake-up a row.
+// again; the taker when releaseRows_ rows are there, or the last, or a
+// failure. No wake-up a row.
 void RowsAhead::work() {
   for (int32_t row = 0; row < height_; ++row) {
     {
@@ -76,30 +78,38 @@ void RowsAhead::work() {
       failed_ = failed;
       error_ = std::move(error);
       if (!failed) ++made_;
-      wake = takerWaits_;
+      wake = takerWaits_ && (failed || made_ >= takerWants_);
     }
     if (wake) changed_.notify_all();
     if (failed) return;
   }
 }
 
-void RowsAhead::take(uint8_t *out) {
+// The taker locks only when it has run out of rows it saw made, or once
+// done with releaseRows_ of them: not once a row.
+const uint8_t *RowsAhead::next() {
+  if (handed_ >= height_) throw HostError("read past the last row");
+  // Every row handed out before is done with now.
+  if (handed_ >= seen_ || handed_ - taken_ >= releaseRows_) sync(handed_);
+  const uint8_t *slot =
+      ring_.data() + static_cast<size_t>(handed_) % ringRows_ * rowBytes_;
+  ++handed_;
+  return slot;
+}
+
+void RowsAhead::sync(int32_t released) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (taken_ >= height_) throw HostError("read past the last row");
-  if (made_ <= taken_ && !failed_) {
+  taken_ = released;
+  if (makerWaits_ && static_cast<size_t>(made_ - taken_) <= ringRows_ / 2)
+    changed_.notify_all();
+  if (made_ <= handed_ && !failed_) {
+    takerWants_ = std::min(height_, handed_ + releaseRows_);
     takerWaits_ = true;
-    changed_.wait(lock, [&] { return made_ > taken_ || failed_; });
+    changed_.wait(lock, [&] { return made_ >= takerWants_ || failed_; });
     takerWaits_ = false;
   }
-  if (made_ <= taken_) throw *error_;
-  const uint8_t *slot =
-      ring_.data() + static_cast<size_t>(taken_) % ringRows_ * rowBytes_;
-  lock.unlock();
-  std::memcpy(out, slot, rowBytes_);
-  lock.lock();
-  ++taken_;
-  bool wake =
-      makerWaits_ && static_cast<size_t>(made_ - taken_) <= ringRows_ / 2;
-  lock.unlock();
-  if (wake) changed_.notify_all();
+  seen_ = made_;
+  if (made_ <= handed_) throw *error_;
 }
+
+void RowsAhead::take(uint8_t *out) { std::memcpy(out, next(), rowBytes_); }

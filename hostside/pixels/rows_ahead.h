@@ -28,12 +28,16 @@ class RowsAhead {
   RowsAhead(const RowsAhead &) = delete;
   RowsAhead &operator=(const RowsAhead &) = delete;
 
-  // Copies the next row into `out`; throws the HostError (hostErrorOf) of
-  // what failed while it was being made.
+  // The next row, where it was made: valid until the next call to next()
+  // or take(). Throws the HostError (hostErrorOf) of what failed while it
+  // was being made.
+  const uint8_t *next();
+  // Copies the next row into `out`; throws as next().
   void take(uint8_t *out);
 
  private:
   void work();
+  void sync(int32_t released);
 
   size_t rowBytes_;
   int32_t height_;
@@ -43,10 +47,15 @@ class RowsAhead {
   std::mutex mutex_;
   std::condition_variable changed_;
   int32_t made_ = 0;   // rows in the ring so far, counted from row 0
-  int32_t taken_ = 0;  // rows taken so far
+  int32_t taken_ = 0;  // rows the taker is done with, as the maker knows
+  // The taker's own: rows handed out, and made_ when it last looked.
+  int32_t handed_ = 0;
+  int32_t seen_ = 0;
+  int32_t releaseRows_ = 1;  // rows the taker is done with before it says so
   bool failed_ = false;
   bool makerWaits_ = false;
   bool takerWaits_ = false;
+  int32_t takerWants_ = 0;  // made_ the waiting taker is woken at
   bool stopping_ = false;
   std::optional<HostError> error_;  // set when making a row failed
   std::thread worker_;

@@ -1,5 +1,6 @@
-// Rows made on a second thread arrive in order and whole; a failure reaches
-// the taker at the row that failed; stopping early never waits for rows no
+// Rows made on a second thread arrive in order and whole, copied out or
+// read where they were made; a failure reaches the taker at the row that
+// failed; stopping early never waits for rows no
 // one takes.
 #include "hostside/pixels/rows_ahead.h"
 
@@ -32,9 +33,14 @@ TEST(RowsAhead, EveryRowArrivesInOrder) {
     std::vector<uint8_t> row(c.rowBytes);
     int32_t wrong = 0;
     for (int32_t y = 0; y < c.height; ++y) {
-      ahead.take(row.data());
+      // Rows copied out and rows read in the ring, mixed.
+      const uint8_t *got = row.data();
+      if (y % 3 == 0)
+        ahead.take(row.data());
+      else
+        got = ahead.next();
       for (size_t i = 0; i < c.rowBytes; ++i)
-        wrong += row[i] != static_cast<uint8_t>(y + i);
+        wrong += got[i] != static_cast<uint8_t>(y + i);
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_THROW(ahead.take(row.data()), HostError);

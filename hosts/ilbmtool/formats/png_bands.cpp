@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -25,13 +26,25 @@ constexpr uint8_t kZlibHeader[2] = {0x78, 0x9c};
 // Room beyond deflateBound() for the sync flush's empty stored block.
 constexpr size_t kFlushMarkerBytes = 16;
 
+// At least `bytes` of `buffer`, grown only when it is smaller: what it
+// held is overwritten, not zeroed again.
+uint8_t *roomFor(std::vector<uint8_t> &buffer, size_t bytes) {
+  if (buffer.size() < bytes) buffer.resize(bytes);
+  return buffer.data();
+}
+
 }  // namespace
 
 struct PngBands::Band {
   std::vector<uint8_t> context;  // unfiltered rows before the band
   bool contextAtTop = true;      // else its first row only serves as above
-  std::vector<uint8_t> rows;     // the band's unfiltered rows
-  std::vector<uint8_t> output;
+  // The band's unfiltered rows: room for a whole band, rowCount of them
+  // filled. Bands are used again (PngBands::spare_), so that the buffers
+  // are neither allocated nor faulted in again for each band.
+  std::vector<uint8_t> rows;
+  size_t rowCount = 0;
+  std::vector<uint8_t> output;  // outputBytes of it compressed
+  size_t outputBytes = 0;
   size_t filteredBytes = 0;
   uint32_t adler = 1;
   bool last = false;
@@ -44,7 +57,10 @@ struct BandWorker {
   z_stream stream{};
   bool ready = false;
   AdaptiveFilter adaptive;
+  // Kept from band to band, at their largest; the used bytes counted apart
+  // so that no band zeroes them again.
   std::vector<uint8_t> dictionary, filtered;
+  size_t dictionaryBytes = 0, filteredBytes = 0;
 
   explicit BandWorker(const PngBandSettings &s) : settings(s) {
     ready =
@@ -57,15 +73,13 @@ struct BandWorker {
   BandWorker &operator=(const BandWorker &) = delete;
 
   // Filters `count` rows from `rows` (the row before them `above`, or null)
-  // onto the end of out.
+  // into `out`, count * (rowBytes + 1) bytes.
   void filterRows(const uint8_t *rows, size_t count, const uint8_t *above,
-                  std::vector<uint8_t> &out) {
+                  uint8_t *out) {
     size_t n = settings.rowBytes;
-    size_t at = out.size();
-    out.resize(at + count * (n + 1));
     for (size_t r = 0; r < count; ++r) {
       const uint8_t *row = rows + r * n;
-      uint8_t *into = out.data() + at + r * (n + 1);
+      uint8_t *into = out + r * (n + 1);
       if (settings.adaptive)
         adaptive.apply(row, above, n, settings.step, into);
       else
@@ -79,41 +93,43 @@ struct BandWorker {
     size_t n = settings.rowBytes;
     size_t contextRows = band.context.size() / n;
     const uint8_t *above = nullptr;
-    dictionary.clear();
+    dictionaryBytes = 0;
     if (contextRows > 0) {
       size_t skip = band.contextAtTop ? 0 : 1;
       const uint8_t *first = band.context.data() + skip * n;
+      dictionaryBytes = (contextRows - skip) * (n + 1);
       filterRows(first, contextRows - skip,
-                 skip ? band.context.data() : nullptr, dictionary);
+                 skip ? band.context.data() : nullptr,
+                 roomFor(dictionary, dictionaryBytes));
       above = band.context.data() + (contextRows - 1) * n;
     }
-    filtered.clear();
-    filterRows(band.rows.data(), band.rows.size() / n, above, filtered);
-    band.filteredBytes = filtered.size();
+    filteredBytes = band.rowCount * (n + 1);
+    filterRows(band.rows.data(), band.rowCount, above,
+               roomFor(filtered, filteredBytes));
+    band.filteredBytes = filteredBytes;
     band.adler = static_cast<uint32_t>(
-        adler32(1, filtered.data(), static_cast<uInt>(filtered.size())));
+        adler32(1, filtered.data(), static_cast<uInt>(filteredBytes)));
     return compress(band);
   }
 
   bool compress(PngBands::Band &band) {
     if (!ready || deflateReset(&stream) != Z_OK) return false;
-    size_t keep = std::min(dictionary.size(), kWindowBytes);
+    size_t keep = std::min(dictionaryBytes, kWindowBytes);
     if (keep > 0 && deflateSetDictionary(
-                        &stream, dictionary.data() + dictionary.size() - keep,
+                        &stream, dictionary.data() + dictionaryBytes - keep,
                         static_cast<uInt>(keep)) != Z_OK)
       return false;
-    band.output.resize(
-        deflateBound(&stream, static_cast<uLong>(filtered.size())) +
-        kFlushMarkerBytes);
+    size_t bound = deflateBound(&stream, static_cast<uLong>(filteredBytes)) +
+                   kFlushMarkerBytes;
     stream.next_in = filtered.data();
-    stream.avail_in = static_cast<uInt>(filtered.size());
-    stream.next_out = band.output.data();
-    stream.avail_out = static_cast<uInt>(band.output.size());
+    stream.avail_in = static_cast<uInt>(filteredBytes);
+    stream.next_out = roomFor(band.output, bound);
+    stream.avail_out = static_cast<uInt>(bound);
     int result = deflate(&stream, band.last ? Z_FINISH : Z_SYNC_FLUSH);
     bool ok = band.last ? result == Z_STREAM_END
                         : result == Z_OK && stream.avail_in == 0 &&
                               stream.avail_out > 0;
-    band.output.resize(band.output.size() - stream.avail_out);
+    band.outputBytes = bound - stream.avail_out;
     return ok;
   }
 };
@@ -124,12 +140,12 @@ PngBands::PngBands(const PngBandSettings &settings, Emit emit)
   rowsPerBand_ = std::max<size_t>(1, kBandBytes / filteredRow);
   // Enough filtered rows for the window, and one more above them.
   contextRows_ = (kWindowBytes + filteredRow - 1) / filteredRow + 1;
-  filling_ = std::make_unique<Band>();
   if (settings_.wholeBytes > 0) {
-    whole_.reserve(settings_.wholeBytes);
+    whole_.resize(settings_.wholeBytes);
     inline_ = std::make_unique<BandWorker>(settings_);
     return;
   }
+  filling_ = newBand();
   emit_(kZlibHeader, sizeof kZlibHeader);
   if (settings_.threads <= 1) {
     inline_ = std::make_unique<BandWorker>(settings_);
@@ -158,14 +174,34 @@ void PngBands::stopWorkers() {
 
 void PngBands::addRow(const uint8_t *row) {
   if (settings_.wholeBytes > 0) {
+    if (whole_.size() - wholeFilled_ < settings_.rowBytes + 1)
+      throw HostError("more rows than the picture holds");
     const uint8_t *above = nullptr;
-    if (!whole_.empty()) above = context_.data();
-    inline_->filterRows(row, 1, above, whole_);
+    if (wholeFilled_ > 0) above = context_.data();
+    inline_->filterRows(row, 1, above, whole_.data() + wholeFilled_);
+    wholeFilled_ += settings_.rowBytes + 1;
     context_.assign(row, row + settings_.rowBytes);
     return;
   }
-  filling_->rows.insert(filling_->rows.end(), row, row + settings_.rowBytes);
-  if (filling_->rows.size() == rowsPerBand_ * settings_.rowBytes) submit(false);
+  Band &band = *filling_;
+  std::memcpy(band.rows.data() + band.rowCount * settings_.rowBytes, row,
+              settings_.rowBytes);
+  if (++band.rowCount == rowsPerBand_) submit(false);
+}
+
+std::unique_ptr<PngBands::Band> PngBands::newBand() {
+  std::unique_ptr<Band> band;
+  if (spare_.empty()) {
+    band = std::make_unique<Band>();
+    band->rows.resize(rowsPerBand_ * settings_.rowBytes);
+  } else {
+    band = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  band->rowCount = 0;
+  band->outputBytes = 0;
+  band->done = band->failed = band->last = false;
+  return band;
 }
 
 void PngBands::finishWhole() {
@@ -175,9 +211,9 @@ void PngBands::finishWhole() {
   } compressor{libdeflate_alloc_compressor(settings_.wholeLevel)};
   if (!compressor.c) throw HostError("out of memory");
   std::vector<uint8_t> out(
-      libdeflate_zlib_compress_bound(compressor.c, whole_.size()));
-  size_t n = libdeflate_zlib_compress(compressor.c, whole_.data(),
-                                      whole_.size(), out.data(), out.size());
+      libdeflate_zlib_compress_bound(compressor.c, wholeFilled_));
+  size_t n = libdeflate_zlib_compress(compressor.c, whole_.data(), wholeFilled_,
+                                      out.data(), out.size());
   if (n == 0) throw HostError("cannot compress the picture (libdeflate)");
   emit_(out.data(), n);
 }
@@ -194,13 +230,15 @@ void PngBands::finish() {
 
 void PngBands::submit(bool last) {
   std::unique_ptr<Band> band = std::move(filling_);
-  filling_ = std::make_unique<Band>();
-  filling_->rows.reserve(rowsPerBand_ * settings_.rowBytes);
+  filling_ = newBand();
   band->last = last;
-  band->context = context_;
+  band->context.assign(context_.begin(), context_.end());
   band->contextAtTop = contextAtTop_;
   // The next band's context: the last contextRows_ rows so far.
-  context_.insert(context_.end(), band->rows.begin(), band->rows.end());
+  context_.insert(
+      context_.end(), band->rows.begin(),
+      band->rows.begin() +
+          static_cast<std::ptrdiff_t>(band->rowCount * settings_.rowBytes));
   size_t keep = contextRows_ * settings_.rowBytes;
   if (context_.size() > keep) {
     context_.erase(context_.begin(),
@@ -220,7 +258,15 @@ void PngBands::submit(bool last) {
     inFlight_.push_back(std::move(band));
   }
   workReady_.notify_one();
-  while (inFlight_.size() > kBandsPerThread * workers_.size()) emitOldest();
+  // Bands already done are written now, so that their buffers are filled
+  // again soon: few bands' memory is ever touched.
+  while (inFlight_.size() > kBandsPerThread * workers_.size() || oldestDone())
+    emitOldest();
+}
+
+bool PngBands::oldestDone() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !inFlight_.empty() && inFlight_.front()->done;
 }
 
 void PngBands::emitOldest() {
@@ -232,9 +278,14 @@ void PngBands::emitOldest() {
   if (oldest->failed) throw HostError("cannot compress the picture (zlib)");
   adler_ = static_cast<uint32_t>(adler32_combine(
       adler_, oldest->adler, static_cast<z_off_t>(oldest->filteredBytes)));
-  emit_(oldest->output.data(), oldest->output.size());
-  std::lock_guard<std::mutex> lock(mutex_);
-  inFlight_.pop_front();
+  emit_(oldest->output.data(), oldest->outputBytes);
+  std::unique_ptr<Band> done;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done = std::move(inFlight_.front());
+    inFlight_.pop_front();
+  }
+  spare_.push_back(std::move(done));  // no worker holds it any more
 }
 
 void PngBands::work() {

@@ -55,9 +55,11 @@ class PngBands {
   struct Band;
 
  private:
+  std::unique_ptr<Band> newBand();
   void finishWhole();
   void submit(bool last);
   void emitOldest();
+  bool oldestDone();
   void work();
   void stopWorkers();
 
@@ -71,6 +73,9 @@ class PngBands {
   uint32_t adler_ = 1;
   std::unique_ptr<struct BandWorker> inline_;  // threads == 1, or whole
   std::vector<uint8_t> whole_;                 // the filtered picture
+  size_t wholeFilled_ = 0;                     // bytes of it filtered so far
+  // Bands emitted, to fill again: at most as many as are ever in flight.
+  std::vector<std::unique_ptr<Band>> spare_;
 
   std::mutex mutex_;
   std::condition_variable workReady_, bandDone_;
