@@ -383,34 +383,24 @@ std::vector<IffChunk> verticalChunks(const BoundedFile &file,
   return chunks;
 }
 
-// Runs work(i, data, size) for each chunk i, its data read into `data`,
-// the chunks shared out among threads (each with a buffer of its own), or
-// on this thread alone when no thread can be started; the first failure is
+// Runs work(i) for i from 0 to count - 1, shared out among threads, or on
+// this thread alone when no thread can be started; the first failure is
 // thrown once every thread has stopped.
-void eachChunkInParallel(
-    const BoundedFile &file, const std::vector<IffChunk> &chunks,
-    const std::function<void(size_t, const uint8_t *, size_t)> &work) {
+void eachInParallel(size_t count, const std::function<void(size_t)> &work) {
   std::atomic<size_t> next{0};
   std::mutex failing;
   std::exception_ptr failure;
   auto run = [&] {
-    std::unique_ptr<uint8_t[]> data;  // not cleared: each chunk is read whole
-    size_t room = 0;
     try {
-      for (size_t i; (i = next++) < chunks.size();) {
-        if (chunks[i].size > room)
-          data.reset(new uint8_t[room = chunks[i].size]);
-        file.read(chunks[i].dataAt(), data.get(), chunks[i].size);
-        work(i, data.get(), chunks[i].size);
-      }
+      for (size_t i; (i = next++) < count;) work(i);
     } catch (...) {
       std::lock_guard<std::mutex> lock(failing);
       if (!failure) failure = std::current_exception();
-      next = chunks.size();
+      next = count;
     }
   };
   size_t helpers =
-      std::min<size_t>(chunks.size(),
+      std::min<size_t>(count,
                        std::max(1u, std::thread::hardware_concurrency())) -
       1;
   std::vector<std::thread> threads;
@@ -437,15 +427,18 @@ std::vector<Plane> verticalPlanes(const BoundedFile &file,
   size_t height = size_t(p.header.height);
   std::vector<IffChunk> chunks = verticalChunks(file, p, planes);
   std::vector<Plane> decoded(chunks.size());
-  eachChunkInParallel(
-      file, chunks, [&](size_t i, const uint8_t *data, size_t size) {
-        if (!decodeVerticalPlane(data, size, nullptr, rowBytes, height)) return;
-        decoded[i].reset(new (std::nothrow) uint8_t[planeBytes]);
-        if (!decoded[i])
-          throw HostError("not enough memory to hold the picture",
-                          ErrorKind::TooLarge);
-        decodeVerticalPlane(data, size, decoded[i].get(), rowBytes, height);
-      });
+  eachInParallel(chunks.size(), [&](size_t i) {
+    ChunkRead read = [&](size_t at, uint8_t *out, size_t count) {
+      file.read(chunks[i].dataAt() + at, out, count);
+    };
+    size_t size = chunks[i].size;
+    if (!decodeVerticalPlane(read, size, nullptr, rowBytes, height)) return;
+    decoded[i].reset(new (std::nothrow) uint8_t[planeBytes]);
+    if (!decoded[i])
+      throw HostError("not enough memory to hold the picture",
+                      ErrorKind::TooLarge);
+    decodeVerticalPlane(read, size, decoded[i].get(), rowBytes, height);
+  });
   size_t filled = size_t(std::find(decoded.begin(), decoded.end(), nullptr) -
                          decoded.begin());
   if (filled < planes)

@@ -3,6 +3,7 @@
 #include "hostside/kinds/vertical_rle.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -73,31 +74,61 @@ struct Column {
   }
 };
 
-// The words after the commands, read in order.
+// Bytes `at` to `end` of the chunk's data, read in order through a buffer
+// of `capacity` bytes: the chunk is never held whole.
+struct Window {
+  const ChunkRead &read;
+  size_t at, end;
+  uint8_t *buffer;
+  size_t capacity;
+  size_t from = 0, to = 0;  // the bytes of the data the buffer holds
+
+  // The next `n` bytes (at most `capacity`, all before `end`).
+  const uint8_t *bytes(size_t n) {
+    if (at + n > to) {
+      size_t count = std::min(capacity, end - at);
+      read(at, buffer, count);
+      from = at, to = at + count;
+    }
+    return buffer + (at - from);
+  }
+};
+
+// The words after the commands, read in order; without a plane only the
+// counts of counted commands are read.
 struct Words {
-  const uint8_t *at;
-  const uint8_t *end;
-  size_t left() const { return size_t(end - at) / 2; }
+  Window window;
+  size_t left() const { return (window.end - window.at) / 2; }
   bool count(size_t *n) {
     if (left() < 1) return false;
-    *n = bigEndian16(at);
-    at += 2;
+    *n = bigEndian16(window.bytes(2));
+    window.at += 2;
     return true;
+  }
+  // The next `n` words (at most most()) for `column`.
+  const uint8_t *take(const Column &column, size_t n) {
+    const uint8_t *at = column.plane && n > 0 ? window.bytes(2 * n) : nullptr;
+    window.at += 2 * n;
+    return at;
+  }
+  size_t most(const Column &column) const {
+    return column.plane ? window.capacity / 2 : SIZE_MAX;
   }
 };
 
 // The words the data holds are put even when fewer than asked for.
 bool copyWords(Words &words, Column &column, size_t n) {
   size_t fit = column.room(n), there = std::min(fit, words.left());
-  column.put(words.at, there, false);
-  words.at += 2 * there;
+  for (size_t done = 0, part; done < there; done += part) {
+    part = std::min(there - done, words.most(column));
+    column.put(words.take(column, part), part, false);
+  }
   return there == fit;
 }
 
 bool repeatWord(Words &words, Column &column, size_t n) {
   if (words.left() < 1) return false;
-  column.put(words.at, column.room(n), true);
-  words.at += 2;
+  column.put(words.take(column, 1), column.room(n), true);
   return true;
 }
 
@@ -109,24 +140,44 @@ bool runCommand(int8_t command, Words &words, Column &column) {
   return repeatWord(words, column, size_t(command));
 }
 
+// The buffers the commands and the words are read through: few reads of
+// the file, and little memory.
+constexpr size_t kCommandBuffer = 4096;
+constexpr size_t kWordBuffer = 64 * 1024;
+
 }  // namespace
 
-bool decodeVerticalPlane(const uint8_t *data, size_t size, uint8_t *plane,
+bool decodeVerticalPlane(const ChunkRead &read, size_t size, uint8_t *plane,
                          size_t rowBytes, size_t height) {
   if (size < kCountBytes || height == 0) return false;
-  size_t commands = bigEndian16(data);
+  uint8_t count[kCountBytes];
+  read(0, count, kCountBytes);
+  size_t commands = bigEndian16(count);
   if (commands < kCountBytes || commands > size) return false;
-  Words words{data + commands, data + size};
+  size_t commandRoom = std::min(kCommandBuffer, commands - kCountBytes);
+  size_t wordRoom = std::min(kWordBuffer, size - commands);
   size_t columns = rowBytes / 2;
-  // Not cleared: only the words that came are written on.
+  // Not cleared: only the words that came are written on, only bytes read
+  // are looked at.
+  std::unique_ptr<uint8_t[]> buffers(new uint8_t[commandRoom + wordRoom]);
   std::unique_ptr<uint8_t[]> group(
       plane ? new uint8_t[2 * std::min(kGroupColumns, columns) * height]
             : nullptr);
+  Window each{read, kCountBytes, commands, buffers.get(), commandRoom};
+  Words words{{read, commands, size, buffers.get() + commandRoom, wordRoom}};
   Column column{plane, rowBytes, height, columns * height, group.get()};
   bool decoded = true;
-  for (size_t i = kCountBytes; decoded && i < commands && !column.full(); ++i)
-    decoded = runCommand(static_cast<int8_t>(data[i]), words, column);
+  for (; decoded && each.at < each.end && !column.full(); ++each.at)
+    decoded = runCommand(static_cast<int8_t>(*each.bytes(1)), words, column);
   // The words that came, even of a plane the data does not fill.
   if (plane && !column.full()) column.flush();
   return decoded && column.full();
+}
+
+bool decodeVerticalPlane(const uint8_t *data, size_t size, uint8_t *plane,
+                         size_t rowBytes, size_t height) {
+  ChunkRead read = [data](size_t at, uint8_t *out, size_t count) {
+    std::memcpy(out, data + at, count);
+  };
+  return decodeVerticalPlane(read, size, plane, rowBytes, height);
 }
