@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -369,10 +371,6 @@ class AcbmBands {
   std::vector<uint8_t> band_;
 };
 
-struct Free {
-  void operator()(uint8_t *p) const { std::free(p); }
-};
-
 // The VDAT chunks of a vertically coded BODY, in order, at most `planes`.
 std::vector<IffChunk> verticalChunks(const BoundedFile &file,
                                      const KindPicture &p, size_t planes) {
@@ -385,33 +383,25 @@ std::vector<IffChunk> verticalChunks(const BoundedFile &file,
   return chunks;
 }
 
-// Runs work(i, data) for each chunk i, its data read into `data`, the
-// chunks shared out among threads (each with a buffer of its own), or on
+// Runs work(i) for i from 0 to count - 1, shared out among threads, or on
 // this thread alone when no thread can be started; the first failure is
 // thrown once every thread has stopped.
-void eachChunkInParallel(
-    const BoundedFile &file, const std::vector<IffChunk> &chunks,
-    const std::function<void(size_t, const uint8_t *, size_t)> &work) {
+void eachInParallel(size_t count, const std::function<void(size_t)> &work) {
   std::atomic<size_t> next{0};
   std::mutex failing;
   std::exception_ptr failure;
   auto run = [&] {
-    std::vector<uint8_t> data;
     try {
-      for (size_t i; (i = next++) < chunks.size();) {
-        data.resize(chunks[i].size);
-        file.read(chunks[i].dataAt(), data.data(), chunks[i].size);
-        work(i, data.data(), chunks[i].size);
-      }
+      for (size_t i; (i = next++) < count;) work(i);
     } catch (...) {
       std::lock_guard<std::mutex> lock(failing);
       if (!failure) failure = std::current_exception();
-      next = chunks.size();
+      next = count;
     }
   };
-  // One thread a chunk at most, this one among them: none for no chunk.
+  // One thread a piece of work at most, this one among them: none for none.
   size_t helpers = std::min<size_t>(
-      chunks.size(), std::max(1u, std::thread::hardware_concurrency()));
+      count, std::max(1u, std::thread::hardware_concurrency()));
   if (helpers > 0) --helpers;
   std::vector<std::thread> threads;
   try {
@@ -423,40 +413,41 @@ void eachChunkInParallel(
   if (failure) std::rethrow_exception(failure);
 }
 
+using Plane = std::unique_ptr<uint8_t[]>;
+
 // Every plane of a vertically coded BODY, decoded, the planes on several
-// threads. The chunks are checked first, so that memory is taken only for
-// planes the file really fills.
-std::unique_ptr<uint8_t, Free> verticalPlanes(const BoundedFile &file,
-                                              const KindPicture &p) {
+// threads. Each chunk is checked before its plane is decoded, so that
+// memory is taken only for planes the file really fills; each such plane
+// is then written whole, so none is cleared first.
+std::vector<Plane> verticalPlanes(const BoundedFile &file,
+                                  const KindPicture &p) {
   size_t rowBytes = planeRowBytes(p.header.width);
   size_t planes = storedRowBytes(p) / rowBytes;
   size_t planeBytes = rowBytes * size_t(p.header.height);  // checkSizes bounds
   size_t height = size_t(p.header.height);
   std::vector<IffChunk> chunks = verticalChunks(file, p, planes);
-  std::vector<uint8_t> fills(chunks.size());
-  eachChunkInParallel(
-      file, chunks, [&](size_t i, const uint8_t *data, size_t size) {
-        fills[i] = decodeVerticalPlane(data, size, nullptr, rowBytes, height);
-      });
-  size_t filled =
-      size_t(std::find(fills.begin(), fills.end(), 0) - fills.begin());
+  std::vector<Plane> decoded(chunks.size());
+  eachInParallel(chunks.size(), [&](size_t i) {
+    ChunkRead read = [&](size_t at, uint8_t *out, size_t count) {
+      file.read(chunks[i].dataAt() + at, out, count);
+    };
+    size_t size = chunks[i].size;
+    if (!decodeVerticalPlane(read, size, nullptr, rowBytes, height)) return;
+    decoded[i].reset(new (std::nothrow) uint8_t[planeBytes]);
+    if (!decoded[i])
+      throw HostError("not enough memory to hold the picture",
+                      ErrorKind::TooLarge);
+    decodeVerticalPlane(read, size, decoded[i].get(), rowBytes, height);
+  });
+  size_t filled = size_t(std::find(decoded.begin(), decoded.end(), nullptr) -
+                         decoded.begin());
   if (filled < planes)
     throw HostError("damaged or truncated picture data (" +
                         std::to_string(filled) + " of " +
                         std::to_string(planes) +
                         " planes decoded from VDAT chunks)",
                     ErrorKind::Damaged);
-  std::unique_ptr<uint8_t, Free> all(
-      static_cast<uint8_t *>(std::calloc(planes, planeBytes)));
-  if (!all)
-    throw HostError("not enough memory to hold the picture",
-                    ErrorKind::TooLarge);
-  eachChunkInParallel(
-      file, chunks, [&](size_t i, const uint8_t *data, size_t size) {
-        decodeVerticalPlane(data, size, all.get() + i * planeBytes, rowBytes,
-                            height);
-      });
-  return all;
+  return decoded;
 }
 
 }  // namespace
@@ -504,7 +495,7 @@ void loadKind(const IffFile &iff, const KindPicture &p, RowSink &sink,
   PictureHeader header = headerOf(p, hasMaskPlane(p) && !opaque, opaque);
   RowMaker maker(p, header);
   ChunkStream stream(file, p.bodyAt, p.bodyBytes);
-  std::unique_ptr<uint8_t, Free> vertical;
+  std::vector<Plane> vertical;
   size_t rowBytes = storedRowBytes(p);
   size_t planeRow = planeRowBytes(p.header.width);
   size_t planes = p.kind == IffKind::Pbm ? 1 : rowBytes / planeRow;
@@ -521,9 +512,8 @@ void loadKind(const IffFile &iff, const KindPicture &p, RowSink &sink,
   if (p.header.compression == kCompressionVertical) {
     vertical = verticalPlanes(file, p);
     fetch = [&](const uint8_t **to) {
-      size_t planeBytes = planeRow * size_t(p.header.height);
       for (size_t i = 0; i < planes; ++i)
-        to[i] = vertical.get() + i * planeBytes + size_t(y) * planeRow;
+        to[i] = vertical[i].get() + size_t(y) * planeRow;
       return true;
     };
   } else if (p.kind == IffKind::Acbm) {

@@ -13,12 +13,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
-// Decodes the `size` bytes of a VDAT chunk's data into `plane`, `height`
-// rows of `rowBytes` (even) bytes, which the caller has cleared. Words past
-// the plane's end are dropped. False when the data ends before the plane is
-// full. With a null `plane` it only checks that the data fills one, in time
-// that grows with the commands, not with the words they make.
+// Reads `count` bytes of a chunk's data from offset `at` into `out`; the
+// bytes asked for always lie within the data. May throw.
+using ChunkRead = std::function<void(size_t at, uint8_t *out, size_t count)>;
+
+// Decodes the `size` bytes of a VDAT chunk's data, read through `read` a
+// little at a time, into `plane`, `height` rows of `rowBytes` (even) bytes,
+// which the caller has cleared. Words past the plane's end are dropped.
+// False when the data ends before the plane is full. With a null `plane`
+// it only checks that the data fills one, in time that grows with the
+// commands, not with the words they make.
+bool decodeVerticalPlane(const ChunkRead &read, size_t size, uint8_t *plane,
+                         size_t rowBytes, size_t height);
+// The same of data held in memory.
 bool decodeVerticalPlane(const uint8_t *data, size_t size, uint8_t *plane,
                          size_t rowBytes, size_t height);
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -90,6 +91,47 @@ TEST(VerticalRlePlanes, EveryWordLandsAtItsColumnAndRow) {
     EXPECT_TRUE(decodeVerticalPlane(data.data(), data.size(), plane.data(),
                                     rowBytes, height));
     EXPECT_EQ(plane, expected) << height << " rows";
+  }
+}
+
+// A chunk of more commands and words than the decoder's buffers hold, over
+// more columns than it gathers at a time: one word a command, each column's
+// words naming their column and row, read through a ChunkRead that is never
+// asked for bytes outside the data; the same of a chunk cut short.
+TEST(VerticalRlePlanes, ChunksLargerThanTheBuffersAreReadInPieces) {
+  const size_t columns = 40, height = 1000, rowBytes = 2 * columns;
+  const size_t words = columns * height, commands = 2 + words;
+  Bytes data = {uint8_t(commands >> 8), uint8_t(commands)};
+  data.insert(data.end(), words, 0xff);  // -1: one word copied
+  Bytes expected(rowBytes * height);
+  for (size_t c = 0; c < columns; ++c)
+    for (size_t y = 0; y < height; ++y) {
+      uint8_t high = uint8_t(c), low = uint8_t(y);
+      data.insert(data.end(), {high, low});
+      expected[y * rowBytes + 2 * c] = high;
+      expected[y * rowBytes + 2 * c + 1] = low;
+    }
+  for (size_t cut : {size_t{0}, size_t{2 * height + 7}}) {
+    size_t size = data.size() - cut;
+    bool inside = true;
+    ChunkRead read = [&](size_t at, uint8_t *out, size_t count) {
+      inside = inside && at + count <= size;
+      std::copy_n(data.data() + at, count, out);
+    };
+    Bytes plane(rowBytes * height);
+    EXPECT_EQ(decodeVerticalPlane(read, size, plane.data(), rowBytes, height),
+              cut == 0);
+    EXPECT_EQ(decodeVerticalPlane(read, size, nullptr, rowBytes, height),
+              cut == 0);
+    EXPECT_TRUE(inside);
+    // Cut short by a column and three and a half words: the last column
+    // and the last four words of the one before stay cleared.
+    Bytes want = expected;
+    for (size_t y = 0; cut && y < height; ++y)
+      for (size_t c : {columns - 2, columns - 1})
+        if (c == columns - 1 || y >= height - 4)
+          want[y * rowBytes + 2 * c] = want[y * rowBytes + 2 * c + 1] = 0;
+    EXPECT_EQ(plane, want) << cut << " bytes cut";
   }
 }
 
