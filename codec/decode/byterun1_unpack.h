@@ -7,6 +7,13 @@
 
 #include <cstdint>
 
+// The fewest coded bytes that give `bytes` unpacked ones: records of 128
+// bytes, each a control byte and the byte it repeats.
+constexpr uint64_t leastByteRun1Bytes(uint64_t bytes) {
+  constexpr uint64_t kLongestRecord = 128;
+  return 2 * ((bytes + kLongestRecord - 1) / kLongestRecord);
+}
+
 // Why unpacking stopped.
 enum class RunStop : uint8_t {
   filled,     // the output is full

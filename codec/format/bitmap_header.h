@@ -60,6 +60,12 @@ constexpr const char *compressionCodeName(int32_t code) {
   return nullptr;
 }
 
+// Bytes of one bitplane row of a picture `width` pixels wide: whole 16-bit
+// words.
+constexpr int32_t planeRowBytesFor(int32_t width) {
+  return ((width + 15) >> 3) & ~1;
+}
+
 // A 16-bit BMHD field as stored: first byte * 256 + second byte.
 constexpr int32_t bmhdWord(const uint8_t field[2]) {
   return field[0] * 256 + field[1];

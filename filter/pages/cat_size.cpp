@@ -1,11 +1,13 @@
 #include "pages/cat_size.h"
 
+#include "format/chunk_header.h"
 #include "iff/file_io.h"
 #include "ilbmfilter/ilbmfilter.h"
 
 int32_t writeCatSizeFor(int32_t file, int32_t length) {
   uint32_t size = static_cast<uint32_t>(length - 8);
-  return writeBigEndianAt(file, 4, size + (size & 1));
+  return writeBigEndianAt(file, 4,
+                          static_cast<uint32_t>(paddedDataBytes(size)));
 }
 
 int32_t fixCatSize(int32_t file) {

@@ -5,12 +5,8 @@
 
 #include <cstdint>
 
+#include "format/bitmap_header.h"
 #include "ilbmfilter/ilbmfilter.h"
-
-// Bytes of one bitplane row: whole 16-bit words.
-constexpr int32_t planeRowBytesFor(int32_t width) {
-  return ((width + 15) >> 3) & ~1;
-}
 
 // Bytes of one pixel row in the host's layout, a multiple of 4.
 constexpr int64_t pixelRowBytesFor(int32_t width, int32_t bitsPerPixel) {

@@ -6,6 +6,7 @@
 // The outer chunk spans the whole file: its size is the file length - 8.
 #include "read/container.h"
 
+#include "format/chunk_header.h"
 #include "format/chunk_id.h"
 #include "iff/chunk_walk.h"
 #include "ilbmfilter/ilbmfilter.h"
@@ -71,7 +72,7 @@ int32_t probeContainer(int32_t file, ImageDescriptor *image) {
   if (read != CHUNK_READ && read != CHUNK_OVERSIZED) return STATUS_READ_FAILED;
   int64_t fileLength = kernelSeek(file, 0, KERNEL_SEEK_END);
   if (int64_t{outer.size} != fileLength - 8) return STATUS_BAD_FORMAT;
-  int64_t catSize = int64_t{outer.size} + (outer.size & 1);
+  int64_t catSize = static_cast<int64_t>(paddedDataBytes(outer.size));
   if (kernelSeek(file, kGroupHeaderBytes, KERNEL_SEEK_SET) < 0)
     return STATUS_SEEK_FAILED;
 

@@ -54,7 +54,8 @@ int32_t writeHeader(int32_t file, ImageDescriptor *image) {
 
   uint32_t formId = chunkId("FORM");
   readBigEndianLongs(&formId, 4);
-  FormStart rest{chunkId("ILBM"), chunkId("BMHD"), 20, bitmapHeaderFor(image)};
+  FormStart rest{chunkId("ILBM"), chunkId("BMHD"), kBmhdBytes,
+                 bitmapHeaderFor(image)};
   readBigEndianLongs(&rest, 12);
 
   int32_t status = writeExactly(file, &formId, 4);

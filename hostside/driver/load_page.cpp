@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "decode/byterun1_unpack.h"
 #include "format/bitmap_header.h"
 #include "hostside/driver/filter_rows.h"
 #include "hostside/driver/status_text.h"
@@ -166,18 +167,15 @@ StoredRows storedRowsOf(const PageInfo &page,
   return rows;
 }
 
-// A ByteRun1 record yields at most this many bytes and takes at least 2.
-constexpr int64_t kLongestRecord = 128;
-
 void checkRowsFit(const IffFile &file, const PageInfo &page) {
   std::optional<PageHeader> header = readPageHeader(file, page.pageNumber);
   if (!header) return;  // the filter tells what is wrong
   StoredRows stored = storedRowsOf(page, header);
   // Sides of at most ILBM_READ_MAX_SIDE and 255 planes: no product wraps.
-  int64_t rowBytes = stored.planes * ((int64_t{page.width} + 15) / 16 * 2);
-  int64_t least = stored.raw
-                      ? rowBytes
-                      : 2 * ((rowBytes + kLongestRecord - 1) / kLongestRecord);
+  int64_t rowBytes = stored.planes * int64_t{planeRowBytesFor(page.width)};
+  int64_t least =
+      stored.raw ? rowBytes
+                 : static_cast<int64_t>(leastByteRun1Bytes(uint64_t(rowBytes)));
   uint64_t needed =
       static_cast<uint64_t>(least) * static_cast<uint64_t>(page.height);
   if (needed > header->bytesFromChunks)

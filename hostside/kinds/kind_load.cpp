@@ -44,10 +44,8 @@ constexpr int32_t kMostPlanes = 8;  // one byte a pixel value
 constexpr int32_t kComponents = 3;
 constexpr int32_t kMostComponentBits = 8;
 constexpr size_t kPixelsPerByte = 8;
-// A ByteRun1 record yields at most this many bytes and takes at least 2.
-constexpr uint64_t kLongestRecord = 128;
 
-size_t planeRowBytes(int32_t width) { return (size_t(width) + 15) / 16 * 2; }
+size_t planeRowBytes(int32_t width) { return size_t(planeRowBytesFor(width)); }
 
 // A PBM row: one byte a pixel, padded to an even width.
 size_t chunkyRowBytes(int32_t width) { return size_t(width) + (width & 1); }
@@ -156,9 +154,8 @@ void checkSizes(const KindPicture &p) {
            ErrorKind::TooLarge);
   if (p.header.compression == kCompressionVertical) return;  // one VDAT a plane
   uint64_t row = storedRowBytes(p);
-  uint64_t least = p.header.compression == kCompressionNone
-                       ? row
-                       : 2 * ((row + kLongestRecord - 1) / kLongestRecord);
+  uint64_t least =
+      p.header.compression == kCompressionNone ? row : leastByteRun1Bytes(row);
   uint64_t needed = least * uint64_t(p.header.height);
   if (needed > p.bodyBytes)
     refuse("the picture data is truncated: its " +
