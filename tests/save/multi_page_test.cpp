@@ -297,19 +297,26 @@ TEST(DeletePage, RefusalsLeaveTheFileAsItWas) {
   Bytes three = catFile({p.p1, p.p2, p.p3});
   Bytes one = catFile({p.p1});
   Bytes none = catFile({p.foreign});
+  // Too short for a CAT's 12-byte header: with its id it has no page, and
+  // without the whole id it is no CAT.
+  Bytes idOnly = {'C', 'A', 'T', ' '};
+  Bytes elevenBytes = {'C', 'A', 'T', ' ', 0, 0, 0, 3, 'I', 'L', 'B'};
+  Bytes partOfId = {'C', 'A', 'T'};
   struct Case {
     const Bytes &file;
     int32_t page, status;
   } cases[] = {
-      {three, 0, STATUS_BAD_PAGE},  {three, 4, STATUS_BAD_PAGE},
-      {one, 1, STATUS_ONLY_PAGE},   {one, 2, STATUS_BAD_PAGE},
-      {none, 1, STATUS_BAD_PAGE},   {none, -1, STATUS_BAD_PAGE},
+      {idOnly, 1, STATUS_BAD_PAGE},       {elevenBytes, 1, STATUS_BAD_PAGE},
+      {elevenBytes, -1, STATUS_BAD_PAGE}, {partOfId, 1, STATUS_BAD_FORMAT},
+      {three, 0, STATUS_BAD_PAGE},        {three, 4, STATUS_BAD_PAGE},
+      {one, 1, STATUS_ONLY_PAGE},         {one, 2, STATUS_BAD_PAGE},
+      {none, 1, STATUS_BAD_PAGE},         {none, -1, STATUS_BAD_PAGE},
       {p.p1, 1, STATUS_BAD_FORMAT},
   };
   for (const Case &c : cases) {
     Deleted deleted = deletePage(c.file, c.page);
-    EXPECT_EQ(deleted.status, c.status) << c.page;
-    EXPECT_EQ(deleted.file, c.file) << c.page;
+    EXPECT_EQ(deleted.status, c.status) << c.page << ", " << c.file.size();
+    EXPECT_EQ(deleted.file, c.file) << c.page << ", " << c.file.size();
   }
   EXPECT_EQ(deletePage({}, 1, false).status, STATUS_CREATE_FAILED);
 }
