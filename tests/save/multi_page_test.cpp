@@ -276,6 +276,12 @@ TEST(DeletePage, RemovesOnePageInPlace) {
   const Pages &p = pages();
   Bytes three = catFile({p.p1, p.p2, p.p3});
   Bytes foreign = catFile({p.p1, p.foreign, p.p2});
+  // Made even, its size steps 2^31 forward, past the end: the last chunk.
+  Bytes huge = chunkWithSize("JUNK", 0x7fffffffu, {1, 2, 3, 4});
+  Bytes endsHuge = catFile({p.p1, p.p2, huge});
+  // A last page that says so too is cut off where the file ends.
+  Bytes hugePage = catFile(
+      {p.p1, chunkWithSize("FORM", 0x7fffffffu, join({text("ILBM"), p.p2}))});
   struct Case {
     const Bytes &before;
     int32_t page;
@@ -284,6 +290,8 @@ TEST(DeletePage, RemovesOnePageInPlace) {
       {three, 2, {p.p1, p.p3}},        {three, 3, {p.p1, p.p2}},
       {three, 1, {p.p2, p.p3}},        {three, -1, {p.p1, p.p2}},
       {foreign, 2, {p.p1, p.foreign}}, {foreign, 1, {p.foreign, p.p2}},
+      {endsHuge, 1, {p.p2, huge}},     {endsHuge, 2, {p.p1, huge}},
+      {hugePage, 2, {p.p1}},
   };
   for (const Case &c : cases) {
     Deleted deleted = deletePage(c.before, c.page);
