@@ -117,11 +117,13 @@ void checkHeader(const KindPicture &p) {
                " x " + std::to_string(p.header.height) + " pixels, more than " +
                std::to_string(ILBM_READ_MAX_SIDE) + " on a side",
            ErrorKind::TooLarge);
-  if (isHam(p) && p.header.planes != kHam6Planes &&
+  // Fewer planes than HAM6 are HAM6 with its top planes clear.
+  if (isHam(p) && p.header.planes > kHam6Planes &&
       p.header.planes != kHam8Planes)
     refuse("cannot convert a HAM picture of " +
                std::to_string(p.header.planes) +
-               " bitplanes of this kind: only HAM6 and HAM8 are understood",
+               " bitplanes of this kind: only HAM of up to 6 planes and HAM8 "
+               "are understood",
            ErrorKind::Unsupported);
   bool planesKnown =
       isTrueColour(p) ? trueColourKnown(p.header.planes)
