@@ -125,3 +125,16 @@ void unpackDeepRgb(const uint8_t *in, int32_t componentBits, int32_t width,
     }
   }
 }
+
+void unpackDeepRgba(const uint8_t *in, int32_t componentBits, int32_t width,
+                    bool alpha, uint8_t *out) {
+  constexpr int32_t kComponents = 4;  // alpha, blue, green, red as stored
+  size_t bytes = static_cast<size_t>(componentBits) / 8;
+  int32_t taken = alpha ? kComponents : kComponents - 1;
+  for (int32_t x = 0; x < width; ++x, in += kComponents * bytes)
+    for (int32_t c = 0; c < taken; ++c) {  // red, green, blue, alpha out
+      const uint8_t *from =
+          in + static_cast<size_t>(kComponents - 1 - c) * bytes;
+      for (size_t b = 0; b < bytes; ++b) *out++ = from[b];
+    }
+}
