@@ -7,6 +7,7 @@
 #include "hostside/error/host_error.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/cli/commands.h"
+#include "ilbmtool/cli/freed_memory.h"
 #include "ilbmtool/errors/usage_error.h"
 #include "ilbmtool/files/interrupt_cleanup.h"
 #include "ilbmtool/formats/output_format.h"
@@ -400,6 +401,7 @@ int answerWithoutCommand(const CLI::App &app, int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  keepFreedMemory();
   installInterruptCleanup();
   CLI::App app{
       "ilbmtool: convert ILBM pictures to and from PNG and PNM, and "
