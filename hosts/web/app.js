@@ -17,6 +17,7 @@ let nextId = 1;
 worker.onmessage = ({data}) => {
   const {resolve, reject} = waiting.get(data.id);
   waiting.delete(data.id);
+  if (data.history) showHistory(data.history);
   if (data.error !== undefined) reject(new Error(data.error)); else resolve(data);
 };
 function ask(kind, fields = {}, transfer = []) {
@@ -156,6 +157,8 @@ async function selectPage(number) {
   }
   if (number > stripMade) extendStrip(Math.ceil(number / STRIP_STEP) * STRIP_STEP);
   markSelected(number);
+  $("move-to").max = state.pages.length;
+  $("move-to").value = number;
   const {picture, bitmap} = await ask("show", {page: number, within});
   paint($("view"), bitmap);
   state.picture = picture;
@@ -225,12 +228,40 @@ function thumbOf(page) {
   thumbWatch.observe(canvas);
   pick.append(canvas, `${number}`);
   thumb.append(pick);
+  dragToMove(thumb, number);
   if (number > 1)
     thumb.append(thumbButton("\u25c0", `Move page ${number} left`, () => move(number, number - 1), "left"));
   if (number < count)
     thumb.append(thumbButton("\u25b6", `Move page ${number} right`, () => move(number, number + 1), "right"));
   thumb.append(thumbButton("\u2715", `Delete page ${number}`, () => removePage(number), "delete"));
   return thumb;
+}
+
+// A thumbnail dragged onto another moves its page to that place. The drag
+// carries the page's number under a type of its own, so that the page's
+// drop of files ignores it.
+const PAGE_DRAG = "application/x-ilbm-page";
+function dragToMove(thumb, number) {
+  thumb.draggable = true;
+  thumb.addEventListener("dragstart", e => {
+    e.dataTransfer.setData(PAGE_DRAG, String(number));
+    e.dataTransfer.effectAllowed = "move";
+  });
+  thumb.addEventListener("dragover", e => {
+    if (!e.dataTransfer.types.includes(PAGE_DRAG)) return;
+    e.preventDefault();
+    e.stopPropagation();
+    thumb.classList.add("drop-target");
+  });
+  thumb.addEventListener("dragleave", () => thumb.classList.remove("drop-target"));
+  thumb.addEventListener("drop", e => {
+    if (!e.dataTransfer.types.includes(PAGE_DRAG)) return;
+    e.preventDefault();
+    e.stopPropagation();
+    thumb.classList.remove("drop-target");
+    const from = Number(e.dataTransfer.getData(PAGE_DRAG));
+    act(() => move(from, number, "pick"));
+  });
 }
 
 // The arrow keys, Home and End select another page from the strip and keep
@@ -298,7 +329,7 @@ function buildStrip(selected) {
   extendStrip(Math.ceil(Math.max(selected, 1) / STRIP_STEP) * STRIP_STEP);
 }
 
-const DOCUMENT_BUTTONS = ["png-one", "png-all", "iff-download"];
+const DOCUMENT_BUTTONS = ["png-one", "png-all", "iff-download", "move-to", "move-button"];
 
 async function showDocument(pages, selected) {
   state.pages = pages;
@@ -373,6 +404,24 @@ async function addPngs(files) {
   await showDocument(pages, first);
 }
 
+// The undo and redo buttons say what they would undo or redo.
+function showHistory({undo, redo, undoWhat, redoWhat, bytes}) {
+  state.history = {undo, redo, bytes};
+  for (const [id, count, what, verb] of [["undo", undo, undoWhat, "Undo"],
+                                         ["redo", redo, redoWhat, "Redo"]]) {
+    $(id).disabled = count === 0;
+    $(id).title = count ? `${verb} ${what}` : `Nothing to ${verb.toLowerCase()}`;
+  }
+}
+
+// The last edit undone or redone; the selected page stays where it can.
+async function stepHistory(kind) {
+  if (!state.pages.length) return;
+  const {pages, what} = await ask(kind);
+  showNote(`${state.name}: ${kind === "undo" ? "undid" : "redid"} ${what}`);
+  await showDocument(pages, Math.min(state.selected, pages.length));
+}
+
 async function removePage(number) {
   const {pages} = await ask("remove", {page: number});
   showNote(`${state.name}: page ${number} deleted`);
@@ -382,8 +431,8 @@ async function removePage(number) {
 
 // The focus follows the moved page to the same button, so that the key
 // that moved it moves it again.
-async function move(from, to) {
-  const kind = to < from ? "left" : "right";
+async function move(from, to, kind = to < from ? "left" : "right") {
+  if (from === to || to < 1 || to > state.pages.length) return;
   const {pages} = await ask("move", {from, to});
   showNote(`${state.name}: page ${from} moved to ${to}`);
   await showDocument(pages, to);
@@ -493,6 +542,28 @@ $("iff-download").addEventListener("click", () => act(async () => {
   download(new Blob([bytes], {type: "application/octet-stream"}),
            /\.(iff|ilbm|lbm)$/i.test(state.name) ? state.name : `${baseName()}.iff`);
 }));
+$("undo").addEventListener("click", () => act(() => stepHistory("undo")));
+$("redo").addEventListener("click", () => act(() => stepHistory("redo")));
+$("move-form").addEventListener("submit", e => {
+  e.preventDefault();
+  const to = Number($("move-to").value);
+  act(async () => {
+    if (!(to >= 1 && to <= state.pages.length))
+      throw new Error(`no page ${$("move-to").value}: the file has ${state.pages.length} pages`);
+    await move(state.selected, to, "pick");
+  });
+});
+// Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo (Cmd on a Mac), except
+// while a field of text has the keys.
+document.addEventListener("keydown", e => {
+  if (!(e.ctrlKey || e.metaKey) || e.altKey || e.target.matches?.("input[type=number], input[type=text]"))
+    return;
+  const key = e.key.toLowerCase();
+  const kind = key === "z" ? (e.shiftKey ? "redo" : "undo") : key === "y" ? "redo" : "";
+  if (!kind) return;
+  e.preventDefault();
+  act(() => stepHistory(kind));
+});
 $("zoom-in").addEventListener("click", () => { showNote(""); setZoom(1); });
 $("zoom-out").addEventListener("click", () => { showNote(""); setZoom(-1); });
 $("zoom-fit").addEventListener("click", () => { showNote(""); state.zoom = null; drawView(); });
@@ -502,6 +573,7 @@ document.addEventListener("dragleave", () => document.body.classList.remove("dra
 document.addEventListener("drop", e => {
   e.preventDefault();
   document.body.classList.remove("dragging");
+  if (e.dataTransfer.types.includes(PAGE_DRAG)) return;
   act(() => takeDropped([...e.dataTransfer.files]));
 });
 busy(async () => {

@@ -1,6 +1,7 @@
 // The page's worker: the filter as WebAssembly over an in-memory file
 // system. It holds the open document (DOC) and edits a copy of it (EDIT),
-// renamed over it only when the edit succeeded, as ilbmtool edits files.
+// which replaces it only when the edit succeeded and the result checks,
+// as ilbmtool edits files; the edits are kept for undo.
 "use strict";
 
 const DOC = "/document.iff", EDIT = "/edit.iff", OPENED = "/opened.iff";
@@ -9,8 +10,8 @@ const PLACE = {picture: 0, append: 1, insert: 2, replace: 3};
 const FMT_ILBM_PACKED = 111;
 // The most pixels a page is decoded at full size for (64 MiB of RGBA): the
 // view of a larger page is made smaller as its rows come, and what needs
-// it whole (its PNG, a move of it, a CAT file made of it to add pages to)
-// is refused with the limit.
+// it whole (its PNG, a CAT file made of it to add pages to) is refused
+// with the limit.
 const FULL_SIZE_SIDE = 4096, FULL_SIZE_PIXELS = FULL_SIZE_SIDE * FULL_SIZE_SIDE;
 
 // FS.writeFile's option to keep the bytes it is given, a copy of no one's,
@@ -158,21 +159,107 @@ function saveRgba(path, picture, placement, page) {
   withBytes(picture.rgba, pixels => saveHeapRgba(path, {...picture, pixels}, placement, page));
 }
 
+// The file at `path`'s bytes as the file system holds them, not a copy:
+// valid until the file is next written.
+function contentsOf(path) {
+  const node = ilbm.FS.lookupPath(path).node;
+  return node.contents ? node.contents.subarray(0, node.usedBytes) : new Uint8Array(0);
+}
+
+// `path` becomes the document. The old document is unlinked first: a
+// rename over it would leave its bytes in the file system's name table.
+function makeDocument(path) {
+  dropDocument();
+  ilbm.FS.rename(path, DOC);
+}
+function dropDocument() {
+  if (ilbm.FS.analyzePath(DOC).exists) ilbm.FS.unlink(DOC);
+  docPages = null;
+}
+
+// Checks the file at `path` as a document of `count` pages (null: any):
+// the filter reads it, and it has as many pages as the edit should leave.
+function checkedPages(path, count) {
+  const pages = pagesOf(path);
+  if (count !== null && pages.length !== count)
+    throw new FilterError(`the edit left ${pages.length} pages, not ${count}: nothing was changed`);
+  return pages;
+}
+
+// ---- Undo and redo --------------------------------------------------------------
+// Each edit is kept as the bytes it changed, both ways (history.js's
+// changeOf), or, for a move that kept the file's length, as the move: its
+// way back restores the bytes exactly. HISTORY_STEPS edits are kept.
+const HISTORY_STEPS = 100;
+let undoSteps = [], redoSteps = [];
+function forgetHistory() {
+  undoSteps = [];
+  redoSteps = [];
+}
+// What the page shows of the history, and the bytes it holds.
+const historyCounts = () => ({
+  undo: undoSteps.length, redo: redoSteps.length,
+  undoWhat: undoSteps.at(-1)?.what || "", redoWhat: redoSteps.at(-1)?.what || "",
+  bytes: [...undoSteps, ...redoSteps].reduce((sum, s) => sum + (s.change ? changeBytes(s.change) : 0), 0),
+});
+function remember(step) {
+  undoSteps.push(step);
+  if (undoSteps.length > HISTORY_STEPS) undoSteps.shift();
+  redoSteps = [];
+}
+
 // Runs `edit` (async) on a copy of the document (an empty file when there
 // is none, which the filter makes a "CAT " file of) and keeps the copy when
-// it works.
-async function editDocument(edit) {
+// the filter reads it with `count` pages (a function of the pages before,
+// or null). The edit is remembered, as `what`, for undo; a move as
+// `move` ({from, to}).
+async function editDocument(edit, {what, count = null, move = null}) {
   const FS = ilbm.FS;
-  FS.writeFile(EDIT, docPages ? FS.readFile(DOC) : new Uint8Array(0), OWN);
+  const before = docPages ? contentsOf(DOC) : new Uint8Array(0);
+  FS.writeFile(EDIT, before.slice(), OWN);
   try {
     await edit(EDIT);
-    const pages = pagesOf(EDIT);
-    FS.rename(EDIT, DOC);
+    const pages = checkedPages(EDIT, count && count(docPages ? docPages.length : 0));
+    if (docPages) {
+      const after = contentsOf(EDIT), counts = [docPages.length, pages.length];
+      remember(move && after.length === before.length
+        ? {what, counts, move}
+        : {what, counts, change: changeOf(before, after)});
+    }
+    makeDocument(EDIT);
     docPages = pages;
   } catch (e) {
-    FS.unlink(EDIT);
+    if (FS.analyzePath(EDIT).exists) FS.unlink(EDIT);
     throw e;
   }
+}
+
+// The last edit undone (`back`) or the last undone edit done again: the
+// document's bytes as they were, checked as every edit is.
+function stepHistory(back) {
+  const [from, to] = back ? [undoSteps, redoSteps] : [redoSteps, undoSteps];
+  const step = from.at(-1);
+  if (!step || !docPages) throw new FilterError(back ? "nothing to undo" : "nothing to redo");
+  const FS = ilbm.FS;
+  if (step.move) {
+    const {from: a, to: b} = step.move;
+    FS.writeFile(EDIT, contentsOf(DOC).slice(), OWN);
+    withString(EDIT, p => {
+      if (!ilbm._ilbm_move_page(p, back ? b : a, back ? a : b)) throw new FilterError(lastError());
+    });
+  } else {
+    FS.writeFile(EDIT, changed(contentsOf(DOC), step.change, back ? "before" : "after"), OWN);
+  }
+  try {
+    const pages = checkedPages(EDIT, step.counts[back ? 0 : 1]);
+    makeDocument(EDIT);
+    docPages = pages;
+  } catch (e) {
+    if (FS.analyzePath(EDIT).exists) FS.unlink(EDIT);
+    throw e;
+  }
+  to.push(from.pop());
+  return step.what;
 }
 
 // Decoded pixels made opaque in place, for a page written anew: the
@@ -208,20 +295,21 @@ const handlers = {
   // Bytes after the picture (a transfer's padding) are cut, as every host
   // cuts them, and said in `note`; the document is the file without them.
   open({bytes}) {
+    dropDocument();
+    forgetHistory();
     ilbm.FS.writeFile(OPENED, new Uint8Array(bytes), OWN);
-    let note = "";
+    let note = "", pages = null;
     try {
-      docPages = null;
       const cut = withString(OPENED, p => ilbm._ilbm_cut_bytes_after(p));
       if (!cut) throw new FilterError(lastError());
       note = ilbm.UTF8ToString(cut);
-      const pages = pagesOf(OPENED);
-      ilbm.FS.rename(OPENED, DOC);
+      pages = pagesOf(OPENED);
+      makeDocument(OPENED);
       docPages = pages;
     } finally {
       if (!docPages) ilbm.FS.unlink(OPENED);
     }
-    return {pages: docPages, note};
+    return {pages: docPages, note, history: historyCounts()};
   },
   // A page to show, as an ImageBitmap the page's canvas takes over: the
   // pixels are copied once, from each band on the heap into a canvas whose
@@ -237,6 +325,9 @@ const handlers = {
     return canvasOf(page, null).canvas.convertToBlob({type: "image/png"}).then(png => ({png}));
   },
   async add({pictures, placement, page}) {
+    const where = !docPages || placement === "append" ? "after the last page"
+      : placement === "replace" ? `in place of page ${page}` : `before page ${page}`;
+    const added = placement === "replace" && docPages ? pictures.length - 1 : pictures.length;
     await editDocument(async path => {
       await asCatFile(path);
       pictures.forEach((picture, i) => {
@@ -247,30 +338,37 @@ const handlers = {
         else
           saveRgba(path, picture, "insert", page + i);
       });
-    });
-    return {pages: docPages};
+    }, {what: `adding ${pictures.length === 1 ? "a page" : pictures.length + " pages"} ${where}`,
+        count: before => before + added});
+    return {pages: docPages, history: historyCounts()};
   },
   async remove({page}) {
     await editDocument(path => withString(path, p => {
       if (!ilbm._ilbm_delete_page(p, page)) throw new FilterError(lastError());
-    }));
-    return {pages: docPages};
+    }), {what: `deleting page ${page}`, count: before => before - 1});
+    return {pages: docPages, history: historyCounts()};
   },
-  // The page's pixels stay on the heap while it is deleted and written anew.
+  // The page's FORM is moved by its bytes (ilbm_move_page): nothing of it is
+  // decoded or written anew.
   async move({from, to}) {
-    await editDocument(path => withDecoded(path, from, decoded => {
-      makeOpaque(decoded);
-      withString(path, p => {
-        if (!ilbm._ilbm_delete_page(p, from)) throw new FilterError(lastError());
-      });
-      saveHeapRgba(path, decoded, "insert", to);
-    }));
-    return {pages: docPages};
+    await editDocument(path => withString(path, p => {
+      if (!ilbm._ilbm_move_page(p, from, to)) throw new FilterError(lastError());
+    }), {what: `moving page ${from} to ${to}`, count: before => before, move: {from, to}});
+    return {pages: docPages, history: historyCounts()};
   },
-  // No document, before a new one is made from pictures.
+  undo() {
+    const what = stepHistory(true);
+    return {pages: docPages, what, history: historyCounts()};
+  },
+  redo() {
+    const what = stepHistory(false);
+    return {pages: docPages, what, history: historyCounts()};
+  },
+  // No document, before a new one is made from pictures: its file goes.
   close() {
-    docPages = null;
-    return {};
+    dropDocument();
+    forgetHistory();
+    return {history: historyCounts()};
   },
   bytes() {
     const bytes = ilbm.FS.readFile(DOC);

@@ -9,7 +9,7 @@
 const {execFileSync} = require("child_process");
 const fs = require("fs"), path = require("path");
 const {expectEqual, sleep} = require("./browser_page.js");
-const {DECODED, PNG_SOURCES} = require("./browser_fixtures.js");
+const {DECODED, PNG_SOURCES, formsOf} = require("./browser_fixtures.js");
 
 const bitsPerPixel = (t, name) => t.tool.info(t.at(`${name}.tmp.iff`))[0].bitsPerPixel;
 // The document of `names` PNGs: the first chosen, the rest dropped.
@@ -154,6 +154,59 @@ const cases = [...decodeCases, {
     await t.page.click(`.thumb[data-page="3"] [data-action="left"]`);
     await t.page.click(`.thumb[data-page="1"] [data-action="delete"]`);
     expectPagesOf(t, await t.page.download("iff-download"), ["odd", "g"]);
+  },
+}, {
+  name: "move-bytes",
+  title: "a move by button, by drag or to a place keeps every page's bytes; undo gives the file back",
+  async run(t) {
+    const original = fs.readFileSync(t.at("keep.iff"));
+    const [a, b, c] = formsOf(original), cPadded = Buffer.concat([c, Buffer.alloc(1)]);
+    await t.page.chooseFiles("open-input", [t.at("keep.iff")]);
+    await t.page.click(`.thumb[data-page="3"] [data-action="left"]`);  // a c b
+    await t.page.drag(`.thumb[data-page="1"] .pick`, `.thumb[data-page="3"] .pick`);  // c b a
+    expectEqual(await t.page.message(), "keep.iff: page 1 moved to 3", "message after the drag");
+    await t.page.clickPage(1);
+    await t.page.evaluate(`document.getElementById("move-to").value = "2"`);
+    await t.page.click("#move-button");  // b c a
+    const movedFile = await t.page.download("iff-download"), moved = fs.readFileSync(movedFile);
+    // The odd FORM gets its pad byte once another page follows it.
+    const expected = [b, cPadded, a];
+    formsOf(moved).forEach((form, i) => expectEqual(form.equals(expected[i]), true, `page ${i + 1}'s bytes`));
+    expectEqual(moved.length, original.length + 1, "length");
+    const kept = file => t.tool.info(file).map(p => [p.mode, p.masking, p.xAspect, p.yAspect]);
+    const before = kept(t.at("keep.iff"));
+    expectEqual(kept(movedFile), [before[1], before[2], before[0]], "as ilbmtool reads them");
+    for (let i = 0; i < 3; i++) await t.page.chord("z");
+    expectEqual(fs.readFileSync(await t.page.download("iff-download")).equals(original), true,
+                "undone three times: the file as it was");
+    await t.page.chord("y");
+    await t.page.chord("z", {shift: true});
+    await t.page.click("#redo");
+    expectEqual(fs.readFileSync(await t.page.download("iff-download")).equals(moved), true,
+                "redone three times: the moved file");
+    expectEqual(await t.page.evaluate(`[document.getElementById("undo").disabled,
+      document.getElementById("redo").disabled]`), [false, true], "undo and redo buttons");
+  },
+}, {
+  name: "undo",
+  title: "more than 50 edits of every kind are undone and redone byte for byte",
+  async run(t) {
+    await buildFromPngs(t, ["s"]);
+    const base = fs.readFileSync(await t.page.download("iff-download"));
+    await t.page.dropFiles([t.at("g.png"), t.at("odd.png")]);
+    await t.page.click(`.thumb[data-page="1"] [data-action="delete"]`);
+    for (let i = 0; i < 55; i++) await t.page.click(`.thumb[data-page="1"] [data-action="right"]`);
+    const edited = fs.readFileSync(await t.page.download("iff-download"));
+    const history = await t.page.evaluate(`ilbmPage.history`);
+    expectEqual(history.undo, 57, "steps to undo");
+    t.note(`${history.bytes} bytes of history`);
+    for (let i = 0; i < 57; i++) await t.page.chord("z");
+    expectEqual(fs.readFileSync(await t.page.download("iff-download")).equals(base), true,
+                "all undone: the file before the first edit");
+    expectEqual(await t.page.evaluate(`document.getElementById("undo").disabled`), true, "nothing left");
+    for (let i = 0; i < 57; i++) await t.page.chord("y");
+    expectEqual(fs.readFileSync(await t.page.download("iff-download")).equals(edited), true,
+                "all redone: the edited file");
   },
 }, {
   name: "zip",
