@@ -203,6 +203,10 @@ int32_t ilbm_move_page(const char *path, int32_t from, int32_t to) {
   return guarded([&] { movePage(path, from, to); });
 }
 
+int32_t ilbm_wrap_in_cat(const char *path) {
+  return guarded([&] { wrapInCat(path); });
+}
+
 const char *ilbm_last_error(void) { return state().lastError.c_str(); }
 
 void ilbm_free(void *pointer) { std::free(pointer); }

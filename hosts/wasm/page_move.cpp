@@ -29,6 +29,14 @@ void append(Bytes &out, const Bytes &bytes, uint64_t begin, uint64_t end) {
              bytes.begin() + static_cast<ptrdiff_t>(end));
 }
 
+// The group at the start of `bytes` recorded as ending at `end`.
+void setGroupSize(Bytes &bytes, uint64_t end) {
+  uint64_t size = end - kChunkHeaderBytes;
+  if (size > UINT32_MAX) throw HostError("the file grows past 4 GiB");
+  for (int i = 0; i < 4; ++i)
+    bytes[4 + i] = static_cast<uint8_t>(size >> (24 - 8 * i));
+}
+
 // Every page's FORM, checked to lie whole inside the CAT.
 std::vector<FormSpan> formSpans(const Bytes &bytes, uint64_t catEnd,
                                 const std::vector<PageInCat> &pages) {
@@ -94,13 +102,25 @@ Bytes movedPageBytes(const Bytes &bytes, uint64_t catEnd,
     uint64_t gapEnd = slot + 1 < pages.size() ? pages[slot + 1].at : catEnd;
     append(out, bytes, gapAt, gapEnd);
   }
-  uint64_t newCatEnd = out.size();
+  setGroupSize(out, out.size());
   append(out, bytes, catEnd, bytes.size());
-  uint64_t size = newCatEnd - kChunkHeaderBytes;
-  if (size > UINT32_MAX) throw HostError("the file grows past 4 GiB");
-  for (int i = 0; i < 4; ++i)
-    out[4 + i] = static_cast<uint8_t>(size >> (24 - 8 * i));
   return out;
+}
+
+void wrapInCat(const std::string &path) {
+  IffFile file(path);
+  file.checkWalked();
+  const IffWalk &walk = file.walk();
+  if (!walk.outer || !walk.outer->isGroup("FORM", "ILBM") ||
+      !walk.outer->whole())
+    throw HostError("only a whole ILBM picture can become a page");
+  Bytes form = readWhole(path, walk.fileBytes);
+  form.resize(walk.outer->dataEnd());
+  if (form.size() & 1) form.push_back(0);
+  Bytes out = {'C', 'A', 'T', ' ', 0, 0, 0, 0, 'I', 'L', 'B', 'M'};
+  out.insert(out.end(), form.begin(), form.end());
+  setGroupSize(out, out.size());
+  writeWhole(path, out);
 }
 
 void movePage(const std::string &path, int32_t from, int32_t to) {

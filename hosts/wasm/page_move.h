@@ -31,4 +31,10 @@ std::vector<uint8_t> movedPageBytes(const std::vector<uint8_t> &bytes,
 // not one of its pages, or a page's FORM reaches past the end.
 void movePage(const std::string &path, int32_t from, int32_t to);
 
+// Makes the file at `path`, one "FORM" ILBM picture, a "CAT " file of that
+// one page, its FORM copied whole (a pad byte added after an odd one), so
+// that pages can be added beside it. Throws HostError when the file is not
+// one whole "FORM" ILBM.
+void wrapInCat(const std::string &path);
+
 #endif

@@ -82,26 +82,6 @@ function overLimit(page) {
     `${FULL_SIZE_SIDE}) for a page at full size here`;
 }
 
-// Page `page` of `path` at full size, decoded onto the module's heap: `use`
-// gets {width, height, pixels (its address)} and may be async; the pixels
-// are freed when it has finished. Nothing else runs on the module
-// meanwhile (the messages are answered one at a time), so the heap does
-// not move under a view of it.
-async function withDecoded(path, page, use) {
-  if (overLimit(page)) throw new FilterError(overLimit(page));
-  const size = ilbm._malloc(8);
-  let pixels = 0;
-  try {
-    pixels = withString(path, p => ilbm._ilbm_decode_rgba(p, page, size));
-    if (!pixels) throw new FilterError(lastError());
-    const width = ilbm.HEAP32[size >> 2], height = ilbm.HEAP32[(size >> 2) + 1];
-    return await use({width, height, pixels});
-  } finally {
-    if (pixels) ilbm._ilbm_free(pixels);
-    ilbm._free(size);
-  }
-}
-
 // Page `page` of the document at full size or, given `within` ({width,
 // height}), made smaller as its rows come to fit in that box, painted into
 // a canvas band by band as it is decoded: the heap holds a band of its
@@ -262,29 +242,11 @@ function stepHistory(back) {
   return step.what;
 }
 
-// Decoded pixels made opaque in place, for a page written anew: the
-// decode gives its transparent colour alpha 0, which the save would flatten
-// onto black; the page keeps that colour instead.
-function makeOpaque({width, height, pixels}) {
-  const rgba = ilbm.HEAPU8.subarray(pixels, pixels + width * height * 4);
-  for (let i = 3; i < rgba.length; i += 4) rgba[i] = 255;
-}
-
-// A document of one picture becomes a "CAT " file of that page before it
-// takes more pages.
-async function asCatFile(path) {
+// A document of one picture becomes a "CAT " file of that page, by its
+// bytes, before it takes more pages.
+function asCatFile(path) {
   if (!docPages || docPages[0].formatCode !== FMT_ILBM_PACKED) return;
-  const single = path + ".single";
-  ilbm.FS.rename(path, single);
-  try {
-    ilbm.FS.writeFile(path, new Uint8Array(0));
-    await withDecoded(single, 1, decoded => {
-      makeOpaque(decoded);
-      saveHeapRgba(path, decoded, "append", 0);
-    });
-  } finally {
-    ilbm.FS.unlink(single);
-  }
+  if (!withString(path, p => ilbm._ilbm_wrap_in_cat(p))) throw new FilterError(lastError());
 }
 
 const handlers = {
@@ -329,7 +291,7 @@ const handlers = {
       : placement === "replace" ? `in place of page ${page}` : `before page ${page}`;
     const added = placement === "replace" && docPages ? pictures.length - 1 : pictures.length;
     await editDocument(async path => {
-      await asCatFile(path);
+      asCatFile(path);
       pictures.forEach((picture, i) => {
         if (!docPages || placement === "append")
           saveRgba(path, picture, "append", 0);

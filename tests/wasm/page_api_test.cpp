@@ -221,6 +221,27 @@ TEST(PageApi, AMovedPageKeepsItsBytes) {
   }
 }
 
+// A picture given more pages becomes a CAT of its FORM as it was.
+TEST(PageApi, APictureBecomesACatOfItsOwnForm) {
+  TempDir dir;
+  Bytes picture =
+      ilbmForm(pictureFields(8, 1, 1, 0),
+               {camg(0x80), chunk("CRNG", Bytes(8, 1))}, planarRow({1}, 1));
+  std::string file = dir.file("one.iff");
+  writeBytes(file, picture);
+  ASSERT_EQ(ilbm_wrap_in_cat(file.c_str()), 1) << ilbm_last_error();
+  EXPECT_EQ(readFileBytes(file), group("CAT ", "ILBM", {picture}));
+  Pixels row = greyRow(3, 9);
+  ASSERT_EQ(
+      ilbm_save_rgba(file.c_str(), row.data(), 3, 1, ILBM_PLACE_APPEND, 0), 1);
+  Bytes both = readFileBytes(file);
+  EXPECT_TRUE(std::equal(picture.begin(), picture.end(), both.begin() + 12));
+  // Not a picture of its own any more.
+  EXPECT_EQ(ilbm_wrap_in_cat(file.c_str()), 0);
+  EXPECT_EQ(std::string(ilbm_last_error()),
+            "only a whole ILBM picture can become a page");
+}
+
 TEST(PageApi, AShrunkPageIsTheMeanOfTheBoxesItsPixelsCover) {
   TempDir dir;
   std::string path = dir.file("four.iff");

@@ -188,6 +188,17 @@ const cases = [...decodeCases, {
       document.getElementById("redo").disabled]`), [false, true], "undo and redo buttons");
   },
 }, {
+  name: "add-keeps",
+  title: "a picture given a page becomes a CAT file of its own FORM, unchanged",
+  async run(t) {
+    await t.page.chooseFiles("open-input", [t.at("ehb.iff")]);
+    await t.page.dropFiles([t.at("s.png")]);
+    const file = await t.page.download("iff-download");
+    const [first] = formsOf(fs.readFileSync(file));
+    expectEqual(first.equals(fs.readFileSync(t.at("ehb.iff"))), true, "page 1's bytes");
+    expectEqual(t.tool.digest(file, 2), t.tool.digest(t.at("s.tmp.iff"), 1), "page 2's pixels");
+  },
+}, {
   name: "undo",
   title: "more than 50 edits of every kind are undone and redone byte for byte",
   async run(t) {
