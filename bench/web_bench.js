@@ -234,9 +234,94 @@ async function measureShown({name, file, width, height}) {
   }
 }
 
+// ---- Memory that comes back ------------------------------------------------------
+// A document replaced or edited again and again: the renderer's resident
+// size after the last against after the first (the old documents, their
+// views and their history must go), and its peak above the empty page.
+// Before each document was unlinked from the worker's file system: 154 ->
+// 504 MiB after 20 opens of the 4096 x 4096 picture.
+const REPEAT_AIM_MIB = 64;
+const BOOK_PAGES = 40;
+execFileSync(sampler, ["ppm", "640", "400", at("leaf.ppm")]);
+const leaf = encode(at("leaf.ppm"), "leaf.iff");
+const repeatCases = [
+  {name: "20 opens of one page of 4096 x 4096", file: at("shown.iff"), times: Number(process.env.TIMES || 20),
+   step: () => ["open"]},
+  {name: `20 edits of ${BOOK_PAGES} pages of 640 x 400`, file: catOf("book.iff", Array(BOOK_PAGES).fill(leaf)),
+   times: 20, step: i => [i % 2 ? "#thumb-right" : "#thumb-delete"]},
+];
+
+async function measureRepeated({name, file, times, step}) {
+  const {browser, send, listeners} = launchChromium(at(`profile-${profiles++}`));
+  const sleep = ms => new Promise(r => setTimeout(r, ms));
+  try {
+    const {targetInfos} = await send("Target.getTargets");
+    const target = targetInfos.find(t => t.type === "page");
+    const {sessionId} = await send("Target.attachToTarget", {targetId: target.targetId, flatten: true});
+    const page = (method, params) => send(method, params, sessionId);
+    const evaluate = async expression => (await page("Runtime.evaluate",
+      {expression, returnByValue: true, awaitPromise: true})).result.value;
+    const workerSessions = [];
+    listeners.push(m => {
+      if (m.method === "Target.attachedToTarget" && m.params.targetInfo.type === "worker")
+        workerSessions.push(m.params.sessionId);
+    });
+    await page("Target.setAutoAttach", {autoAttach: true, waitForDebuggerOnStart: false, flatten: true});
+    const idle = async () => {
+      await sleep(100);
+      while (await evaluate(`document.body.dataset.busy !== "0"`)) await sleep(50);
+    };
+    await page("Page.navigate", {url: "file://" + path.join(pageDir, "ilbm-pictures.html")});
+    while (await evaluate(`document.readyState !== "complete"`)) await sleep(50);
+    await idle();
+    const empty = rendererResident(browser.pid);
+    const open = async () => {
+      const {root} = await page("DOM.getDocument");
+      const {nodeId} = await page("DOM.querySelector", {nodeId: root.nodeId, selector: "#open-input"});
+      await page("DOM.setFileInputFiles", {nodeId, files: [file]});
+      await idle();
+    };
+    const started = Date.now();
+    await open();
+    // The compositor takes its copy of the view in a frame after the page
+    // is idle: the first is measured once that is done too.
+    await sleep(1500);
+    const first = rendererResident(browser.pid);
+    for (let i = 1; i < times; i++) {
+      const [kind] = step(i);
+      if (kind === "open") await open();
+      else {
+        const action = kind === "#thumb-right" ? "right" : "delete";
+        await evaluate(`document.querySelector('.thumb[data-page="1"] [data-action="${action}"]').click()`);
+        await idle();
+      }
+    }
+    const last = rendererResident(browser.pid), peak = Math.max(...rendererPeaks(browser.pid));
+    // What of it is garbage not yet collected: the page's and the worker's
+    // heaps collected, then measured again.
+    await sleep(2000);
+    for (const session of [sessionId, ...workerSessions])
+      await send("HeapProfiler.collectGarbage", {}, session).catch(() => {});
+    await sleep(500);
+    const collected = rendererResident(browser.pid);
+    const held = await evaluate(`window.ilbmPage.history ? window.ilbmPage.history.bytes : 0`);
+    const worker = await evaluate(`window.ilbmWorkerMemory ? ilbmWorkerMemory().then(m => JSON.stringify(m)) : ""`);
+    console.log(worker);
+    const grown = (last - first) / MiB;
+    console.log(`web page: ${name}: renderer ${(first / MiB).toFixed(0)} MiB after the first, ` +
+      `${(last / MiB).toFixed(0)} MiB after the last, ${grown.toFixed(0)} MiB more (aim under ` +
+      `${REPEAT_AIM_MIB}), ${((collected - first) / MiB).toFixed(0)} MiB once garbage is collected; peak ${((peak - empty) / MiB).toFixed(0)} MiB above the empty page; ` +
+      `history ${(held / MiB).toFixed(1)} MiB; ${((Date.now() - started) / 1000).toFixed(1)} s` +
+      `${grown <= REPEAT_AIM_MIB ? "" : "  [over the aim]"}`);
+  } finally {
+    browser.kill();
+  }
+}
+
 // node web_bench.js ... [WORDS]: only the cases whose names hold WORDS.
 const only = process.argv[5] || "";
 (async () => {
   for (const c of shownCases.filter(c => c.name.includes(only))) await measureShown(c);
   for (const c of cases.filter(c => c.name.includes(only))) await measure(c);
+  for (const c of repeatCases.filter(c => c.name.includes(only))) await measureRepeated(c);
 })().catch(e => { console.log(`web bench failed: ${e.stack}`); process.exitCode = 1; });

@@ -10,16 +10,23 @@ const THUMB_BOX = {width: 3 * THUMB_HEIGHT, height: THUMB_HEIGHT};
 const ZOOMS = [0.25, 0.5, 1, 2, 3, 4, 6, 8];
 const $ = id => document.getElementById(id);
 
-const worker = new Worker(URL.createObjectURL(
-  new Blob([ILBM_WORKER_SOURCE], {type: "text/javascript"})));
+// The worker, made anew when a long piece of work is cancelled: it is
+// stopped, and every answer still awaited fails with the Cancelled error.
+let worker = null;
 const waiting = new Map();
 let nextId = 1;
-worker.onmessage = ({data}) => {
-  const {resolve, reject} = waiting.get(data.id);
-  waiting.delete(data.id);
-  if (data.history) showHistory(data.history);
-  if (data.error !== undefined) reject(new Error(data.error)); else resolve(data);
-};
+class Cancelled extends Error {}
+function startWorker() {
+  worker = new Worker(URL.createObjectURL(
+    new Blob([ILBM_WORKER_SOURCE], {type: "text/javascript"})));
+  worker.onmessage = ({data}) => {
+    if (data.progress) return showProgress(data.progress);
+    const {resolve, reject} = waiting.get(data.id);
+    waiting.delete(data.id);
+    if (data.history) showHistory(data.history);
+    if (data.error !== undefined) reject(new Error(data.error)); else resolve(data);
+  };
+}
 function ask(kind, fields = {}, transfer = []) {
   return new Promise((resolve, reject) => {
     const id = nextId++;
@@ -27,6 +34,7 @@ function ask(kind, fields = {}, transfer = []) {
     worker.postMessage({id, kind, ...fields}, transfer);
   });
 }
+startWorker();
 
 // What the page shows; window.ilbmPage lets tests look at it.
 const state = {
@@ -39,6 +47,8 @@ const state = {
   module: "",          // the worker's module: "SIMD" or "portable"
 };
 window.ilbmPage = state;
+// What the worker holds, for the tests and the benchmark.
+window.ilbmWorkerMemory = () => ask("memory");
 
 // Whether this browser runs WebAssembly SIMD: a module of one function
 // that splats an i32 to a v128 (i8x16.splat) validates only where it does.
@@ -46,13 +56,39 @@ const SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 
   3, 2, 1, 0, 10, 8, 1, 6, 0, 65, 0, 253, 15, 11]);
 const hasSimd = () => WebAssembly.validate(SIMD_PROBE);
 
-let busyCount = 0;
+// Work that takes longer than this shows its progress and a Cancel button.
+const PROGRESS_AFTER_MS = 300;
+let busyCount = 0, progressTimer = 0;
 async function busy(work) {
   document.body.dataset.busy = "1";
-  busyCount++;
+  if (busyCount++ === 0) progressTimer = setTimeout(() => { $("progress-box").hidden = false; },
+                                                    PROGRESS_AFTER_MS);
   try { return await work(); }
-  catch (e) { showError(e.message); }
-  finally { if (--busyCount === 0) document.body.dataset.busy = "0"; }
+  catch (e) { if (e instanceof Cancelled) showNote(e.message); else showError(e.message); }
+  finally {
+    if (--busyCount === 0) {
+      document.body.dataset.busy = "0";
+      clearTimeout(progressTimer);
+      $("progress-box").hidden = true;
+      $("progress").removeAttribute("value");
+    }
+  }
+}
+// The worker's word on a page being decoded: rows done of all.
+function showProgress({done, total}) {
+  $("progress").max = total;
+  $("progress").value = done;
+}
+// Cancel stops the worker, with the document it held, and starts another.
+function cancelWork() {
+  worker.terminate();
+  const what = state.name ? `${state.name}: cancelled; the document was closed` : "cancelled";
+  for (const {reject} of waiting.values()) reject(new Cancelled(what));
+  waiting.clear();
+  clearDocument();
+  showHistory({undo: 0, redo: 0});
+  startWorker();
+  busy(startModule);
 }
 
 function showError(text) {
@@ -305,7 +341,9 @@ function extendStrip(last) {
 }
 
 // The strip anew, with the thumbnails up to page `selected` at least.
+let stripGeneration = 0;
 function buildStrip(selected) {
+  stripGeneration++;
   if (thumbWatch) thumbWatch.disconnect();
   thumbWatch = new IntersectionObserver(entries => {
     for (const entry of entries) {
@@ -316,7 +354,10 @@ function buildStrip(selected) {
       }
       thumbWatch.unobserve(entry.target);
       const canvas = entry.target, page = state.pages[Number(canvas.dataset.page) - 1];
-      busy(() => drawThumb(canvas, page));
+      // A thumbnail of a strip since replaced says nothing: its failure is
+      // no longer the last result.
+      const strip = stripGeneration;
+      busy(() => drawThumb(canvas, page).catch(e => { if (strip === stripGeneration) throw e; }));
     }
   }, {root: $("strip"), rootMargin: "0px 800px"});
   const end = document.createElement("li");
@@ -341,9 +382,12 @@ async function showDocument(pages, selected) {
 // No document shown.
 function clearDocument() {
   Object.assign(state, {name: "", pages: [], selected: 1, picture: null, zoom: null});
+  stripGeneration++;
   if (thumbWatch) thumbWatch.disconnect();
   $("strip").replaceChildren();
   const view = $("view");
+  // The view's bitmap goes at once, not when the next is shown.
+  if (view.width) view.getContext("bitmaprenderer").transferFromImageBitmap(null);
   view.width = view.height = 0;
   view.style.width = view.style.height = "";
   view.removeAttribute("aria-label");
@@ -356,13 +400,16 @@ const INTRO = $("details").textContent;
 // A refused file leaves no document: the worker has dropped the one
 // before it.
 async function openIlbm(file) {
+  // The old document goes at once; the new one's name says what is loading.
+  clearDocument();
+  state.name = file.name;
+  $("details").textContent = `${file.name}: opening\u2026`;
   const bytes = await file.arrayBuffer();
   try {
     const {pages, note} = await ask("open", {bytes}, [bytes]).catch(e => {
       clearDocument();
       throw e;
     });
-    state.name = file.name;
     showNote(`${file.name}: ${pages.length === 1 ? "1 page" : pages.length + " pages"}` +
              (note ? `; ${note}` : ""));
     await showDocument(pages, 1);
@@ -576,7 +623,9 @@ document.addEventListener("drop", e => {
   if (e.dataTransfer.types.includes(PAGE_DRAG)) return;
   act(() => takeDropped([...e.dataTransfer.files]));
 });
-busy(async () => {
+async function startModule() {
   ({fullSizePixels: state.fullSizePixels, module: state.module} =
     await ask("ready", {simd: hasSimd()}));
-});
+}
+$("cancel").addEventListener("click", cancelWork);
+busy(startModule);

@@ -88,6 +88,8 @@ function overLimit(page) {
 // RGBA, never the whole, and keeps no larger peak for the worker's life.
 // Answers {canvas, width, height, ms (decoding), paintMs (putImageData)}.
 function canvasOf(page, within) {
+  if (!docPages || !(page >= 1 && page <= docPages.length))
+    throw new FilterError(`no page ${page} in the document`);
   if (!within && overLimit(page)) throw new FilterError(overLimit(page));
   const box = within || {width: OWN_SIZE, height: OWN_SIZE};
   // As many rows as BAND_BYTES holds at the page's own width, which is the
@@ -107,6 +109,8 @@ function canvasOf(page, within) {
       }
       context.putImageData(new ImageData(
         new Uint8ClampedArray(ilbm.HEAPU8.buffer, rgba, width * rows * 4), width, rows), 0, y);
+      // The page hears how far a page of more than one band has come.
+      if (canvas.height > bandRows) self.postMessage({progress: {done: y + rows, total: canvas.height}});
       paintMs += performance.now() - started;
       return 1;
     } catch (e) {
@@ -126,6 +130,12 @@ function canvasOf(page, within) {
     takeBand = null;
     ilbm._free(size);
   }
+}
+
+// A canvas's pixels let go now rather than when it is collected: a page's
+// canvas is as large as its RGBA.
+function releaseCanvas(canvas) {
+  canvas.width = canvas.height = 0;
 }
 
 // RGBA pixels at `pixels` on the heap, saved at `placement`.
@@ -280,11 +290,14 @@ const handlers = {
   show({page, within}) {
     const {canvas, width, height, ms, paintMs} = canvasOf(page, within);
     const bitmap = canvas.transferToImageBitmap();
+    releaseCanvas(canvas);
     return {picture: {width, height, ms, paintMs}, bitmap, transfer: [bitmap]};
   },
   // A page as PNG, made here from its canvas.
-  png({page}) {
-    return canvasOf(page, null).canvas.convertToBlob({type: "image/png"}).then(png => ({png}));
+  async png({page}) {
+    const {canvas} = canvasOf(page, null);
+    try { return {png: await canvas.convertToBlob({type: "image/png"})}; }
+    finally { releaseCanvas(canvas); }
   },
   async add({pictures, placement, page}) {
     const where = !docPages || placement === "append" ? "after the last page"
@@ -331,6 +344,21 @@ const handlers = {
     dropDocument();
     forgetHistory();
     return {history: historyCounts()};
+  },
+  // What the worker holds: the module's heap, and every file's bytes in its
+  // file system (the document, and nothing else between messages).
+  memory() {
+    const FS = ilbm.FS;
+    let files = 0, count = 0;
+    for (const node of FS.nameTable) {
+      for (let n = node; n; n = n.name_next) {
+        if (FS.isFile(n.mode) && n.contents) {
+          files += n.contents.length;
+          count++;
+        }
+      }
+    }
+    return {heap: ilbm.HEAPU8.length, files, count};
   },
   bytes() {
     const bytes = ilbm.FS.readFile(DOC);
