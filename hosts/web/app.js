@@ -414,7 +414,7 @@ async function openIlbm(file) {
              (note ? `; ${note}` : ""));
     await showDocument(pages, 1);
   } catch (e) {
-    throw new Error(`${file.name}: ${e.message}`);
+    throw e instanceof Cancelled ? e : new Error(`${file.name}: ${e.message}`);
   }
 }
 

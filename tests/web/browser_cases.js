@@ -124,6 +124,65 @@ const cases = [...decodeCases, {
       [0, 0, true, true], "view width, thumbnails, ILBM download disabled, details");
   },
 }, {
+  // The worker keeps the open document's file alone: every file replaced
+  // or edited is gone from its file system.
+  name: "memory",
+  title: "repeated opens and edits leave the worker holding one document",
+  async run(t) {
+    const held = () => t.page.evaluate(`ilbmWorkerMemory().then(m => [m.count, m.files])`);
+    for (let i = 0; i < 5; i++) await t.page.chooseFiles("open-input", [t.at("big.iff")]);
+    expectEqual(await held(), [1, fs.statSync(t.at("big.iff")).size], "after 5 opens of big.iff");
+    await t.page.chooseFiles("open-input", [t.at("book.iff")]);
+    for (let i = 0; i < 3; i++) await t.page.click(`.thumb[data-page="1"] [data-action="right"]`);
+    await t.page.click(`.thumb[data-page="1"] [data-action="delete"]`);
+    await t.page.chord("z");
+    const file = await t.page.download("iff-download");
+    expectEqual(await held(), [1, fs.statSync(file).size], "after edits of book.iff");
+    await t.page.chooseFiles("open-input", [t.at("damaged.iff")]);
+    expectEqual(await held(), [0, 0], "after a refused file");
+  },
+}, {
+  // Thumbnails of the old file still asked for while the next one opens
+  // must not put their failure in place of the file's own.
+  name: "error-race",
+  title: "a damaged file opened while a large CAT's strip loads shows its own sentence",
+  async run(t) {
+    let reason = "";
+    try { t.tool.run("info", t.at("damaged.iff")); } catch (e) { reason = e.stderr.toString().trim(); }
+    reason = reason.replace(/^ilbmtool: [^:]*: /, "");
+    const scroll = `(s => s.scrollLeft = s.scrollWidth)(document.getElementById("strip"))`;
+    for (let i = 0; i < 3; i++) {
+      await t.page.chooseFiles("open-input", [t.at("many.iff")]);
+      await t.page.evaluate(scroll);
+      await t.page.startChoosing("open-input", [t.at("damaged.iff")]);
+      for (let j = 0; j < 5; j++) { await t.page.evaluate(scroll); await sleep(10); }
+      await sleep(100);
+      await t.page.idle();
+      expectEqual(await t.page.message(), `damaged.iff: ${reason}`, `message, try ${i + 1}`);
+    }
+  },
+}, {
+  name: "cancel",
+  title: "a slow open shows progress at once, clears the old picture, and can be cancelled",
+  async run(t) {
+    await t.page.chooseFiles("open-input", [t.at("indexed.iff")]);
+    // Slowed down, so that the open of the 4096 x 4096 picture takes long.
+    await t.page.page("Emulation.setCPUThrottlingRate", {rate: 20});
+    await t.page.startChoosing("open-input", [t.at("big.iff")]);
+    await t.page.until(`document.body.dataset.busy === "1"`, "the page to start");
+    expectEqual(await t.page.evaluate(`[document.getElementById("view").width,
+      document.querySelectorAll(".thumb").length, document.getElementById("details").textContent]`),
+      [0, 0, "big.iff: opening\u2026"], "the old picture gone at once");
+    await t.page.until(`!document.getElementById("progress-box").hidden`, "the progress bar");
+    await t.page.click("#cancel");
+    await t.page.page("Emulation.setCPUThrottlingRate", {rate: 1});
+    expectEqual(await t.page.message(), "big.iff: cancelled; the document was closed", "message");
+    expectEqual(await t.page.evaluate(`document.getElementById("progress-box").hidden`), true, "progress");
+    // The worker started anew opens the next file.
+    await t.page.chooseFiles("open-input", [t.at("book.iff")]);
+    expectEqual(await t.page.message(), "book.iff: 3 pages", "the next open");
+  },
+}, {
   name: "padded",
   title: "bytes after a picture are cut with a note, as ilbmtool cuts them",
   async run(t) {

@@ -60,6 +60,12 @@ async function openPage(pageFile, scratch) {
     await sleep(100);
     await idle();
   }
+  // Files given to the input without waiting for the page to finish.
+  async function startChoosing(inputId, files) {
+    const {root} = await page("DOM.getDocument");
+    const {nodeId} = await page("DOM.querySelector", {nodeId: root.nodeId, selector: `#${inputId}`});
+    await page("DOM.setFileInputFiles", {nodeId, files});
+  }
   async function dropFiles(files) {
     const data = {items: [], files, dragOperationsMask: 1};
     for (const type of ["dragEnter", "dragOver", "drop"])
@@ -185,7 +191,7 @@ async function openPage(pageFile, scratch) {
     throw e;
   }
   return {page, listeners, requests, downloads, evaluate, until, idle, message, details, reload,
-          chooseFiles, dropFiles, shownDigest, click, clickPage, expectThumbs, downloaded, download,
+          chooseFiles, startChoosing, dropFiles, shownDigest, click, clickPage, expectThumbs, downloaded, download,
           press, chord, drag, focused, tabTo, screenshot, close};
 }
 
