@@ -168,11 +168,11 @@ function drawView() {
   if (!picture) return;
   const page = state.pages[state.selected - 1];
   // Zoomed as the page's own size, even when it is shown reduced.
-  const aspect = aspectOf(page), box = $("view-box");
-  const zoom = state.zoom ?? Math.min(box.clientWidth / (page.width * aspect),
-                                      (window.innerHeight * 0.75) / page.height, 8);
-  view.style.width = `${page.width * aspect * zoom}px`;
-  view.style.height = `${page.height * zoom}px`;
+  const aspect = aspectOf(page), zoom = state.zoom ?? fitZoom(page);
+  // Whole pixels on the screen: the rows exactly `zoom` high at a whole
+  // zoom, the width the nearest whole pixel to the pixel aspect's.
+  view.style.width = `${Math.max(1, Math.round(page.width * aspect * zoom))}px`;
+  view.style.height = `${Math.max(1, Math.round(page.height * zoom))}px`;
   $("zoom-text").textContent = state.zoom === null ? "fit" : `${state.zoom}\u00d7`;
   const reduced = picture.width < page.width || picture.height < page.height;
   $("details").textContent = `${state.name}: ${detailsText(page)}` +
@@ -558,13 +558,40 @@ async function downloadAll() {
   showNote(`downloaded ${baseName()}-png.zip: ${files.length} pages as PNG`);
 }
 
+// The zoom that fits the page in the view: its width, three quarters of
+// the window's height, at most 8.
+function fitZoom(page) {
+  return Math.min($("view-box").clientWidth / (page.width * aspectOf(page)),
+                  (window.innerHeight * 0.75) / page.height, 8);
+}
+
+// One step of ZOOMS larger (1) or smaller (-1) than the zoom shown now,
+// the fitted one too.
 function setZoom(step) {
-  const current = state.zoom ?? 1;
-  let i = ZOOMS.findIndex(z => z >= current);
-  if (i < 0) i = ZOOMS.length - 1;
-  state.zoom = ZOOMS[Math.max(0, Math.min(ZOOMS.length - 1, i + step))];
+  const page = state.pages[state.selected - 1];
+  if (!page) return;
+  const current = state.zoom ?? fitZoom(page);
+  const next = step > 0 ? ZOOMS.find(z => z > current * 1.001)
+                        : ZOOMS.findLast(z => z < current / 1.001);
+  if (next !== undefined) zoomTo(next);
+}
+// null: fit the view.
+function zoomTo(zoom) {
+  state.zoom = zoom;
   drawView();
 }
+
+// Zoom keys, away from fields: + and - step, 0 fits, 1 is actual size.
+const ZOOM_KEYS = {"+": () => setZoom(1), "=": () => setZoom(1), "-": () => setZoom(-1),
+                   "\u2212": () => setZoom(-1), "0": () => zoomTo(null), "1": () => zoomTo(1)};
+document.addEventListener("keydown", e => {
+  if (e.ctrlKey || e.metaKey || e.altKey || !ZOOM_KEYS[e.key] || !state.picture ||
+      e.target.closest?.("input, select, textarea"))
+    return;
+  e.preventDefault();
+  showNote("");
+  ZOOM_KEYS[e.key]();
+});
 
 // The file inputs are hidden; their buttons, which the keyboard reaches,
 // open them.
@@ -613,7 +640,7 @@ document.addEventListener("keydown", e => {
 });
 $("zoom-in").addEventListener("click", () => { showNote(""); setZoom(1); });
 $("zoom-out").addEventListener("click", () => { showNote(""); setZoom(-1); });
-$("zoom-fit").addEventListener("click", () => { showNote(""); state.zoom = null; drawView(); });
+$("zoom-fit").addEventListener("click", () => { showNote(""); zoomTo(null); });
 // A drop anywhere on the page counts; the drop zone shows where.
 document.addEventListener("dragover", e => { e.preventDefault(); document.body.classList.add("dragging"); });
 document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));

@@ -183,6 +183,37 @@ const cases = [...decodeCases, {
     expectEqual(await t.page.message(), "book.iff: 3 pages", "the next open");
   },
 }, {
+  name: "zoom",
+  title: "zoom steps both ways from the fitted size, by buttons and keys, in whole pixels",
+  async run(t) {
+    const width = () => t.page.evaluate(`document.getElementById("view").getBoundingClientRect().width`);
+    await t.page.chooseFiles("open-input", [t.at("indexed.iff")]);
+    const fitted = await width();
+    await t.page.click("#zoom-in");
+    const larger = await width();
+    await t.page.press("0");
+    expectEqual(await width(), fitted, "0 fits again");
+    await t.page.press("-");
+    const smaller = await width();
+    if (!(larger > fitted && smaller < fitted))
+      throw new Error(`fitted at ${fitted}: + shows ${larger}, - shows ${smaller}`);
+    await t.page.press("1");
+    expectEqual([await width(), await t.page.evaluate(`ilbmPage.zoom`)], [320, 1], "1: actual size");
+    await t.page.press("+");
+    expectEqual(await width(), 640, "+ from 1x");
+    // Pixels of 10:11: a whole number of screen pixels wide at every zoom,
+    // drawn crisp.
+    await t.page.chooseFiles("open-input", [t.at("keep.iff")]);
+    await t.page.clickPage(3);
+    for (const key of ["1", "+", "+", "-"]) {
+      await t.page.press(key);
+      const shown = await width();
+      if (!Number.isInteger(shown)) throw new Error(`after ${key}: ${shown} pixels wide`);
+    }
+    expectEqual(await t.page.evaluate(`getComputedStyle(document.getElementById("view")).imageRendering`),
+                "pixelated", "crisp pixels");
+  },
+}, {
   name: "padded",
   title: "bytes after a picture are cut with a note, as ilbmtool cuts them",
   async run(t) {

@@ -119,8 +119,10 @@ async function openPage(pageFile, scratch) {
   // Keys, as the focused element gets them.
   const KEY_CODES = {Tab: 9, Enter: 13, ArrowRight: 39};
   async function press(key) {
-    // Enter types a character, which is what presses a button.
-    const down = key === "Enter" ? {type: "keyDown", text: "\r"} : {type: "rawKeyDown"};
+    // Enter types a character, which is what presses a button; so do the
+    // printable keys.
+    const down = key === "Enter" ? {type: "keyDown", text: "\r"}
+      : key.length === 1 ? {type: "keyDown", text: key} : {type: "rawKeyDown"};
     for (const type of [down, {type: "keyUp"}])
       await page("Input.dispatchKeyEvent", {...type, key, code: key, windowsVirtualKeyCode: KEY_CODES[key]});
     await sleep(50);
