@@ -492,13 +492,23 @@ const isPng = async file => {
 };
 const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
 
-// Files dropped on the page, by kind: ILBM (or anything else: the filter
-// says what it is) to open, PNGs to add as pages.
+// Files dropped on the page, by kind: the first ILBM (or anything else: the
+// filter says what it is) to open, PNGs to add as pages to it. One document
+// is open at a time: the message names the other ILBM files, not opened.
 async function takeDropped(files) {
   const pngs = [], others = [];
   for (const file of files) (await isPng(file) ? pngs : others).push(file);
-  for (const file of others) await openIlbm(file);
-  if (pngs.length) await addPngs(pngs);
+  const [first, ...skipped] = others;
+  const notOpened = skipped.length
+    ? `; not opened: ${skipped.map(f => f.name).join(", ")} (one ILBM file opens at a time)` : "";
+  try {
+    if (first) await openIlbm(first);
+    if (pngs.length) await addPngs(pngs);
+  } catch (e) {
+    e.message += notOpened;
+    throw e;
+  }
+  if (notOpened) showNote($("message").textContent + notOpened);
 }
 
 // "Open ILBM…" opens a new document whatever it is given: a PNG becomes a

@@ -214,6 +214,21 @@ const cases = [...decodeCases, {
                 "pixelated", "crisp pixels");
   },
 }, {
+  name: "dropped",
+  title: "of several ILBM files dropped the first opens, the rest are named, PNGs join it",
+  async run(t) {
+    await t.page.dropFiles([t.at("indexed.iff"), t.at("ehb.iff"), t.at("s.png"), t.at("odd.iff")]);
+    expectEqual(await t.page.message(), "indexed.iff: 2 pages; not opened: ehb.iff, odd.iff " +
+                "(one ILBM file opens at a time)", "message");
+    // indexed.iff is s.ppm encoded, as s.png is: both pages have its pixels.
+    expectPagesOf(t, await t.page.download("iff-download"), ["s", "s"]);
+    // A first file refused still names the others.
+    await t.page.dropFiles([t.at("damaged.iff"), t.at("ehb.iff")]);
+    const said = await t.page.message();
+    if (!said.startsWith("damaged.iff: ") || !said.endsWith("; not opened: ehb.iff (one ILBM file opens at a time)"))
+      throw new Error(`message: ${said}`);
+  },
+}, {
   name: "padded",
   title: "bytes after a picture are cut with a note, as ilbmtool cuts them",
   async run(t) {
