@@ -403,11 +403,22 @@ const cases = [...decodeCases, {
   },
 }, {
   name: "phone",
-  title: "on a 375-pixel phone the picture takes the width, the details go below",
+  title: "on a 375 x 760 phone the controls are at hand and large enough, the picture takes the width",
   async run(t) {
-    await t.page.page("Emulation.setDeviceMetricsOverride", {width: 375, height: 740,
+    await t.page.page("Emulation.setDeviceMetricsOverride", {width: 375, height: 760,
                                                              deviceScaleFactor: 2, mobile: true});
-    await t.page.chooseFiles("open-input", [t.at("indexed.iff")]);
+    await t.page.chooseFiles("open-input", [t.at("book.iff")]);
+    // Every control a finger can hit, the thumbnails' small buttons too.
+    const small = await t.page.evaluate(`[...document.querySelectorAll("button, select, input")]
+      .filter(e => e.getClientRects().length).map(e => [e.id || e.getAttribute("aria-label"),
+        e.getBoundingClientRect()]).filter(([, r]) => r.width < 24 || r.height < 24)
+      .map(([name, r]) => \`\${name} \${r.width}x\${r.height}\`)`);
+    expectEqual(small, [], "controls smaller than 24 x 24 pixels");
+    // The main controls lie within the first screen.
+    const below = await t.page.evaluate(`["open-button", "png-button", "undo", "redo", "iff-download",
+      "zoom-out", "zoom-in", "zoom-fit", "png-one", "png-all"].filter(id =>
+        document.getElementById(id).getBoundingClientRect().bottom > 760)`);
+    expectEqual(below, [], "controls below the first screen");
     const [view, details] = await t.page.evaluate(`["view", "details"].map(id => {
       const r = document.getElementById(id).getBoundingClientRect();
       return {width: r.width, top: r.top, bottom: r.bottom};
@@ -415,6 +426,35 @@ const cases = [...decodeCases, {
     await t.page.screenshot(path.join(t.scratch, "phone.png"));
     if (view.width < 0.9 * 375) throw new Error(`the picture is ${view.width} pixels wide`);
     if (details.top < view.bottom) throw new Error("the details are beside the picture");
+  },
+}, {
+  name: "dark",
+  title: "under prefers-color-scheme: dark the page is dark, its words light and readable",
+  async run(t) {
+    await t.page.page("Emulation.setEmulatedMedia", {features: [{name: "prefers-color-scheme", value: "dark"}]});
+    await t.page.chooseFiles("open-input", [t.at("damaged.iff")]);
+    await t.page.chooseFiles("open-input", [t.at("book.iff")]);
+    // Relative luminance and contrast ratio, as WCAG defines them.
+    const colours = await t.page.evaluate(`(() => {
+      const c = (selector, property) => getComputedStyle(document.querySelector(selector))[property];
+      return {body: [c("body", "color"), c("body", "backgroundColor")],
+              strip: [c(".thumb", "color"), c("#strip", "backgroundColor")],
+              button: [c("#png-one", "color"), c("#png-one", "backgroundColor")],
+              note: [c(".note", "color"), c("body", "backgroundColor")]};
+    })()`);
+    const luminance = css => {
+      const [r, g, b] = css.match(/\d+(\.\d+)?/g).slice(0, 3).map(v => {
+        const c = Number(v) / 255;
+        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    for (const [what, [text, back]] of Object.entries(colours)) {
+      const [lt, lb] = [luminance(text), luminance(back)];
+      const ratio = (Math.max(lt, lb) + 0.05) / (Math.min(lt, lb) + 0.05);
+      if (!(lb < 0.1 && lt > lb && ratio >= 4.5))
+        throw new Error(`${what}: ${text} on ${back}, contrast ${ratio.toFixed(1)}`);
+    }
   },
 }, {
   name: "open-png",
