@@ -245,13 +245,15 @@ const BOOK_PAGES = 40;
 execFileSync(sampler, ["ppm", "640", "400", at("leaf.ppm")]);
 const leaf = encode(at("leaf.ppm"), "leaf.iff");
 const repeatCases = [
-  {name: "20 opens of one page of 4096 x 4096", file: at("shown.iff"), times: Number(process.env.TIMES || 20),
+  {name: "20 opens of one page of 4096 x 4096", file: at("shown.iff"), times: 20,
    step: () => ["open"]},
+  {name: "5 opens of one page of 4096 x 4096 and its PNG", file: at("shown.iff"), times: 5,
+   step: () => ["open"], png: true, rgba: 4096 * 4096 * 4},
   {name: `20 edits of ${BOOK_PAGES} pages of 640 x 400`, file: catOf("book.iff", Array(BOOK_PAGES).fill(leaf)),
    times: 20, step: i => [i % 2 ? "#thumb-right" : "#thumb-delete"]},
 ];
 
-async function measureRepeated({name, file, times, step}) {
+async function measureRepeated({name, file, times, step, png = false, rgba = 0}) {
   const {browser, send, listeners} = launchChromium(at(`profile-${profiles++}`));
   const sleep = ms => new Promise(r => setTimeout(r, ms));
   try {
@@ -296,6 +298,10 @@ async function measureRepeated({name, file, times, step}) {
         await idle();
       }
     }
+    if (png) {
+      await evaluate(`document.getElementById("png-one").click()`);
+      await idle();
+    }
     const last = rendererResident(browser.pid), peak = Math.max(...rendererPeaks(browser.pid));
     // What of it is garbage not yet collected: the page's and the worker's
     // heaps collected, then measured again.
@@ -305,12 +311,11 @@ async function measureRepeated({name, file, times, step}) {
     await sleep(500);
     const collected = rendererResident(browser.pid);
     const held = await evaluate(`window.ilbmPage.history ? window.ilbmPage.history.bytes : 0`);
-    const worker = await evaluate(`window.ilbmWorkerMemory ? ilbmWorkerMemory().then(m => JSON.stringify(m)) : ""`);
-    console.log(worker);
     const grown = (last - first) / MiB;
     console.log(`web page: ${name}: renderer ${(first / MiB).toFixed(0)} MiB after the first, ` +
       `${(last / MiB).toFixed(0)} MiB after the last, ${grown.toFixed(0)} MiB more (aim under ` +
       `${REPEAT_AIM_MIB}), ${((collected - first) / MiB).toFixed(0)} MiB once garbage is collected; peak ${((peak - empty) / MiB).toFixed(0)} MiB above the empty page; ` +
+      (rgba ? `(${((peak - empty) / rgba).toFixed(1)} times its RGBA, aim ${SHOW_AIM_RGBA_COPIES}); ` : "") +
       `history ${(held / MiB).toFixed(1)} MiB; ${((Date.now() - started) / 1000).toFixed(1)} s` +
       `${grown <= REPEAT_AIM_MIB ? "" : "  [over the aim]"}`);
   } finally {

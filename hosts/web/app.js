@@ -552,7 +552,18 @@ function pageFileName(number) {
     : `${baseName()}-${String(number).padStart(digits, "0")}.png`;
 }
 
-const pngOf = async number => (await ask("png", {page: number})).png;
+// Page `number` as PNG: the page shown at its own size is made from the
+// view's own bitmap, so that its pixels are not decoded and held again
+// beside it; any other page in the worker.
+async function pngOf(number) {
+  const page = state.pages[number - 1], picture = state.picture;
+  if (number === state.selected && picture && picture.width === page.width &&
+      picture.height === page.height) {
+    const png = await new Promise(resolve => $("view").toBlob(resolve, "image/png"));
+    if (png) return png;
+  }
+  return (await ask("png", {page: number})).png;
+}
 
 async function downloadAll() {
   const numbers = state.pages.map(p => p.page);

@@ -231,16 +231,16 @@ function stepHistory(back) {
   const step = from.at(-1);
   if (!step || !docPages) throw new FilterError(back ? "nothing to undo" : "nothing to redo");
   const FS = ilbm.FS;
-  if (step.move) {
-    const {from: a, to: b} = step.move;
-    FS.writeFile(EDIT, contentsOf(DOC).slice(), OWN);
-    withString(EDIT, p => {
-      if (!ilbm._ilbm_move_page(p, back ? b : a, back ? a : b)) throw new FilterError(lastError());
-    });
-  } else {
-    FS.writeFile(EDIT, changed(contentsOf(DOC), step.change, back ? "before" : "after"), OWN);
-  }
   try {
+    if (step.move) {
+      const {from: a, to: b} = step.move;
+      FS.writeFile(EDIT, contentsOf(DOC).slice(), OWN);
+      withString(EDIT, p => {
+        if (!ilbm._ilbm_move_page(p, back ? b : a, back ? a : b)) throw new FilterError(lastError());
+      });
+    } else {
+      FS.writeFile(EDIT, changed(contentsOf(DOC), step.change, back ? "before" : "after"), OWN);
+    }
     const pages = checkedPages(EDIT, step.counts[back ? 0 : 1]);
     makeDocument(EDIT);
     docPages = pages;

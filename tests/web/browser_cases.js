@@ -325,6 +325,32 @@ const cases = [...decodeCases, {
                 "all redone: the edited file");
   },
 }, {
+  name: "png",
+  title: "a page's PNG, from the view or from the worker, has ilbmtool's pixels",
+  async run(t) {
+    // ilbmtool reads the PNG back; its pixels are the picture's.
+    const pngDigest = file => {
+      const iff = path.join(t.scratch, "back.iff");
+      t.tool.run("encode", file, iff);
+      return t.tool.digest(iff, 1);
+    };
+    for (const name of ["indexed.iff", "deep.iff", "ham8.iff"]) {
+      await t.page.chooseFiles("open-input", [t.at(name)]);
+      expectEqual(pngDigest(await t.page.download("png-one")), t.tool.digest(t.at(name), 1), name);
+    }
+    // Pages not shown come from the worker.
+    await t.page.chooseFiles("open-input", [t.at("book.iff")]);
+    await t.page.evaluate(`document.getElementById("all-mode").value = "each"`);
+    for (const old of fs.readdirSync(t.page.downloads)) fs.rmSync(path.join(t.page.downloads, old));
+    await t.page.click("#png-all");
+    await t.page.until(`document.getElementById("message").textContent.startsWith("downloaded 3")`, "3 PNGs");
+    await sleep(500);
+    const files = fs.readdirSync(t.page.downloads).filter(n => n.endsWith(".png")).sort();
+    expectEqual(files.length, 3, "files");
+    files.forEach((n, i) => expectEqual(pngDigest(path.join(t.page.downloads, n)),
+                                        t.tool.digest(t.at("book.iff"), i + 1), n));
+  },
+}, {
   name: "zip",
   title: "all pages download as a zip of PNGs",
   async run(t) {
