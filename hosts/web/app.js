@@ -386,8 +386,6 @@ function clearDocument() {
   if (thumbWatch) thumbWatch.disconnect();
   $("strip").replaceChildren();
   const view = $("view");
-  // The view's bitmap goes at once, not when the next is shown.
-  if (view.width) view.getContext("bitmaprenderer").transferFromImageBitmap(null);
   view.width = view.height = 0;
   view.style.width = view.style.height = "";
   view.removeAttribute("aria-label");
