@@ -237,9 +237,14 @@ async function measureShown({name, file, width, height}) {
 // ---- Memory that comes back ------------------------------------------------------
 // A document replaced or edited again and again: the renderer's resident
 // size after the last against after the first (the old documents, their
-// views and their history must go), and its peak above the empty page.
-// Before each document was unlinked from the worker's file system: 154 ->
-// 504 MiB after 20 opens of the 4096 x 4096 picture.
+// views and their history must go), also once the page's and the worker's
+// garbage is collected, and its peak above the empty page. Before each
+// document was unlinked from the worker's file system (3388d92), once
+// collected: 20 opens of the 4096 x 4096 picture 171 MiB more, 20 edits of
+// the 40 pages 139 MiB more, 5 opens and a PNG 88 MiB more and a peak of
+// 317 MiB (4.9 times the RGBA); after, 64 to 68, 14 to 18, 65 to 68 MiB and
+// 294 MiB (4.6 times; one open and its PNG 162 MiB, 2.5 times, against
+// 224 while the worker decoded the PNG's page again).
 const REPEAT_AIM_MIB = 64;
 const BOOK_PAGES = 40;
 execFileSync(sampler, ["ppm", "640", "400", at("leaf.ppm")]);
