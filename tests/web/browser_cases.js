@@ -294,7 +294,7 @@ const cases = [...decodeCases, {
   },
 }, {
   name: "add-keeps",
-  title: "a picture given a page becomes a CAT file of its own FORM, unchanged",
+  title: "a picture given a page becomes a CAT file of its own FORM, unchanged, and undo makes it the picture again",
   async run(t) {
     await t.page.chooseFiles("open-input", [t.at("ehb.iff")]);
     await t.page.dropFiles([t.at("s.png")]);
@@ -302,6 +302,10 @@ const cases = [...decodeCases, {
     const [first] = formsOf(fs.readFileSync(file));
     expectEqual(first.equals(fs.readFileSync(t.at("ehb.iff"))), true, "page 1's bytes");
     expectEqual(t.tool.digest(file, 2), t.tool.digest(t.at("s.tmp.iff"), 1), "page 2's pixels");
+    // Undone, it is the picture again, byte for byte.
+    await t.page.chord("z");
+    expectEqual(fs.readFileSync(await t.page.download("iff-download")).equals(fs.readFileSync(t.at("ehb.iff"))),
+                true, "undone");
   },
 }, {
   name: "undo",
