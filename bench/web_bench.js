@@ -132,6 +132,18 @@ function rendererResident(pid) {
   return Math.max(0, ...rendererPeaks(pid, "VmRSS"));
 }
 
+// The browser's page tab: its session, a command to it, and an expression
+// evaluated in it (its value; a promise's, awaited).
+async function attachedPage(send) {
+  const {targetInfos} = await send("Target.getTargets");
+  const target = targetInfos.find(t => t.type === "page");
+  const {sessionId} = await send("Target.attachToTarget", {targetId: target.targetId, flatten: true});
+  const page = (method, params) => send(method, params, sessionId);
+  const evaluate = async expression => (await page("Runtime.evaluate",
+    {expression, returnByValue: true, awaitPromise: true})).result.value;
+  return {sessionId, page, evaluate};
+}
+
 // Opens `file` in a fresh browser; with `portable`, the page is told the
 // browser has no WebAssembly SIMD, so it runs its portable module. Answers
 // the renderer's resident size on the empty page and its peak, the seconds
@@ -142,12 +154,7 @@ async function openInFreshBrowser(file, {portable = false, pollMs = 100, viewOnl
   const {browser, send} = launchChromium(at(`profile-${profiles++}`));
   const result = {empty: 0, peak: 0, seconds: null, said: "", decodeMs: null, paintMs: null};
   try {
-    const {targetInfos} = await send("Target.getTargets");
-    const target = targetInfos.find(t => t.type === "page");
-    const {sessionId} = await send("Target.attachToTarget", {targetId: target.targetId, flatten: true});
-    const page = (method, params) => send(method, params, sessionId);
-    const evaluate = async expression => (await page("Runtime.evaluate",
-      {expression, returnByValue: true})).result.value;
+    const {page, evaluate} = await attachedPage(send);
     if (portable)
       await page("Page.addScriptToEvaluateOnNewDocument", {source: "WebAssembly.validate = () => false;"});
     await page("Page.navigate", {url: "file://" + path.join(pageDir, "ilbm-pictures.html")});
@@ -251,23 +258,18 @@ execFileSync(sampler, ["ppm", "640", "400", at("leaf.ppm")]);
 const leaf = encode(at("leaf.ppm"), "leaf.iff");
 const repeatCases = [
   {name: "20 opens of one page of 4096 x 4096", file: at("shown.iff"), times: 20,
-   step: () => ["open"]},
+   step: () => "open"},
   {name: "5 opens of one page of 4096 x 4096 and its PNG", file: at("shown.iff"), times: 5,
-   step: () => ["open"], png: true, rgba: 4096 * 4096 * 4},
+   step: () => "open", png: true, rgba: 4096 * 4096 * 4},
   {name: `20 edits of ${BOOK_PAGES} pages of 640 x 400`, file: catOf("book.iff", Array(BOOK_PAGES).fill(leaf)),
-   times: 20, step: i => [i % 2 ? "#thumb-right" : "#thumb-delete"]},
+   times: 20, step: i => (i % 2 ? "right" : "delete")},
 ];
 
 async function measureRepeated({name, file, times, step, png = false, rgba = 0}) {
   const {browser, send, listeners} = launchChromium(at(`profile-${profiles++}`));
   const sleep = ms => new Promise(r => setTimeout(r, ms));
   try {
-    const {targetInfos} = await send("Target.getTargets");
-    const target = targetInfos.find(t => t.type === "page");
-    const {sessionId} = await send("Target.attachToTarget", {targetId: target.targetId, flatten: true});
-    const page = (method, params) => send(method, params, sessionId);
-    const evaluate = async expression => (await page("Runtime.evaluate",
-      {expression, returnByValue: true, awaitPromise: true})).result.value;
+    const {sessionId, page, evaluate} = await attachedPage(send);
     const workerSessions = [];
     listeners.push(m => {
       if (m.method === "Target.attachedToTarget" && m.params.targetInfo.type === "worker")
@@ -295,10 +297,10 @@ async function measureRepeated({name, file, times, step, png = false, rgba = 0})
     await sleep(1500);
     const first = rendererResident(browser.pid);
     for (let i = 1; i < times; i++) {
-      const [kind] = step(i);
-      if (kind === "open") await open();
+      // "open" again, or page 1's button of that action.
+      const action = step(i);
+      if (action === "open") await open();
       else {
-        const action = kind === "#thumb-right" ? "right" : "delete";
         await evaluate(`document.querySelector('.thumb[data-page="1"] [data-action="${action}"]').click()`);
         await idle();
       }
