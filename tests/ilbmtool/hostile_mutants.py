@@ -4,7 +4,7 @@
 Builds a few small IFF pictures (ILBM with ANNO and NAME, a two-page CAT,
 PBM, ANIM), overwrites one to three bytes of each copy, often a chunk id or
 a group type, with hostile bytes (NUL, ESC, bytes from 0x80 up, quotes and
-backslashes), and runs `ilbmtool info --json --chunks` and `ilbmtool info
+backslashes), cuts a quarter of the copies short, and runs `ilbmtool info --json --chunks` and `ilbmtool info
 --chunks` over them in batches. Every JSON output must be UTF-8 a strict
 parser accepts, and no output may hold a control byte other than the line
 ends, nor bytes that are not UTF-8.
@@ -86,6 +86,8 @@ def mutant(rng, data, spots):
         else:
             at = rng.randrange(len(out))
         out[at] = rng.choice(HOSTILE) if rng.random() < 0.7 else rng.randrange(256)
+    if rng.random() < 0.25:  # cut short: refusals that name a cut chunk
+        del out[rng.randrange(12, len(out)):]
     return bytes(out)
 
 
