@@ -1,7 +1,5 @@
 #include "hostside/error/printable.h"
 
-#include <cstdint>
-
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
@@ -12,8 +10,10 @@ void appendEscaped(std::string &out, unsigned char byte) {
   out += kHexDigits[byte & 0xf];
 }
 
-// The character's code point, of the `length` bytes utf8Length measured.
-uint32_t codePoint(std::string_view text, size_t length) {
+}  // namespace
+
+uint32_t utf8CodePoint(std::string_view text, size_t length) {
+  // The bits of the lead byte that belong to the code point, by length.
   static constexpr unsigned char kLeadBits[] = {0, 0x7f, 0x1f, 0x0f, 0x07};
   uint32_t code = static_cast<unsigned char>(text[0]) & kLeadBits[length];
   for (size_t i = 1; i < length; ++i)
@@ -21,11 +21,9 @@ uint32_t codePoint(std::string_view text, size_t length) {
   return code;
 }
 
-bool isControl(uint32_t code) {
+bool isControlCharacter(uint32_t code) {
   return code < 0x20 || (code >= 0x7f && code < 0xa0);
 }
-
-}  // namespace
 
 std::string printableBytes(std::string_view bytes) {
   std::string out;
@@ -74,14 +72,12 @@ std::string printableText(std::string_view text) {
   for (size_t at = 0; at < text.size();) {
     std::string_view rest = text.substr(at);
     size_t length = utf8Length(rest);
-    if (length != 0 && !isControl(codePoint(rest, length))) {
+    size_t taken = length ? length : 1;
+    if (length && !isControlCharacter(utf8CodePoint(rest, length)))
       out.append(rest.substr(0, length));
-      at += length;
-      continue;
-    }
-    for (size_t i = 0; i < (length ? length : 1); ++i)
-      appendEscaped(out, static_cast<unsigned char>(text[at + i]));
-    at += length ? length : 1;
+    else
+      for (unsigned char byte : rest.substr(0, taken)) appendEscaped(out, byte);
+    at += taken;
   }
   return out;
 }

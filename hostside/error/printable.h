@@ -6,6 +6,8 @@
 #ifndef HOSTSIDE_ERROR_PRINTABLE_H
 #define HOSTSIDE_ERROR_PRINTABLE_H
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,5 +26,13 @@ std::string printableText(std::string_view text);
 // when it starts with no well-formed one (a stray or overlong byte, a
 // surrogate, a character beyond U+10FFFF, a sequence cut short).
 size_t utf8Length(std::string_view text);
+
+// The code point of the character of `length` bytes (utf8Length's answer,
+// not 0) at the start of `text`.
+uint32_t utf8CodePoint(std::string_view text, size_t length);
+
+// Below 0x20, DEL, and the C1 controls 0x80 to 0x9f (0x9b starts an escape
+// sequence on some terminals as ESC [ does).
+bool isControlCharacter(uint32_t code);
 
 #endif

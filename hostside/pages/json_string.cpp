@@ -7,9 +7,9 @@
 
 namespace {
 
-void appendUnicodeEscape(std::string &out, unsigned code) {
+void appendUnicodeEscape(std::string &out, uint32_t code) {
   char escaped[8];
-  std::snprintf(escaped, sizeof escaped, "\\u%04x", code);
+  std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(code));
   out += escaped;
 }
 
@@ -19,24 +19,23 @@ std::string jsonString(const std::string &text) {
   std::string out = "\"";
   std::string_view all(text);
   for (size_t at = 0; at < all.size();) {
-    unsigned char c = static_cast<unsigned char>(all[at]);
-    size_t length = utf8Length(all.substr(at));
-    // A two-byte C1 control: c2 80..9f, U+0080 to U+009F.
-    bool c1 = length == 2 && c == 0xc2 &&
-              static_cast<unsigned char>(all[at + 1]) < 0xa0;
-    if (length == 0) {
-      appendUnicodeEscape(out, c);
-    } else if (c1) {
-      appendUnicodeEscape(out, static_cast<unsigned char>(all[at + 1]));
-    } else if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7f) {
-      appendUnicodeEscape(out, c);
-    } else {
-      out.append(all.substr(at, length));
+    std::string_view rest = all.substr(at);
+    size_t length = utf8Length(rest);
+    if (length == 0) {  // a stray byte, as the character of its number
+      appendUnicodeEscape(out, static_cast<unsigned char>(rest[0]));
+      ++at;
+      continue;
     }
-    at += length ? length : 1;
+    uint32_t code = utf8CodePoint(rest, length);
+    if (code == '"' || code == '\\') {
+      out += '\\';
+      out += static_cast<char>(code);
+    } else if (isControlCharacter(code)) {
+      appendUnicodeEscape(out, code);
+    } else {
+      out.append(rest.substr(0, length));
+    }
+    at += length;
   }
   return out + "\"";
 }
