@@ -27,6 +27,7 @@
 #include "format/bitmap_header.h"
 #include "hostside/driver/filter_rows.h"
 #include "hostside/error/host_error.h"
+#include "hostside/error/printable.h"
 #include "hostside/iff/bounded_file.h"
 #include "hostside/iff/chunk_stream.h"
 #include "hostside/iff/iff_extent.h"
@@ -104,8 +105,9 @@ void checkHeader(const KindPicture &p) {
   std::string picture = "the " + kindName(p.kind) + " picture";
   if (p.cut && (!p.header.hasBmhd || !p.hasBody))
     refuse("damaged or truncated " + kindName(p.kind) + " file: its " +
-           p.cut->id + " chunk records " + byteCount(p.cut->size) + ", only " +
-           std::to_string(p.cut->there) + " of them are there");
+           printableBytes(p.cut->id) + " chunk records " +
+           byteCount(p.cut->size) + ", only " + std::to_string(p.cut->there) +
+           " of them are there");
   if (!p.header.hasBmhd) refuse(picture + " has no BMHD chunk");
   if (!p.hasBody) refuse(picture + " has no " + data + " chunk");
   if (p.header.width <= 0 || p.header.height <= 0)

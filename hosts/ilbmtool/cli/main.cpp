@@ -5,6 +5,7 @@
 
 #include "hostside/driver/status_text.h"
 #include "hostside/error/host_error.h"
+#include "hostside/error/printable.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/cli/commands.h"
 #include "ilbmtool/cli/freed_memory.h"
@@ -364,7 +365,7 @@ CLI::App *addRepair(CLI::App &app, RepairOptions &o) {
 }
 
 std::string failureLine(const CLI::App *, const CLI::Error &e) {
-  return std::string("ilbmtool: ") + e.what() + " (see --help)\n";
+  return "ilbmtool: " + printableText(e.what()) + " (see --help)\n";
 }
 
 constexpr const char *kCommands = "info, decode, encode, delete, repair";
@@ -394,7 +395,7 @@ int answerWithoutCommand(const CLI::App &app, int argc, char **argv) {
       return kExitOk;
     }
   std::fprintf(stderr, "ilbmtool: unknown command '%s'; commands: %s\n",
-               word.c_str(), kCommands);
+               printableText(word).c_str(), kCommands);
   return kExitUsage;
 }
 
@@ -436,7 +437,8 @@ int main(int argc, char **argv) {
     if (deleteCommand->parsed()) return runDelete(remove);
     if (repairCommand->parsed()) return runRepair(repair);
   } catch (const UsageError &e) {
-    std::fprintf(stderr, "ilbmtool: %s (see --help)\n", e.what());
+    std::fprintf(stderr, "ilbmtool: %s (see --help)\n",
+                 printableText(e.what()).c_str());
     return kExitUsage;
   } catch (const HostError &e) {
     reportProblem(e.file().empty() ? "error" : e.file(), e.what());

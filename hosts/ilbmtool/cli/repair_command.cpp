@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "hostside/error/host_error.h"
+#include "hostside/error/printable.h"
 #include "hostside/iff/iff_extent.h"
 #include "hostside/iff/iff_file.h"
 #include "hostside/iff/unfinished_edit.h"
@@ -83,7 +84,7 @@ int runRepair(const RepairOptions &options) {
     allFine = runOne(name,
                      [&](size_t) {
                        std::string line = repairFile(name, options);
-                       std::printf("%s\n", line.c_str());
+                       std::printf("%s\n", printableText(line).c_str());
                        return line;
                      }) &&
               allFine;
