@@ -408,4 +408,54 @@ TEST_F(InPlaceCrashSweep, RepairLeavesWhatTheRecordDoesNotProve) {
   EXPECT_EQ(readFileBytes(target), book);
 }
 
+// repair changes a stopped file in place too, one call at a time: killed
+// at each of its cuts and writes in turn, it leaves a file that the next
+// repair still makes the same old or new file.
+TEST_F(InPlaceCrashSweep, ARepairKilledPartWayIsTakenUpByTheNext) {
+  if (!fileExists("/usr/bin/strace"))
+    GTEST_SKIP() << "no strace (./dev deps installs it)";
+  std::string target = path("book.iff");
+  Bytes book = threePictureBook(target);
+  std::vector<std::string> replace{
+      "encode",    png("same", rgbPicture(192, 160, false)),
+      target,      "--replace",
+      "2",         "--raw",
+      "--depth",   "4",
+      "--in-place"};
+  int kills = 0;
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("stop " + std::to_string(k));
+    writeFileBytes(target, book);
+    ToolLaunch crash{"",
+                     {"LD_LIBRARY_PATH=" ILBM_CRASH_KERNEL_DIR,
+                      "VXKERNEL_CRASH_AT=" + std::to_string(k)}};
+    if (runTool(crash, replace).exitCode != kCrashed) break;
+    Bytes stopped = readFileBytes(target);
+    if (runTool({"repair", target}).exitCode != 0) continue;
+    Bytes repaired = readFileBytes(target);
+    for (int call = 1;; ++call) {
+      // The same stop again, with its record.
+      writeFileBytes(target, book);
+      ASSERT_EQ(runTool(crash, replace).exitCode, kCrashed);
+      ASSERT_EQ(readFileBytes(target), stopped);
+      ToolLaunch killed;
+      killed.wrapper = {"/usr/bin/strace",
+                        "-qq",
+                        "-o",
+                        "/dev/null",
+                        "-e",
+                        "inject=ftruncate,pwrite64:error=EIO:signal=SIGKILL:"
+                        "when=" +
+                            std::to_string(call)};
+      if (runTool(killed, {"repair", target}).exitCode == 0) break;
+      ++kills;
+      ToolRun next = runTool({"repair", target});
+      EXPECT_EQ(next.exitCode, 0)
+          << "killed at call " << call << ": " << next.err;
+      EXPECT_EQ(readFileBytes(target), repaired) << "killed at call " << call;
+    }
+  }
+  EXPECT_GT(kills, 0);
+}
+
 }  // namespace
