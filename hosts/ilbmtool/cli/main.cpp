@@ -199,7 +199,7 @@ the file the finished new one (a stale tail after it, or a replace whose
 old page is still to go) or the old one (a page appended in part, a move
 not begun), repair makes it that file, byte for byte, in place ("FILE: the
 stopped edit completed: the file is the edited one"). Any other stopped
-file, its pages half moved or in neither order, is refused; --unmark then
+file (its pages half moved, or no record) is refused; --unmark then
 clears the mark when the file's chunks are whole, so that it reads as it
 stands: check its pages then. A file that is not whole stays refused.
 A repair waits while another edit of FILE runs; --no-wait refuses at once
@@ -352,7 +352,9 @@ CLI::App *addDelete(CLI::App &app, DeleteOptions &o) {
 
 CLI::App *addRepair(CLI::App &app, RepairOptions &o) {
   CLI::App *repair = app.add_subcommand(
-      "repair", "remove the bytes that follow a complete ILBM picture");
+      "repair",
+      "remove the bytes that follow a complete ILBM picture, or complete or "
+      "undo a stopped in-place edit");
   repair->add_option("FILE", o.files, "ILBM files")->required();
   repair->add_flag("--dry-run", o.dryRun,
                    "say what would be removed and change nothing");

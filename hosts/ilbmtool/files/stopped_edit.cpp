@@ -1,15 +1,17 @@
 // The states an in-place edit passes through, by kind (O: the old bytes
-// from `from` on, K: those of them it keeps, N: the new page, P: the page
-// removed; the size field is the filter's once it has written one):
+// from `from` on, P: the page it removes, K: the old bytes after P, N: the
+// new page; "size" says when the filter writes the CAT size, and for which
+// length):
 //
-//   append   O        ->  O N                          (size: new)
-//   insert   O -> O N (size: new) -> gap opened, N copied in -> N O [N]
-//   replace  as insert, then (size: new) P closed up   -> N K [stale]
-//   delete   O (size: new) -> P closed up              -> K [stale]
+//   append   O -> O N -> (size: new)
+//   insert   O -> O N -> (size: new) -> gap opened, N copied in -> N O [N]
+//   replace  O -> O N -> (size: placed) -> P N K [N] -> (size: new)
+//              -> P closed up -> N K [stale]
+//   delete   O -> (size: new) -> P closed up -> K [stale]
 //
-// [ ] is a tail that the last cut removes. Until the edit writes its first
-// byte at `from` or before, the old file is there; after its last move the
-// new one is, in front of that tail.
+// [ ] is a tail that the last cut removes. Until the edit writes over a
+// byte of O, the old file is there (with whatever it appended); after its
+// last move the new one is, in front of that tail.
 #include "ilbmtool/files/stopped_edit.h"
 
 #include <unistd.h>
