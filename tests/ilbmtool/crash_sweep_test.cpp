@@ -343,6 +343,8 @@ TEST_F(InPlaceCrashSweep, RepairMakesEveryStopWithWholePagesTheOldOrNewFile) {
     std::vector<std::string> args;
   } cases[] = {
       {"append", {"encode", packed, target, "--cat"}},
+      {"append an uncompressed page",
+       {"encode", larger, target, "--cat", "--raw", "--depth", "4"}},
       {"insert as page 1", {"encode", packed, target, "--insert", "1"}},
       {"insert as page 3 by one of their size",
        {"encode", same, target, "--insert", "3", "--raw", "--depth", "4"}},
