@@ -239,8 +239,12 @@ const Refused kRefused[] = {
     // knows; an IFF picture the readers do not decode is unsupported.
     {"another_iff_type", group("FORM", "8SVX", {chunk("VHDR", Bytes(20))}),
      "an IFF \"8SVX\" file, not a picture", GDK_PIXBUF_ERROR_UNKNOWN_TYPE},
-    {"rgbn_picture", group("FORM", "RGBN", {bmhd({})}), "an RGBN picture",
+    {"rgbn_other_coding",
+     group("FORM", "RGBN", {bmhd({.planes = 13}), chunk("BODY", Bytes(2))}),
+     "compression type 0 is not supported for RGBN pictures",
      GDK_PIXBUF_ERROR_UNSUPPORTED_OPERATION},
+    {"cat_of_rgbn", group("CAT ", "RGBN", {group("FORM", "RGBN", {bmhd({})})}),
+     "an RGBN picture", GDK_PIXBUF_ERROR_UNSUPPORTED_OPERATION},
     {"pbm_form", group("FORM", "PBM ", {bmhd({})}),
      "the PBM picture has no BODY chunk", GDK_PIXBUF_ERROR_CORRUPT_IMAGE},
     // The kinds the hosts' own reader takes, refused for a size or a
