@@ -1,6 +1,7 @@
 #include "ilbmtool/formats/png_bands.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -8,23 +9,21 @@
 #include <system_error>
 
 #include "hostside/error/host_error.h"
+#include "ilbmtool/formats/deflate_piece.h"
 #include "ilbmtool/formats/png_filters.h"
 
 namespace {
 
-// Small enough that a 640 x 480 RGB picture spreads over four threads, large
-// enough that priming and the 5-byte sync flush of each band cost little.
-constexpr size_t kBandBytes = 256 * 1024;
-// Deflate's window: what a band is primed with.
-constexpr size_t kWindowBytes = 32 * 1024;
+// Bands of this many filtered bytes keep a picture's threads busy (4096 x
+// 4096 at 8 bits is 16 bands), and the 32 KiB window each starts without
+// costs them little (bench/tool_bench.sh measures the sizes).
+constexpr size_t kBandBytes = 1024 * 1024;
 // Bands queued or compressing per thread: keeps the threads busy while the
 // oldest is written, and memory bounded whatever the picture's size.
 constexpr size_t kBandsPerThread = 2;
 // The zlib header: deflate with a 32 KiB window, no dictionary, FCHECK
 // making it a multiple of 31.
 constexpr uint8_t kZlibHeader[2] = {0x78, 0x9c};
-// Room beyond deflateBound() for the sync flush's empty stored block.
-constexpr size_t kFlushMarkerBytes = 16;
 
 // At least `bytes` of `buffer`, grown only when it is smaller: what it
 // held is overwritten, not zeroed again.
@@ -33,11 +32,18 @@ uint8_t *roomFor(std::vector<uint8_t> &buffer, size_t bytes) {
   return buffer.data();
 }
 
+struct Compressor {
+  libdeflate_compressor *c;
+  explicit Compressor(int level) : c(libdeflate_alloc_compressor(level)) {}
+  ~Compressor() { libdeflate_free_compressor(c); }
+  Compressor(const Compressor &) = delete;
+  Compressor &operator=(const Compressor &) = delete;
+};
+
 }  // namespace
 
 struct PngBands::Band {
-  std::vector<uint8_t> context;  // unfiltered rows before the band
-  bool contextAtTop = true;      // else its first row only serves as above
+  std::vector<uint8_t> above;  // the unfiltered row above, empty at the top
   // The band's unfiltered rows: room for a whole band, rowCount of them
   // filled. Bands are used again (PngBands::spare_), so that the buffers
   // are neither allocated nor faulted in again for each band.
@@ -54,23 +60,15 @@ struct PngBands::Band {
 
 struct BandWorker {
   PngBandSettings settings;
-  z_stream stream{};
-  bool ready = false;
+  Compressor compressor;
   AdaptiveFilter adaptive;
-  // Kept from band to band, at their largest; the used bytes counted apart
-  // so that no band zeroes them again.
-  std::vector<uint8_t> dictionary, filtered;
-  size_t dictionaryBytes = 0, filteredBytes = 0;
+  // Kept from band to band, at its largest; the used bytes counted apart
+  // so that no band zeroes it again.
+  std::vector<uint8_t> filtered;
+  size_t filteredBytes = 0;
 
-  explicit BandWorker(const PngBandSettings &s) : settings(s) {
-    ready =
-        deflateInit2(&stream, s.level, Z_DEFLATED, -15, 8, s.strategy) == Z_OK;
-  }
-  ~BandWorker() {
-    if (ready) deflateEnd(&stream);
-  }
-  BandWorker(const BandWorker &) = delete;
-  BandWorker &operator=(const BandWorker &) = delete;
+  explicit BandWorker(const PngBandSettings &s)
+      : settings(s), compressor(s.level) {}
 
   // Filters `count` rows from `rows` (the row before them `above`, or null)
   // into `out`, count * (rowBytes + 1) bytes.
@@ -88,61 +86,39 @@ struct BandWorker {
     }
   }
 
-  // The filtered band, compressed into its output; false when zlib fails.
+  // The filtered band, compressed into its output; false when that fails.
   bool run(PngBands::Band &band) {
-    size_t n = settings.rowBytes;
-    size_t contextRows = band.context.size() / n;
-    const uint8_t *above = nullptr;
-    dictionaryBytes = 0;
-    if (contextRows > 0) {
-      size_t skip = band.contextAtTop ? 0 : 1;
-      const uint8_t *first = band.context.data() + skip * n;
-      dictionaryBytes = (contextRows - skip) * (n + 1);
-      filterRows(first, contextRows - skip,
-                 skip ? band.context.data() : nullptr,
-                 roomFor(dictionary, dictionaryBytes));
-      above = band.context.data() + (contextRows - 1) * n;
-    }
-    filteredBytes = band.rowCount * (n + 1);
-    filterRows(band.rows.data(), band.rowCount, above,
+    filteredBytes = band.rowCount * (settings.rowBytes + 1);
+    filterRows(band.rows.data(), band.rowCount,
+               band.above.empty() ? nullptr : band.above.data(),
                roomFor(filtered, filteredBytes));
     band.filteredBytes = filteredBytes;
-    band.adler = static_cast<uint32_t>(
-        adler32(1, filtered.data(), static_cast<uInt>(filteredBytes)));
+    band.adler = libdeflate_adler32(1, filtered.data(), filteredBytes);
     return compress(band);
   }
 
   bool compress(PngBands::Band &band) {
-    if (!ready || deflateReset(&stream) != Z_OK) return false;
-    size_t keep = std::min(dictionaryBytes, kWindowBytes);
-    if (keep > 0 && deflateSetDictionary(
-                        &stream, dictionary.data() + dictionaryBytes - keep,
-                        static_cast<uInt>(keep)) != Z_OK)
-      return false;
-    size_t bound = deflateBound(&stream, static_cast<uLong>(filteredBytes)) +
-                   kFlushMarkerBytes;
-    stream.next_in = filtered.data();
-    stream.avail_in = static_cast<uInt>(filteredBytes);
-    stream.next_out = roomFor(band.output, bound);
-    stream.avail_out = static_cast<uInt>(bound);
-    int result = deflate(&stream, band.last ? Z_FINISH : Z_SYNC_FLUSH);
-    bool ok = band.last ? result == Z_STREAM_END
-                        : result == Z_OK && stream.avail_in == 0 &&
-                              stream.avail_out > 0;
-    band.outputBytes = bound - stream.avail_out;
-    return ok;
+    if (!compressor.c) return false;
+    size_t bound =
+        libdeflate_deflate_compress_bound(compressor.c, filteredBytes) +
+        kPieceExtraBytes;
+    uint8_t *out = roomFor(band.output, bound);
+    size_t bytes = libdeflate_deflate_compress(compressor.c, filtered.data(),
+                                               filteredBytes, out, bound);
+    if (bytes > 0 && !band.last) bytes = makeContinuable(out, bytes);
+    band.outputBytes = bytes;
+    return bytes > 0;
   }
 };
 
 PngBands::PngBands(const PngBandSettings &settings, Emit emit)
     : settings_(settings), emit_(std::move(emit)) {
-  size_t filteredRow = settings_.rowBytes + 1;
-  rowsPerBand_ = std::max<size_t>(1, kBandBytes / filteredRow);
-  // Enough filtered rows for the window, and one more above them.
-  contextRows_ = (kWindowBytes + filteredRow - 1) / filteredRow + 1;
+  rowsPerBand_ = std::max<size_t>(1, kBandBytes / (settings_.rowBytes + 1));
   if (settings_.wholeBytes > 0) {
     whole_.resize(settings_.wholeBytes);
-    inline_ = std::make_unique<BandWorker>(settings_);
+    PngBandSettings whole = settings_;
+    whole.level = settings_.wholeLevel;
+    inline_ = std::make_unique<BandWorker>(whole);
     return;
   }
   filling_ = newBand();
@@ -177,10 +153,10 @@ void PngBands::addRow(const uint8_t *row) {
     if (whole_.size() - wholeFilled_ < settings_.rowBytes + 1)
       throw HostError("more rows than the picture holds");
     const uint8_t *above = nullptr;
-    if (wholeFilled_ > 0) above = context_.data();
+    if (wholeFilled_ > 0) above = above_.data();
     inline_->filterRows(row, 1, above, whole_.data() + wholeFilled_);
     wholeFilled_ += settings_.rowBytes + 1;
-    context_.assign(row, row + settings_.rowBytes);
+    above_.assign(row, row + settings_.rowBytes);
     return;
   }
   Band &band = *filling_;
@@ -205,14 +181,10 @@ std::unique_ptr<PngBands::Band> PngBands::newBand() {
 }
 
 void PngBands::finishWhole() {
-  struct Compressor {
-    libdeflate_compressor *c;
-    ~Compressor() { libdeflate_free_compressor(c); }
-  } compressor{libdeflate_alloc_compressor(settings_.wholeLevel)};
-  if (!compressor.c) throw HostError("out of memory");
-  std::vector<uint8_t> out(
-      libdeflate_zlib_compress_bound(compressor.c, wholeFilled_));
-  size_t n = libdeflate_zlib_compress(compressor.c, whole_.data(), wholeFilled_,
+  libdeflate_compressor *c = inline_->compressor.c;
+  if (!c) throw HostError("out of memory");
+  std::vector<uint8_t> out(libdeflate_zlib_compress_bound(c, wholeFilled_));
+  size_t n = libdeflate_zlib_compress(c, whole_.data(), wholeFilled_,
                                       out.data(), out.size());
   if (n == 0) throw HostError("cannot compress the picture (libdeflate)");
   emit_(out.data(), n);
@@ -232,18 +204,11 @@ void PngBands::submit(bool last) {
   std::unique_ptr<Band> band = std::move(filling_);
   filling_ = newBand();
   band->last = last;
-  band->context.assign(context_.begin(), context_.end());
-  band->contextAtTop = contextAtTop_;
-  // The next band's context: the last contextRows_ rows so far.
-  context_.insert(
-      context_.end(), band->rows.begin(),
-      band->rows.begin() +
-          static_cast<std::ptrdiff_t>(band->rowCount * settings_.rowBytes));
-  size_t keep = contextRows_ * settings_.rowBytes;
-  if (context_.size() > keep) {
-    context_.erase(context_.begin(),
-                   context_.end() - static_cast<std::ptrdiff_t>(keep));
-    contextAtTop_ = false;
+  band->above.assign(above_.begin(), above_.end());
+  if (band->rowCount > 0) {
+    const uint8_t *lastRow =
+        band->rows.data() + (band->rowCount - 1) * settings_.rowBytes;
+    above_.assign(lastRow, lastRow + settings_.rowBytes);
   }
   if (inline_) {
     band->failed = !inline_->run(*band);
@@ -275,7 +240,8 @@ void PngBands::emitOldest() {
     std::unique_lock<std::mutex> lock(mutex_);
     bandDone_.wait(lock, [oldest] { return oldest->done; });
   }
-  if (oldest->failed) throw HostError("cannot compress the picture (zlib)");
+  if (oldest->failed)
+    throw HostError("cannot compress the picture (libdeflate)");
   adler_ = static_cast<uint32_t>(adler32_combine(
       adler_, oldest->adler, static_cast<z_off_t>(oldest->filteredBytes)));
   emit_(oldest->output.data(), oldest->outputBytes);

@@ -1,0 +1,244 @@
+#include "ilbmtool/formats/deflate_piece.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A deflate block (bits least significant first):
+//
+//   BFINAL:1  BTYPE:2   0 stored, 1 fixed codes, 2 dynamic codes
+//   stored:   zero bits to a byte boundary, LEN:16, NLEN:16 (~LEN), LEN bytes
+//   dynamic:  HLIT:5 (+257), HDIST:5 (+1), HCLEN:4 (+4), HCLEN x 3-bit
+//             lengths of the code-length code (in kCodeLengthOrder), then
+//             HLIT + HDIST code lengths in that code (16: repeat the last
+//             3-6 times, 17: 3-10 zeros, 18: 11-138 zeros)
+//   fixed and dynamic: symbols until end-of-block (256); a length symbol
+//             (257-285) and its extra bits are followed by a distance
+//             symbol (0-29) and its extra bits.
+constexpr int kMaxCodeBits = 15;
+constexpr int kEndOfBlock = 256;
+constexpr int kLengthSymbols = 29;
+constexpr int kDistanceSymbols = 30;
+constexpr int kCodeLengthSymbols = 19;
+constexpr int kMaxLitLenSymbols = 288;
+constexpr int kMaxDistanceCodes = 32;
+constexpr uint8_t kLengthExtra[kLengthSymbols] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1,
+                                                  1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
+                                                  4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint8_t kDistanceExtra[kDistanceSymbols] = {
+    0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr uint8_t kCodeLengthOrder[kCodeLengthSymbols] = {
+    16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+// A table entry: the symbol in its low bits, the code's length above.
+constexpr int kLengthShift = 9;
+constexpr uint16_t kSymbolMask = (1u << kLengthShift) - 1;
+// The empty stored block's LEN and NLEN.
+constexpr uint8_t kEmptyStored[4] = {0x00, 0x00, 0xff, 0xff};
+
+struct BitReader {
+  const uint8_t *data;
+  size_t bytes;
+  size_t pos = 0;  // in bits
+
+  // At least 57 bits from pos, zeros past the end.
+  uint64_t peek() const {
+    size_t at = pos >> 3;
+    uint64_t v = 0;
+    if (at + 8 <= bytes) {
+      std::memcpy(&v, data + at, 8);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+      v = __builtin_bswap64(v);
+#endif
+    } else {
+      for (size_t i = 0; at + i < bytes; ++i)
+        v |= static_cast<uint64_t>(data[at + i]) << (8 * i);
+    }
+    return v >> (pos & 7);
+  }
+  uint32_t take(int count) {
+    auto v = static_cast<uint32_t>(peek() & ((uint64_t{1} << count) - 1));
+    pos += static_cast<size_t>(count);
+    return v;
+  }
+  bool overran() const { return pos > bytes * 8; }
+};
+
+// A canonical Huffman code: codes of up to kFastBits bits found in a table
+// indexed by that many bits of the stream (small enough to build for every
+// block), longer ones, rare, by walking the code lengths.
+constexpr int kFastBits = 10;
+
+struct Code {
+  uint16_t table[1 << kFastBits];  // an entry of length 0: no short code
+  int perLength[kMaxCodeBits + 1];
+  uint16_t sorted[kMaxLitLenSymbols];  // the symbols by code, then value
+
+  bool build(const uint8_t *lengths, int count) {
+    std::memset(perLength, 0, sizeof perLength);
+    for (int s = 0; s < count; ++s) ++perLength[lengths[s]];
+    perLength[0] = 0;
+    int left = 1;  // codes of the current length still free
+    uint32_t next[kMaxCodeBits + 1] = {};
+    int offset[kMaxCodeBits + 2] = {};
+    for (int len = 1; len <= kMaxCodeBits; ++len) {
+      left = 2 * left - perLength[len];
+      if (left < 0) return false;  // over-subscribed
+      next[len] = (next[len - 1] + static_cast<uint32_t>(perLength[len - 1]))
+                  << 1;
+      offset[len + 1] = offset[len] + perLength[len];
+    }
+    std::memset(table, 0, sizeof table);
+    for (int s = 0; s < count; ++s) {
+      int len = lengths[s];
+      if (len == 0) continue;
+      sorted[offset[len]++] = static_cast<uint16_t>(s);
+      uint32_t code = next[len]++;
+      if (len > kFastBits) continue;
+      uint32_t reversed = 0;
+      for (int b = 0; b < len; ++b)
+        reversed |= ((code >> b) & 1) << (len - 1 - b);
+      auto entry = static_cast<uint16_t>(s | len << kLengthShift);
+      for (uint32_t i = reversed; i < (1u << kFastBits); i += 1u << len)
+        table[i] = entry;
+    }
+    return true;
+  }
+
+  // The entry for the next bits of `v` (length 0: not a code).
+  uint16_t lookup(uint64_t v) const {
+    uint16_t e = table[v & ((1u << kFastBits) - 1)];
+    return (e >> kLengthShift) != 0 ? e : slowLookup(v);
+  }
+
+  // A code longer than the table's, read a bit at a time: the codes of
+  // each length are consecutive numbers after those of the shorter ones.
+  uint16_t slowLookup(uint64_t v) const {
+    int code = 0, first = 0, index = 0;
+    for (int len = 1; len <= kMaxCodeBits; ++len) {
+      code |= static_cast<int>((v >> (len - 1)) & 1);
+      int count = perLength[len];
+      if (code - first < count)
+        return static_cast<uint16_t>(sorted[index + code - first] |
+                                     len << kLengthShift);
+      index += count;
+      first = (first + count) << 1;
+      code <<= 1;
+    }
+    return 0;
+  }
+};
+
+struct BlockWalker {
+  BitReader in;
+  Code litLen, distance, codeLength;
+
+  bool stored() {
+    in.pos = (in.pos + 7) & ~size_t{7};
+    uint32_t length = in.take(16), inverse = in.take(16);
+    if ((length ^ inverse) != 0xffff) return false;
+    in.pos += size_t{length} * 8;
+    return !in.overran();
+  }
+
+  bool fixedCodes() {
+    uint8_t lengths[kMaxLitLenSymbols + kDistanceSymbols];
+    std::memset(lengths, 8, 144);
+    std::memset(lengths + 144, 9, 112);
+    std::memset(lengths + 256, 7, 24);
+    std::memset(lengths + 280, 8, 8);
+    std::memset(lengths + kMaxLitLenSymbols, 5, kDistanceSymbols);
+    return litLen.build(lengths, kMaxLitLenSymbols) &&
+           distance.build(lengths + kMaxLitLenSymbols, kDistanceSymbols);
+  }
+
+  bool dynamicCodes() {
+    int lits = static_cast<int>(in.take(5)) + 257;
+    int dists = static_cast<int>(in.take(5)) + 1;
+    int lengthCodes = static_cast<int>(in.take(4)) + 4;
+    uint8_t codeLengths[kCodeLengthSymbols] = {};
+    for (int i = 0; i < lengthCodes; ++i)
+      codeLengths[kCodeLengthOrder[i]] = static_cast<uint8_t>(in.take(3));
+    if (!codeLength.build(codeLengths, kCodeLengthSymbols)) return false;
+    uint8_t lengths[kMaxLitLenSymbols + kMaxDistanceCodes];
+    int total = lits + dists, n = 0;
+    while (n < total) {
+      uint16_t e = codeLength.lookup(in.peek());
+      if ((e >> kLengthShift) == 0) return false;
+      in.pos += e >> kLengthShift;
+      int symbol = e & kSymbolMask, repeat = 1;
+      uint8_t value = static_cast<uint8_t>(symbol);
+      if (symbol == 16) {
+        if (n == 0) return false;
+        value = lengths[n - 1];
+        repeat = 3 + static_cast<int>(in.take(2));
+      } else if (symbol == 17) {
+        value = 0;
+        repeat = 3 + static_cast<int>(in.take(3));
+      } else if (symbol == 18) {
+        value = 0;
+        repeat = 11 + static_cast<int>(in.take(7));
+      }
+      if (n + repeat > total || in.overran()) return false;
+      std::memset(lengths + n, value, static_cast<size_t>(repeat));
+      n += repeat;
+    }
+    return lengths[kEndOfBlock] != 0 && litLen.build(lengths, lits) &&
+           distance.build(lengths + lits, dists);
+  }
+
+  // The symbols up to end-of-block, decoded and passed over.
+  bool symbols() {
+    size_t limit = in.bytes * 8;
+    while (in.pos <= limit) {
+      uint64_t v = in.peek();
+      uint16_t e = litLen.lookup(v);
+      int used = e >> kLengthShift, symbol = e & kSymbolMask;
+      if (used == 0) return false;
+      if (symbol <= kEndOfBlock) {
+        in.pos += static_cast<size_t>(used);
+        if (symbol == kEndOfBlock) return !in.overran();
+        continue;
+      }
+      int length = symbol - 257;
+      if (length >= kLengthSymbols) return false;
+      used += kLengthExtra[length];
+      uint16_t d = distance.lookup(v >> used);
+      int dused = d >> kLengthShift, dsymbol = d & kSymbolMask;
+      if (dused == 0 || dsymbol >= kDistanceSymbols) return false;
+      in.pos += static_cast<size_t>(used + dused + kDistanceExtra[dsymbol]);
+    }
+    return false;
+  }
+
+  // One block; false when it is not valid.
+  bool block(bool &final) {
+    final = in.take(1) != 0;
+    uint32_t type = in.take(2);
+    if (in.overran()) return false;
+    if (type == 0) return stored();
+    bool codes = type == 1 ? fixedCodes() : type == 2 && dynamicCodes();
+    return codes && symbols();
+  }
+};
+
+}  // namespace
+
+size_t makeContinuable(uint8_t *stream, size_t bytes) {
+  BlockWalker walker{BitReader{stream, bytes}, {}, {}, {}};
+  size_t header = 0;
+  for (bool final = false; !final;) {
+    header = walker.in.pos;
+    if (!walker.block(final)) return 0;
+  }
+  size_t end = walker.in.pos;  // the first bit after the final block
+  stream[header >> 3] &= static_cast<uint8_t>(~(1u << (header & 7)));
+  // The empty stored block: three zero bits (not final, stored), zeros to
+  // the byte's end, then LEN and NLEN.
+  if (end & 7) stream[end >> 3] &= static_cast<uint8_t>((1u << (end & 7)) - 1);
+  size_t aligned = (end + 3 + 7) / 8;
+  for (size_t i = (end + 7) / 8; i < aligned; ++i) stream[i] = 0;
+  std::memcpy(stream + aligned, kEmptyStored, sizeof kEmptyStored);
+  return aligned + sizeof kEmptyStored;
+}
