@@ -37,32 +37,51 @@ constexpr uint16_t kSymbolMask = (1u << kLengthShift) - 1;
 // The empty stored block's LEN and NLEN.
 constexpr uint8_t kEmptyStored[4] = {0x00, 0x00, 0xff, 0xff};
 
+// Bits least significant first, loaded 8 bytes at a time into a 64-bit
+// buffer; past the end, zeros.
 struct BitReader {
   const uint8_t *data;
   size_t bytes;
-  size_t pos = 0;  // in bits
+  size_t next = 0;    // the next byte to load
+  uint64_t bits = 0;  // loaded, not consumed: `have` of them
+  int have = 0;
 
-  // At least 57 bits from pos, zeros past the end.
-  uint64_t peek() const {
-    size_t at = pos >> 3;
-    uint64_t v = 0;
-    if (at + 8 <= bytes) {
-      std::memcpy(&v, data + at, 8);
+  // At least 56 bits loaded.
+  void refill() {
+    if (next + 8 <= bytes) {
+      uint64_t v;
+      std::memcpy(&v, data + next, 8);
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
       v = __builtin_bswap64(v);
 #endif
-    } else {
-      for (size_t i = 0; at + i < bytes; ++i)
-        v |= static_cast<uint64_t>(data[at + i]) << (8 * i);
+      bits |= v << have;
+      next += static_cast<size_t>(63 - have) >> 3;
+      have |= 56;
+      return;
     }
-    return v >> (pos & 7);
+    for (; have <= 56; have += 8, ++next)
+      if (next < bytes) bits |= static_cast<uint64_t>(data[next]) << have;
+  }
+  void drop(int count) {
+    bits >>= count;
+    have -= count;
   }
   uint32_t take(int count) {
-    auto v = static_cast<uint32_t>(peek() & ((uint64_t{1} << count) - 1));
-    pos += static_cast<size_t>(count);
+    if (have < count) refill();
+    auto v = static_cast<uint32_t>(bits & ((uint64_t{1} << count) - 1));
+    drop(count);
     return v;
   }
-  bool overran() const { return pos > bytes * 8; }
+  size_t pos() const { return next * 8 - static_cast<size_t>(have); }
+  // Moves to a byte offset, dropping what was loaded.
+  void seekByte(size_t byte) {
+    next = byte;
+    bits = 0;
+    have = 0;
+  }
+  // Read beyond the stream: past its end, or zeros from there.
+  bool overran() const { return pos() > bytes * 8; }
+  bool farPast() const { return next > bytes + 8; }
 };
 
 // A canonical Huffman code: codes of up to kFastBits bits found in a table
@@ -135,10 +154,10 @@ struct BlockWalker {
   Code litLen, distance, codeLength;
 
   bool stored() {
-    in.pos = (in.pos + 7) & ~size_t{7};
+    in.drop(in.have & 7);  // to the byte boundary
     uint32_t length = in.take(16), inverse = in.take(16);
-    if ((length ^ inverse) != 0xffff) return false;
-    in.pos += size_t{length} * 8;
+    if ((length ^ inverse) != 0xffff || in.overran()) return false;
+    in.seekByte(in.pos() / 8 + length);
     return !in.overran();
   }
 
@@ -164,9 +183,10 @@ struct BlockWalker {
     uint8_t lengths[kMaxLitLenSymbols + kMaxDistanceCodes];
     int total = lits + dists, n = 0;
     while (n < total) {
-      uint16_t e = codeLength.lookup(in.peek());
+      if (in.have < kMaxCodeBits) in.refill();
+      uint16_t e = codeLength.lookup(in.bits);
       if ((e >> kLengthShift) == 0) return false;
-      in.pos += e >> kLengthShift;
+      in.drop(e >> kLengthShift);
       int symbol = e & kSymbolMask, repeat = 1;
       uint8_t value = static_cast<uint8_t>(symbol);
       if (symbol == 16) {
@@ -188,28 +208,38 @@ struct BlockWalker {
            distance.build(lengths + lits, dists);
   }
 
-  // The symbols up to end-of-block, decoded and passed over.
+  // The symbols up to end-of-block, decoded and passed over. A symbol with
+  // its distance takes at most 48 bits, and a refill loads 56. The reader
+  // is worked on as a local copy, which stays in registers.
   bool symbols() {
-    size_t limit = in.bytes * 8;
-    while (in.pos <= limit) {
-      uint64_t v = in.peek();
-      uint16_t e = litLen.lookup(v);
+    BitReader r = in;
+    bool ok = walkSymbols(r);
+    in = r;
+    return ok && !in.overran();
+  }
+
+  bool walkSymbols(BitReader &r) const {
+    for (;;) {
+      if (r.have < 48) {
+        r.refill();
+        if (r.farPast()) return false;
+      }
+      uint16_t e = litLen.lookup(r.bits);
       int used = e >> kLengthShift, symbol = e & kSymbolMask;
       if (used == 0) return false;
       if (symbol <= kEndOfBlock) {
-        in.pos += static_cast<size_t>(used);
-        if (symbol == kEndOfBlock) return !in.overran();
+        r.drop(used);
+        if (symbol == kEndOfBlock) return true;
         continue;
       }
       int length = symbol - 257;
       if (length >= kLengthSymbols) return false;
       used += kLengthExtra[length];
-      uint16_t d = distance.lookup(v >> used);
+      uint16_t d = distance.lookup(r.bits >> used);
       int dused = d >> kLengthShift, dsymbol = d & kSymbolMask;
       if (dused == 0 || dsymbol >= kDistanceSymbols) return false;
-      in.pos += static_cast<size_t>(used + dused + kDistanceExtra[dsymbol]);
+      r.drop(used + dused + kDistanceExtra[dsymbol]);
     }
-    return false;
   }
 
   // One block; false when it is not valid.
@@ -229,10 +259,10 @@ size_t makeContinuable(uint8_t *stream, size_t bytes) {
   BlockWalker walker{BitReader{stream, bytes}, {}, {}, {}};
   size_t header = 0;
   for (bool final = false; !final;) {
-    header = walker.in.pos;
+    header = walker.in.pos();
     if (!walker.block(final)) return 0;
   }
-  size_t end = walker.in.pos;  // the first bit after the final block
+  size_t end = walker.in.pos();  // the first bit after the final block
   stream[header >> 3] &= static_cast<uint8_t>(~(1u << (header & 7)));
   // The empty stored block: three zero bits (not final, stored), zeros to
   // the byte's end, then LEN and NLEN.

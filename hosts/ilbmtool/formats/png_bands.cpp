@@ -15,9 +15,13 @@
 namespace {
 
 // Bands of this many filtered bytes keep a picture's threads busy (4096 x
-// 4096 at 8 bits is 16 bands), and the 32 KiB window each starts without
-// costs them little (bench/tool_bench.sh measures the sizes).
-constexpr size_t kBandBytes = 1024 * 1024;
+// 4096 at 8 bits is 32 bands), and the 32 KiB window each starts without
+// costs them under 1% (bench/tool_bench.sh measures the sizes).
+constexpr size_t kBandBytes = 512 * 1024;
+// Threads beyond this many save little wall time on the benchmark pictures
+// but cost CPU time: each faults in a compressor and buffers of its own,
+// and they contend for the page tables.
+constexpr int kMostThreads = 8;
 // Bands queued or compressing per thread: keeps the threads busy while the
 // oldest is written, and memory bounded whatever the picture's size.
 constexpr size_t kBandsPerThread = 2;
@@ -123,13 +127,13 @@ PngBands::PngBands(const PngBandSettings &settings, Emit emit)
   }
   filling_ = newBand();
   emit_(kZlibHeader, sizeof kZlibHeader);
-  if (settings_.threads <= 1) {
+  int threads = std::min(settings_.threads, kMostThreads);
+  if (threads <= 1) {
     inline_ = std::make_unique<BandWorker>(settings_);
     return;
   }
   try {
-    for (int i = 0; i < settings_.threads; ++i)
-      workers_.emplace_back([this] { work(); });
+    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
   } catch (const std::system_error &) {  // no destructor runs: stop here
     stopWorkers();
     throw HostError("cannot start the compressing threads");

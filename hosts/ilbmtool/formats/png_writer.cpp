@@ -1,5 +1,5 @@
 // PNG output of our own: the chunks written here, the rows filtered and
-// compressed by // png_bands in bands of rows on several threads.
+// compressed by png_bands in bands of rows on several threads.
 #include "ilbmtool/formats/png_writer.h"
 
 #include <zlib.h>
@@ -25,27 +25,29 @@ constexpr size_t kWholeBytes = 8 * 1024 * 1024;
 // memory.
 constexpr size_t kIdatBytes = 256 * 1024;
 
-// The compression levels of each trade-off, measured on the benchmark
-// pictures (bench/tool_bench.sh). Rows through the adaptive filter keep
-// little redundancy that zlib's lazy matching (level 4 and up) finds: there
-// level 4 is within 10% of 6 in half the time. Unfiltered rows (palette,
-// HAM) gain 15% from 6 over 4.
+// libdeflate's levels for each trade-off, measured on the 4096 x 4096
+// benchmark pictures (bench/tool_bench.sh): the default is the cheapest
+// level whose files are no larger than ffmpeg's PNGs of the same pixels.
+// Filtered RGB rows keep little redundancy that more searching finds: level
+// 1 is 6% larger than 4 in two thirds of its time. Filtered HAM rows repeat
+// longer runs, which level 4 finds; unfiltered palette rows need 7.
 struct TradeOff {
-  int whole;       // libdeflate, for pictures compressed at once
-  int unfiltered;  // zlib, bands of unfiltered rows
-  int filtered;    // zlib, bands of adaptively filtered rows
+  int whole;       // pictures compressed at once
+  int unfiltered;  // bands of unfiltered rows (palette, low depths)
+  int filtered;    // bands of adaptively filtered rows
+  int ham;         // bands of adaptively filtered HAM rows
 };
 
 TradeOff tradeOffOf(PngCompression compression) {
   switch (compression) {
     case PngCompression::Fast:
-      return {1, 1, 1};
+      return {1, 1, 1, 1};
     case PngCompression::Small:
-      return {9, 9, 9};
+      return {9, 9, 9, 9};
     case PngCompression::Default:
       break;
   }
-  return {6, 6, 4};
+  return {6, 7, 1, 4};
 }
 
 void putBigEndian(uint8_t *out, uint32_t value) {
@@ -174,12 +176,12 @@ void PngWriter::begin(const PictureHeader &header) {
   PngBandSettings settings;
   settings.rowBytes = rowBytes;
   settings.step = (static_cast<size_t>(channels) * depth_ + 7) / 8;
-  // Filters rarely pay off for palette and low-depth pictures, nor for HAM,
-  // whose pixels repeat two components of the one before.
-  settings.adaptive =
-      colourType != kColourPalette && depth_ >= 8 && !header.holdAndModify;
+  // Filters rarely pay off for palette and low-depth pictures.
+  settings.adaptive = colourType != kColourPalette && depth_ >= 8;
   TradeOff levels = tradeOffOf(options_.compression);
-  settings.level = settings.adaptive ? levels.filtered : levels.unfiltered;
+  settings.level = !settings.adaptive     ? levels.unfiltered
+                   : header.holdAndModify ? levels.ham
+                                          : levels.filtered;
   settings.wholeLevel = levels.whole;
   settings.threads = options_.threads;
   if (static_cast<size_t>(header.height) <= kWholeBytes / (rowBytes + 1))
