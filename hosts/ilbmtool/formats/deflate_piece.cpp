@@ -87,7 +87,7 @@ struct BitReader {
 // A canonical Huffman code: codes of up to kFastBits bits found in a table
 // indexed by that many bits of the stream (small enough to build for every
 // block), longer ones, rare, by walking the code lengths.
-constexpr int kFastBits = 10;
+constexpr int kFastBits = 11;
 
 struct Code {
   uint16_t table[1 << kFastBits];  // an entry of length 0: no short code
@@ -149,9 +149,46 @@ struct Code {
   }
 };
 
+// What a walk needs of each symbol, for each value of the next kFastBits
+// bits: the bits it takes (a length symbol with its extra bits, a distance
+// with its own), whether a distance follows, or that it needs a closer look
+// (end-of-block, a longer code, no code). Literals and matches then go
+// through one path without branches on which they are: literals and
+// matches alternate unpredictably, and mispredicted branches, not the
+// table loads, would set the walk's speed.
+constexpr uint8_t kStepBits = 0x1f;
+constexpr uint8_t kStepMatch = 0x20;
+constexpr uint8_t kStepSpecial = 0x40;
+
+struct Steps {
+  uint8_t litLen[1 << kFastBits];
+  uint8_t distance[1 << kFastBits];
+
+  void build(const Code &lit, const Code &dist) {
+    for (uint32_t i = 0; i < (1u << kFastBits); ++i) {
+      uint16_t e = lit.table[i];
+      int len = e >> kLengthShift, symbol = e & kSymbolMask;
+      int length = symbol - 257;
+      if (len == 0 || symbol == kEndOfBlock || length >= kLengthSymbols)
+        litLen[i] = kStepSpecial;
+      else if (symbol < kEndOfBlock)
+        litLen[i] = static_cast<uint8_t>(len);
+      else
+        litLen[i] =
+            static_cast<uint8_t>((len + kLengthExtra[length]) | kStepMatch);
+      uint16_t d = dist.table[i];
+      int dlen = d >> kLengthShift, dsymbol = d & kSymbolMask;
+      distance[i] = dlen == 0 || dsymbol >= kDistanceSymbols
+                        ? kStepSpecial
+                        : static_cast<uint8_t>(dlen + kDistanceExtra[dsymbol]);
+    }
+  }
+};
+
 struct BlockWalker {
   BitReader in;
   Code litLen, distance, codeLength;
+  Steps steps;
 
   bool stored() {
     in.drop(in.have & 7);  // to the byte boundary
@@ -159,6 +196,11 @@ struct BlockWalker {
     if ((length ^ inverse) != 0xffff || in.overran()) return false;
     in.seekByte(in.pos() / 8 + length);
     return !in.overran();
+  }
+
+  bool withRuns() {
+    steps.build(litLen, distance);
+    return true;
   }
 
   bool fixedCodes() {
@@ -169,7 +211,8 @@ struct BlockWalker {
     std::memset(lengths + 280, 8, 8);
     std::memset(lengths + kMaxLitLenSymbols, 5, kDistanceSymbols);
     return litLen.build(lengths, kMaxLitLenSymbols) &&
-           distance.build(lengths + kMaxLitLenSymbols, kDistanceSymbols);
+           distance.build(lengths + kMaxLitLenSymbols, kDistanceSymbols) &&
+           withRuns();
   }
 
   bool dynamicCodes() {
@@ -205,7 +248,7 @@ struct BlockWalker {
       n += repeat;
     }
     return lengths[kEndOfBlock] != 0 && litLen.build(lengths, lits) &&
-           distance.build(lengths + lits, dists);
+           distance.build(lengths + lits, dists) && withRuns();
   }
 
   // The symbols up to end-of-block, decoded and passed over. A symbol with
@@ -219,27 +262,52 @@ struct BlockWalker {
   }
 
   bool walkSymbols(BitReader &r) const {
+    constexpr uint32_t mask = (1u << kFastBits) - 1;
     for (;;) {
       if (r.have < 48) {
         r.refill();
         if (r.farPast()) return false;
       }
-      uint16_t e = litLen.lookup(r.bits);
-      int used = e >> kLengthShift, symbol = e & kSymbolMask;
-      if (used == 0) return false;
-      if (symbol <= kEndOfBlock) {
-        r.drop(used);
-        if (symbol == kEndOfBlock) return true;
+      uint8_t step = steps.litLen[r.bits & mask];
+      if (step & kStepSpecial) {
+        int end = closerLook(r);
+        if (end != 0) return end > 0;
         continue;
       }
-      int length = symbol - 257;
-      if (length >= kLengthSymbols) return false;
-      used += kLengthExtra[length];
-      uint16_t d = distance.lookup(r.bits >> used);
-      int dused = d >> kLengthShift, dsymbol = d & kSymbolMask;
-      if (dused == 0 || dsymbol >= kDistanceSymbols) return false;
-      r.drop(used + dused + kDistanceExtra[dsymbol]);
+      uint32_t used = step & kStepBits, match = (step >> 5) & 1;
+      uint8_t dstep = steps.distance[(r.bits >> used) & mask];
+      if (match & (dstep >> 6)) {
+        if (!longDistance(r, used)) return false;
+        continue;
+      }
+      r.drop(static_cast<int>(used + (dstep & (0u - match))));
     }
+  }
+
+  // A symbol the steps do not cover: 1 at end-of-block, -1 when not valid,
+  // else 0 with the symbol (and its distance) passed over.
+  int closerLook(BitReader &r) const {
+    uint16_t e = litLen.lookup(r.bits);
+    int used = e >> kLengthShift, symbol = e & kSymbolMask;
+    if (used == 0) return -1;
+    if (symbol <= kEndOfBlock) {
+      r.drop(used);
+      return symbol == kEndOfBlock ? 1 : 0;
+    }
+    int length = symbol - 257;
+    if (length >= kLengthSymbols) return -1;
+    return longDistance(r, static_cast<uint32_t>(used + kLengthExtra[length]))
+               ? 0
+               : -1;
+  }
+
+  // The distance after a length symbol that took `used` bits.
+  bool longDistance(BitReader &r, uint32_t used) const {
+    uint16_t d = distance.lookup(r.bits >> used);
+    int dused = d >> kLengthShift, dsymbol = d & kSymbolMask;
+    if (dused == 0 || dsymbol >= kDistanceSymbols) return false;
+    r.drop(static_cast<int>(used) + dused + kDistanceExtra[dsymbol]);
+    return true;
   }
 
   // One block; false when it is not valid.
@@ -256,7 +324,7 @@ struct BlockWalker {
 }  // namespace
 
 size_t makeContinuable(uint8_t *stream, size_t bytes) {
-  BlockWalker walker{BitReader{stream, bytes}, {}, {}, {}};
+  BlockWalker walker{BitReader{stream, bytes}, {}, {}, {}, {}};
   size_t header = 0;
   for (bool final = false; !final;) {
     header = walker.in.pos();
