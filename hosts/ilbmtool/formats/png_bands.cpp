@@ -48,9 +48,10 @@ struct Compressor {
 
 struct PngBands::Band {
   std::vector<uint8_t> above;  // the unfiltered row above, empty at the top
-  // The band's unfiltered rows: room for a whole band, rowCount of them
-  // filled. Bands are used again (PngBands::spare_), so that the buffers
-  // are neither allocated nor faulted in again for each band.
+  // The band's rows: room for a whole band, rowCount of them filled;
+  // unfiltered, or when no filter is chosen already filtered (a filter-type
+  // byte, None, before each). Bands are used again (PngBands::spare_), so that
+  // the buffers are neither allocated nor faulted in again for each band.
   std::vector<uint8_t> rows;
   size_t rowCount = 0;
   std::vector<uint8_t> output;  // outputBytes of it compressed
@@ -93,21 +94,25 @@ struct BandWorker {
   // The filtered band, compressed into its output; false when that fails.
   bool run(PngBands::Band &band) {
     filteredBytes = band.rowCount * (settings.rowBytes + 1);
-    filterRows(band.rows.data(), band.rowCount,
-               band.above.empty() ? nullptr : band.above.data(),
-               roomFor(filtered, filteredBytes));
+    const uint8_t *input = band.rows.data();
+    if (settings.adaptive) {
+      filterRows(band.rows.data(), band.rowCount,
+                 band.above.empty() ? nullptr : band.above.data(),
+                 roomFor(filtered, filteredBytes));
+      input = filtered.data();
+    }
     band.filteredBytes = filteredBytes;
-    band.adler = libdeflate_adler32(1, filtered.data(), filteredBytes);
-    return compress(band);
+    band.adler = libdeflate_adler32(1, input, filteredBytes);
+    return compress(band, input);
   }
 
-  bool compress(PngBands::Band &band) {
+  bool compress(PngBands::Band &band, const uint8_t *input) {
     if (!compressor.c) return false;
     size_t bound =
         libdeflate_deflate_compress_bound(compressor.c, filteredBytes) +
         kPieceExtraBytes;
     uint8_t *out = roomFor(band.output, bound);
-    size_t bytes = libdeflate_deflate_compress(compressor.c, filtered.data(),
+    size_t bytes = libdeflate_deflate_compress(compressor.c, input,
                                                filteredBytes, out, bound);
     if (bytes > 0 && !band.last) bytes = makeContinuable(out, bytes);
     band.outputBytes = bytes;
@@ -118,6 +123,7 @@ struct BandWorker {
 PngBands::PngBands(const PngBandSettings &settings, Emit emit)
     : settings_(settings), emit_(std::move(emit)) {
   rowsPerBand_ = std::max<size_t>(1, kBandBytes / (settings_.rowBytes + 1));
+  stride_ = settings_.adaptive ? settings_.rowBytes : settings_.rowBytes + 1;
   if (settings_.wholeBytes > 0) {
     whole_.resize(settings_.wholeBytes);
     PngBandSettings whole = settings_;
@@ -164,8 +170,9 @@ void PngBands::addRow(const uint8_t *row) {
     return;
   }
   Band &band = *filling_;
-  std::memcpy(band.rows.data() + band.rowCount * settings_.rowBytes, row,
-              settings_.rowBytes);
+  uint8_t *into = band.rows.data() + band.rowCount * stride_;
+  if (!settings_.adaptive) *into++ = static_cast<uint8_t>(PngFilter::None);
+  std::memcpy(into, row, settings_.rowBytes);
   if (++band.rowCount == rowsPerBand_) submit(false);
 }
 
@@ -173,7 +180,7 @@ std::unique_ptr<PngBands::Band> PngBands::newBand() {
   std::unique_ptr<Band> band;
   if (spare_.empty()) {
     band = std::make_unique<Band>();
-    band->rows.resize(rowsPerBand_ * settings_.rowBytes);
+    band->rows.resize(rowsPerBand_ * stride_);
   } else {
     band = std::move(spare_.back());
     spare_.pop_back();
@@ -209,7 +216,7 @@ void PngBands::submit(bool last) {
   filling_ = newBand();
   band->last = last;
   band->above.assign(above_.begin(), above_.end());
-  if (band->rowCount > 0) {
+  if (settings_.adaptive && band->rowCount > 0) {
     const uint8_t *lastRow =
         band->rows.data() + (band->rowCount - 1) * settings_.rowBytes;
     above_.assign(lastRow, lastRow + settings_.rowBytes);

@@ -64,8 +64,9 @@ class PngBands {
   PngBandSettings settings_;
   Emit emit_;
   size_t rowsPerBand_ = 1;
+  size_t stride_ = 1;  // bytes a row takes in a band
   std::unique_ptr<Band> filling_;
-  std::vector<uint8_t> above_;  // the last row given, empty before the first
+  std::vector<uint8_t> above_;  // the last row given, when filters read it
   uint32_t adler_ = 1;
   std::unique_ptr<struct BandWorker> inline_;  // threads == 1, or whole
   std::vector<uint8_t> whole_;                 // the filtered picture
