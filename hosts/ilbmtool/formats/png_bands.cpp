@@ -10,7 +10,6 @@
 
 #include "hostside/error/host_error.h"
 #include "ilbmtool/formats/deflate_piece.h"
-#include "ilbmtool/formats/png_filters.h"
 
 namespace {
 
@@ -36,6 +35,11 @@ uint8_t *roomFor(std::vector<uint8_t> &buffer, size_t bytes) {
   return buffer.data();
 }
 
+// Whether a band's worker filters its rows, or they get none.
+bool filtersRows(const PngBandSettings &settings) {
+  return settings.adaptive || settings.fixed != PngFilter::None;
+}
+
 struct Compressor {
   libdeflate_compressor *c;
   explicit Compressor(int level) : c(libdeflate_alloc_compressor(level)) {}
@@ -49,7 +53,7 @@ struct Compressor {
 struct PngBands::Band {
   std::vector<uint8_t> above;  // the unfiltered row above, empty at the top
   // The band's rows: room for a whole band, rowCount of them filled;
-  // unfiltered, or when no filter is chosen already filtered (a filter-type
+  // unfiltered, or when they get no filter already filtered (a filter-type
   // byte, None, before each). Bands are used again (PngBands::spare_), so that
   // the buffers are neither allocated nor faulted in again for each band.
   std::vector<uint8_t> rows;
@@ -86,7 +90,7 @@ struct BandWorker {
       if (settings.adaptive)
         adaptive.apply(row, above, n, settings.step, into);
       else
-        filterRow(PngFilter::None, row, above, n, settings.step, into);
+        filterRow(settings.fixed, row, above, n, settings.step, into);
       above = row;
     }
   }
@@ -95,7 +99,7 @@ struct BandWorker {
   bool run(PngBands::Band &band) {
     filteredBytes = band.rowCount * (settings.rowBytes + 1);
     const uint8_t *input = band.rows.data();
-    if (settings.adaptive) {
+    if (filtersRows(settings)) {
       filterRows(band.rows.data(), band.rowCount,
                  band.above.empty() ? nullptr : band.above.data(),
                  roomFor(filtered, filteredBytes));
@@ -123,7 +127,8 @@ struct BandWorker {
 PngBands::PngBands(const PngBandSettings &settings, Emit emit)
     : settings_(settings), emit_(std::move(emit)) {
   rowsPerBand_ = std::max<size_t>(1, kBandBytes / (settings_.rowBytes + 1));
-  stride_ = settings_.adaptive ? settings_.rowBytes : settings_.rowBytes + 1;
+  stride_ =
+      filtersRows(settings_) ? settings_.rowBytes : settings_.rowBytes + 1;
   if (settings_.wholeBytes > 0) {
     whole_.resize(settings_.wholeBytes);
     PngBandSettings whole = settings_;
@@ -171,7 +176,7 @@ void PngBands::addRow(const uint8_t *row) {
   }
   Band &band = *filling_;
   uint8_t *into = band.rows.data() + band.rowCount * stride_;
-  if (!settings_.adaptive) *into++ = static_cast<uint8_t>(PngFilter::None);
+  if (!filtersRows(settings_)) *into++ = static_cast<uint8_t>(PngFilter::None);
   std::memcpy(into, row, settings_.rowBytes);
   if (++band.rowCount == rowsPerBand_) submit(false);
 }
@@ -216,7 +221,7 @@ void PngBands::submit(bool last) {
   filling_ = newBand();
   band->last = last;
   band->above.assign(above_.begin(), above_.end());
-  if (settings_.adaptive && band->rowCount > 0) {
+  if (filtersRows(settings_) && band->rowCount > 0) {
     const uint8_t *lastRow =
         band->rows.data() + (band->rowCount - 1) * settings_.rowBytes;
     above_.assign(lastRow, lastRow + settings_.rowBytes);

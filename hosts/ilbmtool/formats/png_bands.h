@@ -24,12 +24,15 @@
 #include <thread>
 #include <vector>
 
+#include "ilbmtool/formats/png_filters.h"
+
 struct PngBandSettings {
   size_t rowBytes = 1;    // one unfiltered row
   size_t step = 1;        // bytes per pixel, at least 1
-  bool adaptive = false;  // a filter per row, else none
-  int level = 6;          // libdeflate's 1 to 12, for bands
-  int threads = 1;        // 1: every band on the caller's thread; at most 8 run
+  bool adaptive = false;  // a filter chosen per row, else `fixed` for all
+  PngFilter fixed = PngFilter::None;  // None, or Sub (reads no row above)
+  int level = 6;                      // libdeflate's 1 to 12, for bands
+  int threads = 1;  // 1: every band on the caller's thread; at most 8 run
   // The picture's filtered bytes when they are few enough to compress at
   // once at wholeLevel; 0 for bands.
   size_t wholeBytes = 0;

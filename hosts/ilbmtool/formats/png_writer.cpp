@@ -29,13 +29,13 @@ constexpr size_t kIdatBytes = 256 * 1024;
 // benchmark pictures (bench/tool_bench.sh): the default is the cheapest
 // level whose files are no larger than ffmpeg's PNGs of the same pixels.
 // Filtered RGB rows keep little redundancy that more searching finds: level
-// 1 is 6% larger than 4 in two thirds of its time. Filtered HAM rows repeat
-// longer runs, which level 4 finds; unfiltered palette rows need 7.
+// 1 is 6% larger than 4 in two thirds of its time. HAM rows through Sub
+// repeat longer runs, which level 4 finds; unfiltered palette rows need 7.
 struct TradeOff {
   int whole;       // pictures compressed at once
   int unfiltered;  // bands of unfiltered rows (palette, low depths)
   int filtered;    // bands of adaptively filtered rows
-  int ham;         // bands of adaptively filtered HAM rows
+  int ham;         // bands of HAM rows through Sub
 };
 
 TradeOff tradeOffOf(PngCompression compression) {
@@ -176,12 +176,19 @@ void PngWriter::begin(const PictureHeader &header) {
   PngBandSettings settings;
   settings.rowBytes = rowBytes;
   settings.step = (static_cast<size_t>(channels) * depth_ + 7) / 8;
-  // Filters rarely pay off for palette and low-depth pictures.
-  settings.adaptive = colourType != kColourPalette && depth_ >= 8;
+  // Filters rarely pay off for palette and low-depth pictures. A HAM
+  // pixel repeats two components of the one to its left (or takes a
+  // palette colour): Sub leaves zeros there, and its files are 4% smaller
+  // than those of rows filtered by the heuristic, which sums residues but
+  // counts no runs.
   TradeOff levels = tradeOffOf(options_.compression);
-  settings.level = !settings.adaptive     ? levels.unfiltered
-                   : header.holdAndModify ? levels.ham
-                                          : levels.filtered;
+  if (header.holdAndModify) {
+    settings.fixed = PngFilter::Sub;
+    settings.level = levels.ham;
+  } else {
+    settings.adaptive = colourType != kColourPalette && depth_ >= 8;
+    settings.level = settings.adaptive ? levels.filtered : levels.unfiltered;
+  }
   settings.wholeLevel = levels.whole;
   settings.threads = options_.threads;
   if (static_cast<size_t>(header.height) <= kWholeBytes / (rowBytes + 1))
