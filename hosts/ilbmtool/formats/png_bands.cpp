@@ -131,9 +131,7 @@ PngBands::PngBands(const PngBandSettings &settings, Emit emit)
       filtersRows(settings_) ? settings_.rowBytes : settings_.rowBytes + 1;
   if (settings_.wholeBytes > 0) {
     whole_.resize(settings_.wholeBytes);
-    PngBandSettings whole = settings_;
-    whole.level = settings_.wholeLevel;
-    inline_ = std::make_unique<BandWorker>(whole);
+    inline_ = std::make_unique<BandWorker>(settings_);
     return;
   }
   filling_ = newBand();

@@ -31,12 +31,11 @@ struct PngBandSettings {
   size_t step = 1;        // bytes per pixel, at least 1
   bool adaptive = false;  // a filter chosen per row, else `fixed` for all
   PngFilter fixed = PngFilter::None;  // None, or Sub (reads no row above)
-  int level = 6;                      // libdeflate's 1 to 12, for bands
+  int level = 6;                      // libdeflate's 1 to 12
   int threads = 1;  // 1: every band on the caller's thread; at most 8 run
   // The picture's filtered bytes when they are few enough to compress at
-  // once at wholeLevel; 0 for bands.
+  // once; 0 for bands.
   size_t wholeBytes = 0;
-  int wholeLevel = 6;
 };
 
 class PngBands {

@@ -25,29 +25,29 @@ constexpr size_t kWholeBytes = 8 * 1024 * 1024;
 // memory.
 constexpr size_t kIdatBytes = 256 * 1024;
 
-// libdeflate's levels for each trade-off, measured on the 4096 x 4096
-// benchmark pictures (bench/tool_bench.sh): the default is the cheapest
-// level whose files are no larger than ffmpeg's PNGs of the same pixels.
+// libdeflate's levels for each trade-off, for pictures compressed at once
+// and in bands alike, measured on the 4096 x 4096 benchmark pictures
+// (bench/tool_bench.sh): the default is the cheapest level whose files are
+// no larger than ffmpeg's PNGs of the same pixels.
 // Filtered RGB rows keep little redundancy that more searching finds: level
 // 1 is 6% larger than 4 in two thirds of its time. HAM rows through Sub
 // repeat longer runs, which level 4 finds; unfiltered palette rows need 7.
 struct TradeOff {
-  int whole;       // pictures compressed at once
-  int unfiltered;  // bands of unfiltered rows (palette, low depths)
-  int filtered;    // bands of adaptively filtered rows
-  int ham;         // bands of HAM rows through Sub
+  int unfiltered;  // unfiltered rows (palette, low depths)
+  int filtered;    // adaptively filtered rows
+  int ham;         // HAM rows through Sub
 };
 
 TradeOff tradeOffOf(PngCompression compression) {
   switch (compression) {
     case PngCompression::Fast:
-      return {1, 1, 1, 1};
+      return {1, 1, 1};
     case PngCompression::Small:
-      return {9, 9, 9, 9};
+      return {9, 9, 9};
     case PngCompression::Default:
       break;
   }
-  return {6, 7, 1, 4};
+  return {7, 1, 4};
 }
 
 void putBigEndian(uint8_t *out, uint32_t value) {
@@ -189,7 +189,6 @@ void PngWriter::begin(const PictureHeader &header) {
     settings.adaptive = colourType != kColourPalette && depth_ >= 8;
     settings.level = settings.adaptive ? levels.filtered : levels.unfiltered;
   }
-  settings.wholeLevel = levels.whole;
   settings.threads = options_.threads;
   if (static_cast<size_t>(header.height) <= kWholeBytes / (rowBytes + 1))
     settings.wholeBytes = (rowBytes + 1) * static_cast<size_t>(header.height);
