@@ -130,9 +130,10 @@ TEST_F(PngOutput, EveryReaderSeesThePixelsOfThePpm) {
 
 // Pictures of more than 8 MiB of filtered rows go in bands of 512 KiB, each
 // compressed alone and joined to the next: bands that end on the
-// picture's last row (the last band then empty), one row after it, HAM and
-// palette rows through bands; and the smallest and oddest rows, in one
-// piece.
+// picture's last row (the last band then empty), one row after it, HAM
+// rows through bands, and palette rows of a pattern that shrinks so much
+// that its bands are compressed again by zlib, primed with the rows before;
+// and the smallest and oddest rows, in one piece.
 TEST_F(PngOutput, BandsJoinIntoOneValidStreamOfThePixels) {
   struct Case {
     const char *name;

@@ -27,6 +27,19 @@ constexpr size_t kBandsPerThread = 2;
 // The zlib header: deflate with a 32 KiB window, no dictionary, FCHECK
 // making it a multiple of 31.
 constexpr uint8_t kZlibHeader[2] = {0x78, 0x9c};
+// Deflate's window: what a band compressed alone starts without.
+constexpr size_t kWindowBytes = 32 * 1024;
+// A band of unfiltered rows that libdeflate shrinks more than this many
+// times is compressed again by zlib at kPrimedLevel, primed with the window
+// before it, and the smaller kept: starting without the window costs such
+// a band about 1 KiB, a fifth of a 4096 x 4096 palette pattern of short
+// runs (bench/kinds_bench.sh). Filtered and HAM rows that shrink so much
+// are flat areas, which lose little without the window: there zlib would
+// cost a fifth more time for 0.1% (HAM6 of the benchmark mandelbrot).
+constexpr size_t kPrimedRatio = 100;
+constexpr int kPrimedLevel = 6;
+// Room beyond deflateBound() for the sync flush's empty stored block.
+constexpr size_t kFlushMarkerBytes = 16;
 
 // At least `bytes` of `buffer`, grown only when it is smaller: what it
 // held is overwritten, not zeroed again.
@@ -51,7 +64,9 @@ struct Compressor {
 }  // namespace
 
 struct PngBands::Band {
-  std::vector<uint8_t> above;  // the unfiltered row above, empty at the top
+  // The rows before the band, as bands hold them: the row above when the
+  // worker filters, else the window's rows.
+  std::vector<uint8_t> context;
   // The band's rows: room for a whole band, rowCount of them filled;
   // unfiltered, or when they get no filter already filtered (a filter-type
   // byte, None, before each). Bands are used again (PngBands::spare_), so that
@@ -73,11 +88,18 @@ struct BandWorker {
   AdaptiveFilter adaptive;
   // Kept from band to band, at its largest; the used bytes counted apart
   // so that no band zeroes it again.
-  std::vector<uint8_t> filtered;
+  std::vector<uint8_t> filtered, primed;
   size_t filteredBytes = 0;
+  z_stream stream{};
+  bool zlibReady = false;
 
   explicit BandWorker(const PngBandSettings &s)
       : settings(s), compressor(s.level) {}
+  ~BandWorker() {
+    if (zlibReady) deflateEnd(&stream);
+  }
+  BandWorker(const BandWorker &) = delete;
+  BandWorker &operator=(const BandWorker &) = delete;
 
   // Filters `count` rows from `rows` (the row before them `above`, or null)
   // into `out`, count * (rowBytes + 1) bytes.
@@ -100,14 +122,50 @@ struct BandWorker {
     filteredBytes = band.rowCount * (settings.rowBytes + 1);
     const uint8_t *input = band.rows.data();
     if (filtersRows(settings)) {
-      filterRows(band.rows.data(), band.rowCount,
-                 band.above.empty() ? nullptr : band.above.data(),
+      const uint8_t *above = nullptr;
+      if (!band.context.empty())
+        above = band.context.data() + band.context.size() - settings.rowBytes;
+      filterRows(band.rows.data(), band.rowCount, above,
                  roomFor(filtered, filteredBytes));
       input = filtered.data();
     }
     band.filteredBytes = filteredBytes;
     band.adler = libdeflate_adler32(1, input, filteredBytes);
-    return compress(band, input);
+    if (!compress(band, input)) return false;
+    if (filtersRows(settings) || band.context.empty() ||
+        band.outputBytes * kPrimedRatio > filteredBytes)
+      return true;
+    return compressPrimed(band, input);
+  }
+
+  // The band compressed again by zlib, primed with the window before it;
+  // kept when smaller. False when zlib fails.
+  bool compressPrimed(PngBands::Band &band, const uint8_t *input) {
+    if (!zlibReady)
+      zlibReady = deflateInit2(&stream, kPrimedLevel, Z_DEFLATED, -15, 8,
+                               Z_DEFAULT_STRATEGY) == Z_OK;
+    // The rows before are held filtered: the window is their last bytes.
+    size_t keep = std::min(band.context.size(), kWindowBytes);
+    const uint8_t *start = band.context.data() + band.context.size() - keep;
+    if (!zlibReady || deflateReset(&stream) != Z_OK ||
+        deflateSetDictionary(&stream, start, static_cast<uInt>(keep)) != Z_OK)
+      return false;
+    size_t bound = deflateBound(&stream, static_cast<uLong>(filteredBytes)) +
+                   kFlushMarkerBytes;
+    stream.next_in = const_cast<uint8_t *>(input);
+    stream.avail_in = static_cast<uInt>(filteredBytes);
+    stream.next_out = roomFor(primed, bound);
+    stream.avail_out = static_cast<uInt>(bound);
+    int result = deflate(&stream, band.last ? Z_FINISH : Z_SYNC_FLUSH);
+    bool ok = band.last ? result == Z_STREAM_END
+                        : result == Z_OK && stream.avail_in == 0 &&
+                              stream.avail_out > 0;
+    size_t bytes = bound - stream.avail_out;
+    if (ok && bytes < band.outputBytes) {
+      band.output.swap(primed);
+      band.outputBytes = bytes;
+    }
+    return ok;
   }
 
   bool compress(PngBands::Band &band, const uint8_t *input) {
@@ -129,6 +187,9 @@ PngBands::PngBands(const PngBandSettings &settings, Emit emit)
   rowsPerBand_ = std::max<size_t>(1, kBandBytes / (settings_.rowBytes + 1));
   stride_ =
       filtersRows(settings_) ? settings_.rowBytes : settings_.rowBytes + 1;
+  contextRows_ = filtersRows(settings_)
+                     ? 1
+                     : (kWindowBytes + stride_ - 1) / stride_;  // the window
   if (settings_.wholeBytes > 0) {
     whole_.resize(settings_.wholeBytes);
     inline_ = std::make_unique<BandWorker>(settings_);
@@ -166,10 +227,10 @@ void PngBands::addRow(const uint8_t *row) {
     if (whole_.size() - wholeFilled_ < settings_.rowBytes + 1)
       throw HostError("more rows than the picture holds");
     const uint8_t *above = nullptr;
-    if (wholeFilled_ > 0) above = above_.data();
+    if (wholeFilled_ > 0) above = context_.data();
     inline_->filterRows(row, 1, above, whole_.data() + wholeFilled_);
     wholeFilled_ += settings_.rowBytes + 1;
-    above_.assign(row, row + settings_.rowBytes);
+    context_.assign(row, row + settings_.rowBytes);
     return;
   }
   Band &band = *filling_;
@@ -218,12 +279,17 @@ void PngBands::submit(bool last) {
   std::unique_ptr<Band> band = std::move(filling_);
   filling_ = newBand();
   band->last = last;
-  band->above.assign(above_.begin(), above_.end());
-  if (filtersRows(settings_) && band->rowCount > 0) {
-    const uint8_t *lastRow =
-        band->rows.data() + (band->rowCount - 1) * settings_.rowBytes;
-    above_.assign(lastRow, lastRow + settings_.rowBytes);
-  }
+  band->context.assign(context_.begin(), context_.end());
+  // The next band's context: the last contextRows_ rows so far.
+  size_t keep = contextRows_ * stride_, held = band->rowCount * stride_;
+  size_t taken = std::min(keep, held);
+  context_.insert(
+      context_.end(),
+      band->rows.begin() + static_cast<std::ptrdiff_t>(held - taken),
+      band->rows.begin() + static_cast<std::ptrdiff_t>(held));
+  if (context_.size() > keep)
+    context_.erase(context_.begin(),
+                   context_.end() - static_cast<std::ptrdiff_t>(keep));
   if (inline_) {
     band->failed = !inline_->run(*band);
     band->done = true;

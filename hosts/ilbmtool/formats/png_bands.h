@@ -4,9 +4,12 @@
 // made a piece that the next may follow (deflate_piece: its final block
 // made not final, an empty stored block ending it on a byte boundary); the
 // last band keeps its final block, so the pieces joined in order are one
-// valid stream. The Adler-32 of the whole is combined from the bands'. A
-// band's worker filters its rows itself, given the row above the band, so
-// the filtered bytes are the same whatever thread makes them.
+// valid stream. A band of unfiltered rows that shrinks very much, where
+// starting without the 32 KiB window before it costs most, is compressed
+// again by zlib primed with that window (ended by a sync flush), and the
+// smaller piece kept. The Adler-32 of the whole is combined from the
+// bands'. A band's worker filters its rows itself, given the row above the
+// band, so the filtered bytes are the same whatever thread makes them.
 //
 // A picture small enough (PngBandSettings::wholeBytes) is instead filtered
 // on the caller's thread and compressed at once: what a batch of many small
@@ -68,7 +71,10 @@ class PngBands {
   size_t rowsPerBand_ = 1;
   size_t stride_ = 1;  // bytes a row takes in a band
   std::unique_ptr<Band> filling_;
-  std::vector<uint8_t> above_;  // the last row given, when filters read it
+  size_t contextRows_ = 1;  // rows kept before a band: above, or for priming
+  // The last rows given to bands (the last row alone when compressed at
+  // once), as bands hold them.
+  std::vector<uint8_t> context_;
   uint32_t adler_ = 1;
   std::unique_ptr<struct BandWorker> inline_;  // threads == 1, or whole
   std::vector<uint8_t> whole_;                 // the filtered picture
