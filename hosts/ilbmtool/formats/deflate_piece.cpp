@@ -1,7 +1,6 @@
 #include "ilbmtool/formats/deflate_piece.h"
 
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -198,7 +197,7 @@ struct BlockWalker {
     return !in.overran();
   }
 
-  bool withRuns() {
+  bool withSteps() {
     steps.build(litLen, distance);
     return true;
   }
@@ -212,7 +211,7 @@ struct BlockWalker {
     std::memset(lengths + kMaxLitLenSymbols, 5, kDistanceSymbols);
     return litLen.build(lengths, kMaxLitLenSymbols) &&
            distance.build(lengths + kMaxLitLenSymbols, kDistanceSymbols) &&
-           withRuns();
+           withSteps();
   }
 
   bool dynamicCodes() {
@@ -248,7 +247,7 @@ struct BlockWalker {
       n += repeat;
     }
     return lengths[kEndOfBlock] != 0 && litLen.build(lengths, lits) &&
-           distance.build(lengths + lits, dists) && withRuns();
+           distance.build(lengths + lits, dists) && withSteps();
   }
 
   // The symbols up to end-of-block, decoded and passed over. A symbol with
