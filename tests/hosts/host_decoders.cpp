@@ -10,9 +10,9 @@ std::ostream &operator<<(std::ostream &out, const Rgba &picture) {
              << picture.pixels.size() << " bytes)";
 }
 
-Rgba decodedByModule(const std::string &path) {
+Rgba decodedByModule(const std::string &path, int32_t page) {
   int32_t size[2] = {0, 0};
-  uint8_t *pixels = ilbm_decode_rgba(path.c_str(), 1, size);
+  uint8_t *pixels = ilbm_decode_rgba(path.c_str(), page, size);
   EXPECT_NE(pixels, nullptr) << ilbm_last_error();
   if (!pixels) return {};
   Rgba picture{size[0], size[1],

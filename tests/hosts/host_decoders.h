@@ -22,9 +22,9 @@ struct Rgba {
 
 std::ostream &operator<<(std::ostream &out, const Rgba &picture);
 
-// Page 1 through the web module's C interface (ilbm_decode_rgba); empty,
-// with a test failure, when it refuses.
-Rgba decodedByModule(const std::string &path);
+// Page `page` through the web module's C interface (ilbm_decode_rgba);
+// empty, with a test failure, when it refuses.
+Rgba decodedByModule(const std::string &path, int32_t page = 1);
 // What the loader gives for `path`, as RGBA (opaque when it has no
 // alpha); empty, with a test failure, when it refuses.
 Rgba decodedByLoader(const std::string &path);
