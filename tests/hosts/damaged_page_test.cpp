@@ -21,14 +21,6 @@
 
 namespace {
 
-struct LoaderEnvironment : testing::Environment {
-  void SetUp() override {
-    setenv("GDK_PIXBUF_MODULE_FILE", PIXBUF_TEST_LOADER_CACHE, 1);
-  }
-};
-const testing::Environment *const kEnvironment =
-    testing::AddGlobalTestEnvironment(new LoaderEnvironment);
-
 constexpr uint16_t kWidth = 8, kHeight = 2;
 
 // A page of two colours, its own for each `shade`: the first row colour 1,

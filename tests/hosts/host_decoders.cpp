@@ -3,7 +3,23 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "wasm/page_api.h"
+
+namespace {
+
+// Every program of these tests loads pictures through the loader of this
+// build, from the test cache.
+struct LoaderEnvironment : testing::Environment {
+  void SetUp() override {
+    setenv("GDK_PIXBUF_MODULE_FILE", PIXBUF_TEST_LOADER_CACHE, 1);
+  }
+};
+const testing::Environment *const kEnvironment =
+    testing::AddGlobalTestEnvironment(new LoaderEnvironment);
+
+}  // namespace
 
 std::ostream &operator<<(std::ostream &out, const Rgba &picture) {
   return out << picture.width << " x " << picture.height << " ("

@@ -1,5 +1,6 @@
 // A page decoded the way the loader and the web module show it, for the
-// tests that hold the hosts to the same pixels.
+// tests that hold the hosts to the same pixels (each of their programs
+// loads through the loader of this build, from its test cache).
 #ifndef ILBM_TESTS_HOSTS_HOST_DECODERS_H
 #define ILBM_TESTS_HOSTS_HOST_DECODERS_H
 
