@@ -108,7 +108,8 @@ HostError pageFailure(const std::string &input, int32_t page,
 
 // Decodes every page of `input` to the numbered outputs of `output`, each
 // whole or not at all: a page that is damaged or fails is said on a line
-// of its own and the others are still decoded. The last failure is thrown,
+// of its own (as plain decode says it, for a file of one page) and the
+// others are still decoded. The last failure is thrown,
 // for the caller to say and count, once the other pages are done. Every
 // output is checked before the first is written.
 std::string decodeAllPages(const std::string &input, const std::string &output,
@@ -137,7 +138,7 @@ std::string decodeAllPages(const std::string &input, const std::string &output,
     } catch (const HostError &e) {
       if (interrupted()) throw;
       if (failed) report(failed->file(), failed->what());
-      failed = pageFailure(input, page.pageNumber, e);
+      failed = count > 1 ? pageFailure(input, page.pageNumber, e) : e;
     }
   }
   if (failed) throw *failed;
