@@ -19,6 +19,7 @@
 #include "hostside/driver/memory_file.h"
 #include "hostside/driver/save_picture.h"
 #include "hostside/error/host_error.h"
+#include "hostside/error/printable.h"
 #include "hostside/iff/iff_extent.h"
 #include "hostside/iff/iff_file.h"
 #include "ilbmfilter/ilbmfilter.h"
@@ -69,7 +70,8 @@ void takeBytes(LoadContext &context, const guchar *buffer, size_t size) {
 }
 
 void setError(GError **error, int code, const char *message) {
-  g_set_error_literal(error, GDK_PIXBUF_ERROR, code, message);
+  g_set_error_literal(error, GDK_PIXBUF_ERROR, code,
+                      printableText(message).c_str());
 }
 
 gpointer beginLoad(GdkPixbufModuleSizeFunc sizeFunc,
@@ -114,8 +116,9 @@ std::unique_ptr<IffFile> walkedCut(MemoryFile &bytes) {
 
 gboolean stopLoad(gpointer data, GError **error) {
   std::unique_ptr<LoadContext> context(static_cast<LoadContext *>(data));
+  std::unique_ptr<IffFile> file;
   try {
-    std::unique_ptr<IffFile> file = walkedCut(context->bytes);
+    file = walkedCut(context->bytes);
     GdkPixbuf *pixbuf = decodeFirstPage(
         *file, {context->sizeFunc, context->preparedFunc, context->userData});
     if (!pixbuf) return TRUE;  // the caller wanted the size only
@@ -125,7 +128,7 @@ gboolean stopLoad(gpointer data, GError **error) {
     g_object_unref(pixbuf);
     return TRUE;
   } catch (const HostError &e) {
-    setError(error, loadErrorCode(e.kind()), e.what());
+    setError(error, loadErrorCode(e.kind(), file.get()), e.what());
   } catch (const std::bad_alloc &) {
     setError(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, "out of memory");
   } catch (const std::exception &e) {
@@ -144,7 +147,7 @@ std::optional<bool> packedBodyOf(gchar **keys, gchar **values, GError **error) {
     if (packed && std::strcmp(values[i], "byterun1") != 0) {
       g_set_error(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_BAD_OPTION,
                   "compression must be none or byterun1, not \"%s\"",
-                  values[i]);
+                  printableText(values[i]).c_str());
       return std::nullopt;
     }
   }
@@ -200,7 +203,11 @@ G_MODULE_EXPORT void fill_info(GdkPixbufFormat *info) {
       {const_cast<char *>("CAT xxxxxxxxFORMxxxxILBM"),
        const_cast<char *>("    xxxxxxxx    xxxx    "), 100},
       {nullptr, nullptr, 0}};
-  static const gchar *mimeTypes[] = {"image/x-ilbm", "image/x-iff", nullptr};
+  // image/x-iff is image/x-ilbm's alias; application/x-iff is what gio
+  // calls every other "FORM" file (ACBM, ANIM) without our MIME rule, and
+  // files of it that hold no picture are refused as of an unknown type.
+  static const gchar *mimeTypes[] = {"image/x-ilbm", "image/x-iff",
+                                     "application/x-iff", nullptr};
   static const gchar *extensions[] = {"iff", "ilbm", "lbm", nullptr};
   info->name = const_cast<gchar *>("ilbm");
   info->signature = signature;
