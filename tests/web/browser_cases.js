@@ -190,17 +190,16 @@ const cases = [...decodeCases, {
   title: "a slow open shows progress at once, clears the old picture, and can be cancelled",
   async run(t) {
     await t.page.chooseFiles("open-input", [t.at("indexed.iff")]);
-    // Slowed down, so that the open of the 4096 x 4096 picture takes long.
-    await t.page.page("Emulation.setCPUThrottlingRate", {rate: 20});
-    await t.page.startChoosing("open-input", [t.at("big.iff")]);
+    // A picture of 64000 x 16000 pixels in a few kilobytes: its open, shown
+    // reduced, takes seconds in the worker, whatever the machine's load.
+    await t.page.startChoosing("open-input", [t.at("slow.iff")]);
     await t.page.until(`document.body.dataset.busy === "1"`, "the page to start");
     expectEqual(await t.page.evaluate(`[document.getElementById("view").width,
       document.querySelectorAll(".thumb").length, document.getElementById("details").textContent]`),
-      [0, 0, "big.iff: opening\u2026"], "the old picture gone at once");
+      [0, 0, "slow.iff: opening\u2026"], "the old picture gone at once");
     await t.page.until(`!document.getElementById("progress-box").hidden`, "the progress bar");
     await t.page.click("#cancel");
-    await t.page.page("Emulation.setCPUThrottlingRate", {rate: 1});
-    expectEqual(await t.page.message(), "big.iff: cancelled; the document was closed", "message");
+    expectEqual(await t.page.message(), "slow.iff: cancelled; the document was closed", "message");
     expectEqual(await t.page.evaluate(`document.getElementById("progress-box").hidden`), true, "progress");
     // The worker started anew opens the next file.
     await t.page.chooseFiles("open-input", [t.at("book.iff")]);

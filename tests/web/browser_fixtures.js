@@ -101,6 +101,33 @@ function keptPage() {
   head.writeUInt32BE(form.length, 4);
   return Buffer.concat([head, form]);
 }
+// A picture of vertical coding whose planes are runs of one word, as few
+// bytes as such planes take: width x height pixels of 4 planes in a few
+// kilobytes, every pixel colour 5, that takes seconds to decode (shown
+// reduced, over the page's full-size limit).
+//   VDAT: count:u16 commands[count - 2] words; command 1: a count, then one
+//   word repeated that many times
+function verticalRunsIlbm(file, width, height) {
+  const planes = 4, perCommand = 65535;
+  const words = Math.ceil(width / 16) * height;
+  const commands = Math.ceil(words / perCommand);
+  const vdats = [];
+  for (let p = 0; p < planes; p++) {
+    const data = Buffer.alloc(2 + commands + 4 * commands);
+    data.writeUInt16BE(2 + commands, 0);
+    data.fill(1, 2, 2 + commands);
+    for (let i = 0; i < commands; i++) {
+      data.writeUInt16BE(perCommand, 2 + commands + 4 * i);
+      data.writeUInt16BE(p % 2 ? 0 : 0xffff, 2 + commands + 4 * i + 2);
+    }
+    vdats.push(chunk("VDAT", data));
+  }
+  const cmap = Buffer.alloc(16 * 3);
+  for (let i = 0; i < cmap.length; i++) cmap[i] = (i * 29) & 0xff;
+  const form = Buffer.concat([Buffer.from("ILBM"), chunk("BMHD", bmhd(width, height, planes, 2)),
+                              chunk("CMAP", cmap), chunk("BODY", Buffer.concat(vdats))]);
+  fs.writeFileSync(file, chunk("FORM", form));
+}
 // A DOS paint program's chunky picture ("FORM" "PBM "), which the hosts'
 // own reader decodes: 17 x 3 pixels of 8 bits, rows padded to 18 bytes,
 // ByteRun1 of literal runs; pixel (x, y) has colour 16 y + x.
@@ -193,6 +220,8 @@ function makeFixtures(folder, ilbmtool, sampler) {
   empty.writeUInt16BE(0, 20);
   catOf(at("damaged-page.iff"), [tiny, empty, fs.readFileSync(at("odd.iff"))]);
   ehbIlbm(at("ehb.iff"));
+  // Slow to open: for the cases that act while an open is under way.
+  verticalRunsIlbm(at("slow.iff"), 64000, 16000);
   pbmPicture(at("chunky.lbm"));
   // Pages that only a move by bytes keeps: EHB, a 10:11 aspect with a
   // transparent colour and colour ranges, an odd FORM last.
