@@ -21,12 +21,9 @@ DescribedPage describeOnePage(const IffFile &file, int32_t page);
 
 // Every page, the same as describeOnePage of each in turn (the same
 // descriptions, the same HostError for the first page the filter refuses),
-// but in one walk of the file. fltInfo walks the whole "CAT " for any page,
-// so a call per page costs the square of the pages; here the filter
-// describes page 1 in the file itself, which checks the whole CAT, and
-// each later page in a file in memory that holds that page alone. Where
-// that is not the same question (a page the filter would describe from
-// chunks beyond its own), the file itself is asked.
+// but in one walk of the file: page 1 described in the file itself, each
+// later page in a view of it alone where the view stands for it
+// (page_views.h).
 std::vector<DescribedPage> describeAllPages(const IffFile &file);
 
 #endif

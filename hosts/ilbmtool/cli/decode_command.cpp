@@ -8,6 +8,7 @@
 #include "hostside/error/host_error.h"
 #include "hostside/kinds/kind_load.h"
 #include "hostside/pages/kind_fallback.h"
+#include "hostside/pages/page_views.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
 #include "ilbmtool/errors/usage_error.h"
@@ -35,8 +36,9 @@ void decodeInto(const std::function<void(RowSink &)> &load, OutputSink &sink,
 
 // Decodes one page into `file` (replaceableTarget() of the output): to
 // standard output as it comes, or into a temporary file renamed over `file`
-// once complete. `kind`: a picture the hosts' own reader decodes.
-void decodePageTo(const IffFile &input, const PageInfo &page,
+// once complete. `kind`: a picture the hosts' own reader decodes; the
+// filter's pages are read through `views`.
+void decodePageTo(const IffFile &input, PageViews &views, const PageInfo &page,
                   const std::optional<KindPicture> &kind,
                   const std::string &file, OutputFormat format,
                   const DecodeOptions &options, const PngOptions &png) {
@@ -44,8 +46,8 @@ void decodePageTo(const IffFile &input, const PageInfo &page,
     if (kind)
       loadKind(input, *kind, sink, options.opaque);
     else
-      loadPage(input, page, sink,
-               pageExtrasOf(input, page.pageNumber, options.opaque));
+      views.load(page, sink,
+                 pageExtrasOf(input, page.pageNumber, options.opaque));
     sink.finish();
   };
   if (file == "-") {
@@ -108,12 +110,13 @@ std::string decodeFile(const std::string &input, const std::string &output,
                                           : replaceableTarget(targets.back()));
   }
   std::string written;
+  PageViews views(file, first);
   for (size_t i = 0; i < pages.size(); ++i) {
-    PageInfo page = pages[i] == 1 ? first : describePage(file, pages[i]);
+    PageInfo page = pages[i] == 1 ? first : views.describe(pages[i]);
     for (const std::string &note :
          kind ? first.notes : filterPageNotes(file, pages[i]))
       report(input, note);
-    decodePageTo(file, page, kind, files[i], format, options, png);
+    decodePageTo(file, views, page, kind, files[i], format, options, png);
     written += (written.empty() ? "" : ", ") + targets[i];
   }
   return written + firstPageNote(input, options, first.pageCount);
