@@ -48,7 +48,7 @@ void takePicture(const BoundedFile &file, const PageHeader &form,
   if (form.cut) p.cut = form.cut;
 }
 
-// The first FORM ILBM inside an ANIM's FORM (whose chunks the walk noted
+// The first FORM ILBM inside an ANIM's FORM (whose chunks the walk
 // noted in `anim`, up to `end`), scanned, with the FORMs counted as frames;
 // false when the first FORM inside is no ILBM. A first frame cut short is
 // scanned as far as it goes, so that the reader says what is missing.
