@@ -35,17 +35,19 @@ GDK_PIXBUF_MODULE_FILE=$work/loaders.cache \
 strip -o stripped.so "$module"
 echo "module: $(stat -c %s "$module") bytes, $(stat -c %s stripped.so) stripped"
 
-# thumbnail NAME FILE: the thumbnailer's wall time and peak memory, once.
+# thumbnail NAME FILE [TIME-AIM]: the thumbnailer's wall time and peak
+# memory, once; TIME-AIM "-" for none.
 thumbnail() {
-  local start=$EPOCHREALTIME seconds kib
+  local start=$EPOCHREALTIME seconds kib time_aim=${3:-2.5}
   GDK_PIXBUF_MODULE_FILE=$work/loaders.cache /usr/bin/time -f "%M" -o peak.txt \
     gdk-pixbuf-thumbnailer -s 128 "$2" thumbnail.png
   seconds=$(awk -v s="$start" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.2f", e - s }')
   kib=$(cat peak.txt)
-  awk -v n="$1" -v t="$seconds" -v k="$kib" 'BEGIN {
+  awk -v n="$1" -v t="$seconds" -v k="$kib" -v a="$time_aim" 'BEGIN {
     m = k / 1024
-    printf "thumbnail 128 of %s: %s s (aim <= 2.5), peak %.1f MiB (aim < 64): %s\n",
-      n, t, m, (t <= 2.5 && m < 64 ? "aim met" : "AIM MISSED") }'
+    printf "thumbnail 128 of %s: %s s (aim %s), peak %.1f MiB (aim < 64): %s\n",
+      n, t, (a == "-" ? "none" : "<= " a), m,
+      ((a == "-" || t <= a) && m < 64 ? "aim met" : "AIM MISSED") }'
 }
 
 { printf 'P4\n22000 22000\n'; head -c $((2750 * 22000)) /dev/zero; } |
@@ -54,3 +56,9 @@ thumbnail() {
   "$build/ilbmtool/ilbmtool" encode - eight-planes.iff
 thumbnail "22000x22000, 1 plane ($(stat -c %s one-plane.iff) bytes)" one-plane.iff
 thumbnail "22000x22000, 8 planes ($(stat -c %s eight-planes.iff) bytes)" eight-planes.iff
+# A small file that codes planes far larger than itself: the planes are
+# decoded a band of rows at a time, never held. Every one of its 4096
+# million pixels is decoded and shrunk, so no time aim.
+"$build/bench/ilbm-kind-pictures" runs 64000 64000 4 2 0 vertical-runs.iff
+thumbnail "64000x64000, 4 vertically coded planes ($(stat -c %s vertical-runs.iff) bytes)" \
+  vertical-runs.iff -

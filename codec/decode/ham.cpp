@@ -17,7 +17,7 @@ struct HamLayout {
 };
 
 constexpr HamLayout layoutFor(int32_t planes) {
-  return planes == kHam6Planes ? HamLayout{4, 0x0f, 4, 0x0f}
+  return planes <= kHam6Planes ? HamLayout{4, 0x0f, 4, 0x0f}
                                : HamLayout{6, 0x3f, 2, 0x03};
 }
 

@@ -1,13 +1,16 @@
 // Hold-and-modify rows: codes of 6 or 8 planes expanded to 24-bit colours.
-// A code is a 2-bit control above a value (4 bits for 6 planes, 6 bits
-// otherwise):
+// A code is a 2-bit control above a value (4 bits for 6 planes or fewer,
+// 6 bits otherwise):
 //   control 0  the palette colour `value`
 //   control 1  the previous pixel with blue's high bits replaced by value
 //   control 2  the same for red
 //   control 3  the same for green
 // Each row starts from black. A value past the palette gives black: nothing
-// outside the palette is read. Plane counts other than 6 take the 8-plane
-// layout, as the filter has always read them.
+// outside the palette is read. Fewer than 6 planes take the 6-plane layout
+// with its top planes clear, as the display shows them: 4 value bits, and
+// only the controls the planes there can form (5 planes: palette and blue;
+// 4 or fewer: palette only). 7 planes take the 8-plane layout, as the
+// filter has always read them.
 #ifndef CODEC_DECODE_HAM_H
 #define CODEC_DECODE_HAM_H
 

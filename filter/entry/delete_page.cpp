@@ -1,7 +1,9 @@
 // fltDeletePage: removes one page of a "CAT " file in place.
 //
-// Tests in order: the file opens for update; it starts with "CAT "; the page
-// number is neither 0 nor beyond the page count; the file has more than one
+// Tests in order: the file opens for update; it starts with "CAT " (a file
+// of fewer than 4 bytes does not); the page number is neither 0 nor beyond
+// the page count (a "CAT " of under 12 bytes has no page, so any number is
+// beyond it); the file has more than one
 // page. Then the page is removed (pages/page_removal.h): the CAT size is
 // written for the length the file will have, and everything after the page
 // moves down over it. Every refusal, and a failure before the move changed a
@@ -35,9 +37,8 @@ int32_t locatePage(int32_t file, int32_t length, int32_t pageNumber,
 int32_t deleteFromOpenFile(int32_t file, int32_t pageNumber) {
   int32_t length = seekToEnd(file);
   if (length < 0) return STATUS_SEEK_FAILED;
-  uint8_t header[kCatHeaderBytes];
   PageRange page{};
-  int32_t status = readCatHeader(file, length, header);
+  int32_t status = readCatId(file, length);
   if (status == STATUS_OK) status = locatePage(file, length, pageNumber, &page);
   if (status != STATUS_OK) return status;
   bool changed;

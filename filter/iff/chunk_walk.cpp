@@ -7,8 +7,10 @@
 
 namespace {
 
-// Sizes at or above this do not fit an int32 once made even.
-constexpr uint32_t kFirstOversize = 0x7fffffffu;
+// Sizes at or above this are negative as an int32, as no chunk inside a
+// file of at most INT32_MAX bytes can be; 2^31 - 1, made even, is a step of
+// 2^31 bytes forward, which the 64-bit chunkEnd holds.
+constexpr uint32_t kFirstOversize = 0x80000000u;
 
 }  // namespace
 
@@ -16,9 +18,13 @@ ChunkRead readChunk(ChunkWalk *walk, int32_t headerBytes, Chunk *chunk,
                     int32_t *got) {
   uint8_t bytes[kGroupHeaderBytes] = {};
   *chunk = Chunk{};
-  chunk->start = walk->position;
   *got = 0;
-  if (kernelSeek(walk->file, walk->position, KERNEL_SEEK_SET) != walk->position)
+  if (walk->position > INT32_MAX) {
+    chunk->start = INT32_MAX;
+    return CHUNK_NONE;
+  }
+  chunk->start = static_cast<int32_t>(walk->position);
+  if (kernelSeek(walk->file, chunk->start, KERNEL_SEEK_SET) != chunk->start)
     return CHUNK_FAILED;
   int32_t count = kernelRead(walk->file, bytes, headerBytes);
   if (count < 0) return CHUNK_FAILED;
@@ -34,7 +40,10 @@ ChunkRead readChunk(ChunkWalk *walk, int32_t headerBytes, Chunk *chunk,
 
 bool stepOver(ChunkWalk *walk, const Chunk &chunk) {
   int64_t next = chunkEnd(chunk);
-  if (next > INT32_MAX) return false;
+  if (next > INT32_MAX) {
+    walk->position = next;
+    return true;
+  }
   auto position = static_cast<int32_t>(next);
   if (kernelSeek(walk->file, position, KERNEL_SEEK_SET) != position)
     return false;

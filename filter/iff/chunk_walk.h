@@ -5,11 +5,12 @@
 //
 // A chunk's layout and its pad rule: format/chunk_header.h.
 //
-// The rule: a header whose size is 2^31 - 1 or more is refused as soon as
-// it is read (its even rounding does not fit an int32), and the next chunk,
-// at start + 8 + size + (size & 1) formed in 64 bits, is never stepped to
-// when it lies past INT32_MAX, where no seek reaches. So no walk wraps
-// backwards or stands still.
+// The rule: a header whose size is 2^31 or more (negative as an int32) is
+// refused as soon as it is read; any smaller size is walkable, 2^31 - 1
+// included, whose even rounding is 2^31. The next chunk, at start + 8 +
+// size + (size & 1), is formed in 64 bits, so no walk wraps backwards or
+// stands still. A step to past INT32_MAX, where no seek reaches, lies past
+// the end of any file: a header read there reads nothing, as at the end.
 #ifndef ILBMFILTER_IFF_CHUNK_WALK_H
 #define ILBMFILTER_IFF_CHUNK_WALK_H
 
@@ -19,7 +20,7 @@
 
 struct ChunkWalk {
   int32_t file;
-  int32_t position;  // where the next header starts
+  int64_t position;  // where the next header starts
 };
 
 struct Chunk {
@@ -31,16 +32,18 @@ struct Chunk {
 
 enum ChunkRead : int32_t {
   CHUNK_READ,       // the header is whole and its size walkable
-  CHUNK_NONE,       // no byte was read: the file ends at the position
+  CHUNK_NONE,       // no byte was read: the file ends at or before the
+                    // position
   CHUNK_PART,       // fewer bytes than asked for
   CHUNK_FAILED,     // the read failed
-  CHUNK_OVERSIZED,  // whole, but its size is 2^31 - 1 or more
+  CHUNK_OVERSIZED,  // whole, but its size is 2^31 or more
 };
 
 // Reads `headerBytes` (kChunkHeaderBytes to kGroupHeaderBytes) at the walk's
 // position into *chunk and leaves the file just after what it read; *got
 // receives the bytes read (0 when the read failed). The walk stays at the
-// chunk until stepOver moves it.
+// chunk until stepOver moves it. At a position past INT32_MAX: CHUNK_NONE,
+// the file untouched and chunk->start INT32_MAX.
 ChunkRead readChunk(ChunkWalk *walk, int32_t headerBytes, Chunk *chunk,
                     int32_t *got);
 
@@ -55,8 +58,8 @@ constexpr int64_t chunkEnd(const Chunk &chunk) {
          static_cast<int64_t>(paddedDataBytes(chunk.size));
 }
 
-// Moves the walk and the file to the chunk after `chunk`. False, the walk
-// left where it was, when that lies past INT32_MAX or the seek fails.
+// Moves the walk to the chunk after `chunk`, and the file too when that lies
+// within INT32_MAX. False, the walk left where it was, when the seek fails.
 bool stepOver(ChunkWalk *walk, const Chunk &chunk);
 
 #endif

@@ -16,6 +16,15 @@ int32_t readCatHeader(int32_t file, int32_t length,
   return std::memcmp(header, "CAT ", 4) == 0 ? STATUS_OK : STATUS_BAD_FORMAT;
 }
 
+int32_t readCatId(int32_t file, int32_t length) {
+  uint8_t id[4];
+  if (length < int32_t{sizeof id}) return STATUS_BAD_FORMAT;
+  int32_t status = seekTo(file, 0);
+  if (status == STATUS_OK) status = readExactly(file, id, sizeof id);
+  if (status != STATUS_OK) return STATUS_READ_FAILED;
+  return std::memcmp(id, "CAT ", 4) == 0 ? STATUS_OK : STATUS_BAD_FORMAT;
+}
+
 int32_t writeCatHeader(int32_t file) {
   uint32_t header[3] = {chunkId("CAT "), 0, chunkId("ILBM")};
   readBigEndianLongs(header, sizeof header);

@@ -1,5 +1,7 @@
 #include "pages/page_locator.h"
 
+#include <algorithm>
+
 #include "format/chunk_id.h"
 #include "iff/chunk_walk.h"
 #include "ilbmfilter/ilbmfilter.h"
@@ -24,8 +26,13 @@ bool typeFromTheNextChunk(const Chunk &chunk, int32_t length) {
          chunkEnd(chunk) < length;
 }
 
-void notePage(PageTable *table, int32_t wanted, const Chunk &chunk) {
-  PageRange range{chunk.start, static_cast<int32_t>(chunkEnd(chunk) - 1)};
+// A page reaching past the end of the file ends, as a range, at `length`:
+// one past its last byte, which counts the same (page_range.h) and fits an
+// int32 when the page's own end does not.
+void notePage(PageTable *table, int32_t wanted, const Chunk &chunk,
+              int32_t length) {
+  int64_t end = std::min<int64_t>(chunkEnd(chunk) - 1, length);
+  PageRange range{chunk.start, static_cast<int32_t>(end)};
   ++table->count;
   if (table->count == wanted) table->wanted = range;
   if (table->count == wanted + 1) table->next = range;
@@ -46,7 +53,8 @@ int32_t readToEndOfData(ChunkWalk *walk, int32_t length, Chunk *chunk,
 
 int32_t readFillingTheFile(ChunkWalk *walk, int32_t length, Chunk *chunk,
                            int32_t *got) {
-  int32_t left = length - walk->position;
+  // The walk is before `length`, so within an int32.
+  auto left = static_cast<int32_t>(length - walk->position);
   if (left < kChunkHeaderBytes) return STATUS_BAD_FORMAT;
   int32_t want = left < kGroupHeaderBytes ? left : kGroupHeaderBytes;
   ChunkRead read = readChunk(walk, want, chunk, got);
@@ -72,7 +80,7 @@ int32_t walkPages(int32_t file, int32_t length, int32_t wanted, PageWalk mode,
     if (status != STATUS_OK) return status;
     if (done) break;
     if (typeFromTheNextChunk(chunk, length)) return STATUS_BAD_FORMAT;
-    if (isIlbmPage(chunk, got)) notePage(table, wanted, chunk);
+    if (isIlbmPage(chunk, got)) notePage(table, wanted, chunk, length);
     // The last chunk of a filled file ends the walk where it ends.
     if (mode == PageWalk::FILLING_THE_FILE && chunkEnd(chunk) >= length) break;
     if (!stepOver(&walk, chunk)) return STATUS_READ_FAILED;

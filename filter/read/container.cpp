@@ -50,7 +50,7 @@ int32_t walkCatPages(int32_t file, ImageDescriptor *image, int64_t catSize) {
         if (status != STATUS_OK) return status;
       }
     }
-    // A chunk past any file's end.
+    // A step past the end is taken; the next read there ends the walk.
     if (!stepOver(&walk, chunk)) return STATUS_BAD_FORMAT;
     if (walk.position == catSize) break;
   }

@@ -88,6 +88,8 @@ int32_t findBody(ChunkWalk *walk, IlbmReadState *state) {
     }
     if (sameIdEitherCase(chunk.id, "CMAP")) {
       state->cmapOffset = dataStart;
+      // Used only once a BODY follows, so the CMAP ends inside the file
+      // and its size fits.
       state->cmapSize = static_cast<int32_t>(chunkEnd(chunk) - dataStart);
     }
     if (!stepOver(walk, chunk)) return STATUS_BAD_FORMAT;

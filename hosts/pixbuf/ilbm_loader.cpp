@@ -114,8 +114,9 @@ std::unique_ptr<IffFile> walkedCut(MemoryFile &bytes) {
 
 gboolean stopLoad(gpointer data, GError **error) {
   std::unique_ptr<LoadContext> context(static_cast<LoadContext *>(data));
+  std::unique_ptr<IffFile> file;
   try {
-    std::unique_ptr<IffFile> file = walkedCut(context->bytes);
+    file = walkedCut(context->bytes);
     GdkPixbuf *pixbuf = decodeFirstPage(
         *file, {context->sizeFunc, context->preparedFunc, context->userData});
     if (!pixbuf) return TRUE;  // the caller wanted the size only
@@ -125,7 +126,7 @@ gboolean stopLoad(gpointer data, GError **error) {
     g_object_unref(pixbuf);
     return TRUE;
   } catch (const HostError &e) {
-    setError(error, loadErrorCode(e.kind()), e.what());
+    setError(error, loadErrorCode(e.kind(), file.get()), e.what());
   } catch (const std::bad_alloc &) {
     setError(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, "out of memory");
   } catch (const std::exception &e) {
@@ -200,7 +201,11 @@ G_MODULE_EXPORT void fill_info(GdkPixbufFormat *info) {
       {const_cast<char *>("CAT xxxxxxxxFORMxxxxILBM"),
        const_cast<char *>("    xxxxxxxx    xxxx    "), 100},
       {nullptr, nullptr, 0}};
-  static const gchar *mimeTypes[] = {"image/x-ilbm", "image/x-iff", nullptr};
+  // image/x-iff is image/x-ilbm's alias; application/x-iff is what gio
+  // calls every other "FORM" file (ACBM, ANIM) without our MIME rule, and
+  // files of it that hold no picture are refused as of an unknown type.
+  static const gchar *mimeTypes[] = {"image/x-ilbm", "image/x-iff",
+                                     "application/x-iff", nullptr};
   static const gchar *extensions[] = {"iff", "ilbm", "lbm", nullptr};
   info->name = const_cast<gchar *>("ilbm");
   info->signature = signature;

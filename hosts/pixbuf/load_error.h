@@ -7,16 +7,21 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "hostside/error/host_error.h"
+#include "hostside/iff/iff_file.h"
 
-// The code for a load that failed with a HostError of `kind`:
+// The code for a load of `file` (null when it was not walked) that failed
+// with a HostError of `kind`:
 //   UNKNOWN_TYPE           NotIff: not an IFF file ("FORM", "CAT ", "LIST");
-//   UNSUPPORTED_OPERATION  Unsupported: an IFF file of another kind (LIST, a
-//                          "FORM" of another type), or a picture of a coding
-//                          or depth neither reader decodes;
+//                          and Unsupported for a "FORM" whose type names no
+//                          picture (a sound, music, a text: 8SVX, SMUS,
+//                          FTXT, ...), which gio calls application/x-iff;
+//   UNSUPPORTED_OPERATION  Unsupported: another IFF picture (a "FORM" of
+//                          RGBN, RGB8, DEEP), a LIST, or a picture of a
+//                          coding or depth neither reader decodes;
 //   INSUFFICIENT_MEMORY    TooLarge: a picture larger than the filter reads
 //                          or a pixbuf holds, or memory that ran out;
 //   CORRUPT_IMAGE          Damaged: damaged, truncated or empty pictures;
 //   FAILED                 Failed: the system failed.
-GdkPixbufError loadErrorCode(ErrorKind kind);
+GdkPixbufError loadErrorCode(ErrorKind kind, const IffFile *file);
 
 #endif

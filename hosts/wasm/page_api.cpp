@@ -21,6 +21,7 @@
 #include "hostside/pages/kind_fallback.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "wasm/page_list.h"
+#include "wasm/page_move.h"
 #include "wasm/pixel_sources.h"
 #include "wasm/rgba_sink.h"
 
@@ -196,6 +197,14 @@ int32_t ilbm_delete_page(const char *path, int32_t page) {
     checkPageExists(page, info.pageCount);
     removePage(path, page, info.pageCount);
   });
+}
+
+int32_t ilbm_move_page(const char *path, int32_t from, int32_t to) {
+  return guarded([&] { movePage(path, from, to); });
+}
+
+int32_t ilbm_wrap_in_cat(const char *path) {
+  return guarded([&] { wrapInCat(path); });
 }
 
 const char *ilbm_last_error(void) { return state().lastError.c_str(); }

@@ -2,7 +2,7 @@
 // turned into pixels by the decoding kernels the filter runs (codec/decode/):
 // interleaved planes from a stream (raw or ByteRun1), an ACBM's whole
 // planes read in bands of rows where they lie, and vertically coded planes
-// decoded whole first.
+// a row at a time from their chunks.
 #include "hostside/kinds/kind_load.h"
 
 #include <algorithm>
@@ -117,11 +117,13 @@ void checkHeader(const KindPicture &p) {
                " x " + std::to_string(p.header.height) + " pixels, more than " +
                std::to_string(ILBM_READ_MAX_SIDE) + " on a side",
            ErrorKind::TooLarge);
-  if (isHam(p) && p.header.planes != kHam6Planes &&
+  // Fewer planes than HAM6 are HAM6 with its top planes clear.
+  if (isHam(p) && p.header.planes > kHam6Planes &&
       p.header.planes != kHam8Planes)
     refuse("cannot convert a HAM picture of " +
                std::to_string(p.header.planes) +
-               " bitplanes of this kind: only HAM6 and HAM8 are understood",
+               " bitplanes of this kind: only HAM of up to 6 planes and HAM8 "
+               "are understood",
            ErrorKind::Unsupported);
   bool planesKnown =
       isTrueColour(p) ? trueColourKnown(p.header.planes)
@@ -360,7 +362,7 @@ class AcbmBands {
   }
 
  private:
-  static constexpr size_t kBandBytes = 256 * 1024;  // few reads, little memory
+  static constexpr size_t kBandBytes = 32 * 1024;  // few reads, little memory
 
   const BoundedFile &file_;
   const KindPicture &p_;
@@ -410,42 +412,97 @@ void eachInParallel(size_t count, const std::function<void(size_t)> &work) {
   if (failure) std::rethrow_exception(failure);
 }
 
-using Plane = std::unique_ptr<uint8_t[]>;
+// The planes of a vertically coded BODY, decoded a band of rows at a time
+// from their VDAT chunks, read as the rows go down: the memory taken is a
+// few bands and a little for each column, never the planes' size. Each
+// plane's commands are walked, and its bands made, on a thread of its own;
+// where no thread can be started (the web module has none), on the
+// caller's.
+class VerticalRows {
+ public:
+  VerticalRows(const BoundedFile &file, const KindPicture &p)
+      : planeRow_(planeRowBytes(p.header.width)),
+        height_(size_t(p.header.height)),
+        planes_(storedRowBytes(p) / planeRow_),
+        bandRows_(std::clamp<size_t>(kBandBytes / planeRow_, 1, height_)),
+        bands_(planes_) {
+    std::vector<IffChunk> found = verticalChunks(file, p, planes_);
+    std::vector<char> started(found.size(), 0);
+    decoders_.resize(found.size());
+    eachInParallel(found.size(), [&](size_t i) {
+      uint64_t dataAt = found[i].dataAt();
+      ChunkRead read = [&file, dataAt](size_t at, uint8_t *out, size_t count) {
+        file.read(dataAt + at, out, count);
+      };
+      started[i] = startVerticalPlane(read, found[i].size, planeRow_, height_,
+                                      &decoders_[i]);
+    });
+    size_t filled =
+        size_t(std::find(started.begin(), started.end(), 0) - started.begin());
+    if (filled < planes_)
+      throw HostError("damaged or truncated picture data (" +
+                          std::to_string(filled) + " of " +
+                          std::to_string(planes_) +
+                          " planes decoded from VDAT chunks)",
+                      ErrorKind::Damaged);
+  }
+  ~VerticalRows() { ahead_.clear(); }  // the threads stop before all else
 
-// Every plane of a vertically coded BODY, decoded, the planes on several
-// threads. Each chunk is checked before its plane is decoded, so that
-// memory is taken only for planes the file really fills; each such plane
-// is then written whole, so none is cleared first.
-std::vector<Plane> verticalPlanes(const BoundedFile &file,
-                                  const KindPicture &p) {
-  size_t rowBytes = planeRowBytes(p.header.width);
-  size_t planes = storedRowBytes(p) / rowBytes;
-  size_t planeBytes = rowBytes * size_t(p.header.height);  // checkSizes bounds
-  size_t height = size_t(p.header.height);
-  std::vector<IffChunk> chunks = verticalChunks(file, p, planes);
-  std::vector<Plane> decoded(chunks.size());
-  eachInParallel(chunks.size(), [&](size_t i) {
-    ChunkRead read = [&](size_t at, uint8_t *out, size_t count) {
-      file.read(chunks[i].dataAt() + at, out, count);
-    };
-    size_t size = chunks[i].size;
-    if (!decodeVerticalPlane(read, size, nullptr, rowBytes, height)) return;
-    decoded[i].reset(new (std::nothrow) uint8_t[planeBytes]);
-    if (!decoded[i])
-      throw HostError("not enough memory to hold the picture",
-                      ErrorKind::TooLarge);
-    decodeVerticalPlane(read, size, decoded[i].get(), rowBytes, height);
-  });
-  size_t filled = size_t(std::find(decoded.begin(), decoded.end(), nullptr) -
-                         decoded.begin());
-  if (filled < planes)
-    throw HostError("damaged or truncated picture data (" +
-                        std::to_string(filled) + " of " +
-                        std::to_string(planes) +
-                        " planes decoded from VDAT chunks)",
-                    ErrorKind::Damaged);
-  return decoded;
-}
+  // The next row's plane rows, rows taken in order from 0.
+  void nextRows(const uint8_t **rows) {
+    if (!started_) startAhead();
+    size_t inBand = row_++ % bandRows_;
+    for (size_t i = 0; i < planes_; ++i) {
+      if (inBand == 0) bands_[i] = nextBand(i);
+      rows[i] = bands_[i] + inBand * planeRow_;
+    }
+  }
+
+ private:
+  // A band of a plane's rows fills the first level of cache, where each
+  // column's words go down the rows.
+  static constexpr size_t kBandBytes = 32 * 1024;
+  // Bands made ahead of the caller, enough that a plane's thread seldom
+  // waits.
+  static constexpr size_t kBandsAhead = 4;
+
+  const uint8_t *nextBand(size_t plane) {
+    if (plane < ahead_.size()) return ahead_[plane]->next();
+    uint8_t *band = here_.data() + plane * bandRows_ * planeRow_;
+    nextVerticalRows(&decoders_[plane], band, bandHeight(row_ - 1));
+    return band;
+  }
+
+  size_t bandHeight(size_t firstRow) const {
+    return std::min(bandRows_, height_ - firstRow);
+  }
+
+  void startAhead() {
+    started_ = true;
+    size_t bandBytes = bandRows_ * planeRow_;
+    int32_t bands = int32_t((height_ + bandRows_ - 1) / bandRows_);
+    try {
+      for (size_t i = 0; i < planes_; ++i)
+        ahead_.push_back(std::make_unique<RowsAhead>(
+            bandBytes, bands,
+            [this, i](uint8_t *out, int32_t band) {
+              nextVerticalRows(&decoders_[i], out,
+                               bandHeight(size_t(band) * bandRows_));
+            },
+            kBandsAhead * bandBytes));
+    } catch (const HostError &) {  // the planes left are made here
+    }
+    if (ahead_.size() < planes_) here_.resize(planes_ * bandBytes);
+  }
+
+  size_t planeRow_, height_, planes_, bandRows_;
+  std::vector<VerticalPlane> decoders_;
+  bool started_ = false;
+  size_t row_ = 0;
+  std::vector<const uint8_t *> bands_;
+  std::vector<std::unique_ptr<RowsAhead>> ahead_;
+  std::vector<uint8_t> here_;
+};
 
 }  // namespace
 
@@ -492,7 +549,7 @@ void loadKind(const IffFile &iff, const KindPicture &p, RowSink &sink,
   PictureHeader header = headerOf(p, hasMaskPlane(p) && !opaque, opaque);
   RowMaker maker(p, header);
   ChunkStream stream(file, p.bodyAt, p.bodyBytes);
-  std::vector<Plane> vertical;
+  std::unique_ptr<VerticalRows> vertical;
   size_t rowBytes = storedRowBytes(p);
   size_t planeRow = planeRowBytes(p.header.width);
   size_t planes = p.kind == IffKind::Pbm ? 1 : rowBytes / planeRow;
@@ -507,10 +564,9 @@ void loadKind(const IffFile &iff, const KindPicture &p, RowSink &sink,
   int32_t y = 0;
   RowFetch fetch;
   if (p.header.compression == kCompressionVertical) {
-    vertical = verticalPlanes(file, p);
+    vertical = std::make_unique<VerticalRows>(file, p);
     fetch = [&](const uint8_t **to) {
-      for (size_t i = 0; i < planes; ++i)
-        to[i] = vertical[i].get() + size_t(y) * planeRow;
+      vertical->nextRows(to);
       return true;
     };
   } else if (p.kind == IffKind::Acbm) {

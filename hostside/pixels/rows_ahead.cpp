@@ -8,17 +8,17 @@
 
 namespace {
 
-// The ring holds about this much, and at least kMinRingRows rows: enough
-// that neither side waits on the other for each row.
-constexpr size_t kRingBytes = size_t{1} << 20;
+// The ring holds at least this many rows: enough that neither side waits
+// on the other for each row.
 constexpr size_t kMinRingRows = 4;
 
 }  // namespace
 
-RowsAhead::RowsAhead(size_t rowBytes, int32_t height, MakeRow make)
+RowsAhead::RowsAhead(size_t rowBytes, int32_t height, MakeRow make,
+                     size_t ringBytes)
     : rowBytes_(rowBytes), height_(height), make_(std::move(make)) {
   size_t rows =
-      std::max(kMinRingRows, kRingBytes / std::max<size_t>(1, rowBytes));
+      std::max(kMinRingRows, ringBytes / std::max<size_t>(1, rowBytes));
   ringRows_ = std::min(rows, static_cast<size_t>(std::max(height, 1)));
   if (rowBytes_ != 0 && ringRows_ > SIZE_MAX / rowBytes_)
     throw HostError("the rows are too long to hold", ErrorKind::TooLarge);

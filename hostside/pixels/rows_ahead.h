@@ -20,9 +20,14 @@ class RowsAhead {
   // Fills `out` (rowBytes) with row `row`; may throw.
   using MakeRow = std::function<void(uint8_t *out, int32_t row)>;
 
+  // The ring of rows made and not yet taken holds about this much, unless
+  // the caller asks for another size.
+  static constexpr size_t kRingBytes = size_t{1} << 20;
+
   // Starts making rows 0 to height - 1, in order; throws HostError when no
   // thread can be started.
-  RowsAhead(size_t rowBytes, int32_t height, MakeRow make);
+  RowsAhead(size_t rowBytes, int32_t height, MakeRow make,
+            size_t ringBytes = kRingBytes);
   // Stops the thread, whether or not every row was taken.
   ~RowsAhead();
   RowsAhead(const RowsAhead &) = delete;

@@ -1,5 +1,6 @@
 // HAM codes to colours: the controls, the start of each row, palette
-// values the palette does not have, and pixels 3 or 4 bytes apart.
+// values the palette does not have, fewer planes than HAM6, and pixels 3
+// or 4 bytes apart.
 #include "decode/ham.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,19 @@ TEST(Ham, ControlsChangeOneComponent) {
        {0x05, 0x90},
        {},
        {{0, 0, 0}, {0x40, 0, 0}}},
-      // Other plane counts take the 8-plane layout: 0x90 is red's 0x10.
+      // Fewer planes take the 6-plane layout, the top planes clear: 5
+      // planes reach blue's control, 4 the palette alone.
+      {"five planes: palette, then blue",
+       5,
+       {0x00, 0x1a, 0x0f},
+       kPalette,
+       {{0x11, 0x22, 0x33}, {0x11, 0x22, 0xa3}, {0, 0, 0}}},
+      {"four planes: the palette only",
+       4,
+       {0x02, 0x0f},
+       kPalette,
+       {{0x03, 0x02, 0x01}, {0, 0, 0}}},
+      // Seven planes take the 8-plane layout: 0x90 is red's 0x10.
       {"seven planes read as HAM8",
        7,
        {0x01, 0x90},

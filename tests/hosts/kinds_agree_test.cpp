@@ -296,15 +296,15 @@ TEST_P(KindsDamaged, FailInEveryHostWithTheSameSentence) {
 INSTANTIATE_TEST_SUITE_P(Kinds, KindsDamaged, testing::ValuesIn(kDamaged),
                          [](const auto &info) { return info.param.name; });
 
-// A HAM or Extra Halfbrite first frame shows as the filter shows the same
-// planes in a FORM ILBM; with a mask plane, the same colours under the
-// mask's alpha.
+// A HAM (of fewer planes than HAM6 too) or Extra Halfbrite first frame
+// shows as the filter shows the same planes in a FORM ILBM; with a mask
+// plane, the same colours under the mask's alpha.
 TEST(KindsModes, AFrameShowsAsTheFilterShowsThePicture) {
   constexpr uint32_t kHam = 0x800, kHalfbrite = 0x80;  // CAMG modes
   struct Mode {
     uint32_t camg;
     uint8_t planes;
-  } modes[] = {{kHam, 6}, {kHam, 8}, {kHalfbrite, 6}};
+  } modes[] = {{kHam, 5}, {kHam, 6}, {kHam, 8}, {kHalfbrite, 6}};
   for (const Mode &mode : modes) {
     SCOPED_TRACE(int(mode.planes));
     TempDir dir;

@@ -156,8 +156,8 @@ const Refusal kRefusals[] = {
      "the picture is too large: 64000 x 12000 pixels of 24-bit colour take "
      "more than 2147483647 bytes"},
     {"ham_of_7_planes", [] { return hamAnim(7); }, "",
-     "cannot convert a HAM picture of 7 bitplanes of this kind: only HAM6 and "
-     "HAM8 are understood"},
+     "cannot convert a HAM picture of 7 bitplanes of this kind: only HAM of "
+     "up to 6 planes and HAM8 are understood"},
     {"no_planes", pbm, "28=08=00",
      "cannot convert a picture of 0 bitplanes: only 1 to 8, and 3 x N up to "
      "24, are understood for this kind"},
@@ -381,12 +381,13 @@ TEST(KindScan, NotesWhatItLeavesOut) {
   EXPECT_EQ(changing.notes, std::vector<std::string>{perLinePaletteNote()});
 
   // Of two CAMGs the last is the picture's, as the filter takes it: here a
-  // HAM mode on 3 planes, which the reader refuses.
-  Shown twoModes =
-      byKindReader(withChunks(maskedIlbm(), {camg(0), camg(kCamgHam)}));
-  EXPECT_EQ(twoModes.refusal,
-            "cannot convert a HAM picture of 3 bitplanes of this kind: only "
-            "HAM6 and HAM8 are understood");
+  // HAM mode on 3 planes (HAM6 with its top planes clear, so palette codes
+  // alone) after a plain one, and the other way round.
+  Bytes hamLast = withChunks(maskedIlbm(), {camg(0), camg(kCamgHam)});
+  Bytes plainLast = withChunks(maskedIlbm(), {camg(kCamgHam), camg(0)});
+  EXPECT_EQ(byKindReader(hamLast).refusal, "");
+  EXPECT_TRUE(byKindReader(hamLast, true).header.holdAndModify);
+  EXPECT_FALSE(byKindReader(plainLast, true).header.holdAndModify);
 
   // An ANIM led by a sound is no animation of pictures.
   Shown sound =

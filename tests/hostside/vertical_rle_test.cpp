@@ -1,12 +1,13 @@
 // The vertical run-length decoder on hand-made VDAT data: each command
-// kind, words and commands past the plane's end, data that ends early or
-// whose count does not fit it; and its checking pass (no plane) agrees with
-// decoding on every case.
+// kind, runs that go on from one column into the next, empty commands,
+// words and commands past the plane's end, and data that ends early or
+// whose count does not fit it. Rows come one at a time.
 #include "hostside/kinds/vertical_rle.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -16,123 +17,134 @@ using Bytes = std::vector<uint8_t>;
 struct Case {
   const char *name;
   Bytes data;   // count u16, commands, words
-  Bytes plane;  // 2 rows of 4 bytes: column 0 is bytes 0-1 and 4-5
-  bool fills;
+  Bytes plane;  // 2 rows of 4 bytes: column 0 is bytes 0-1 and 4-5; none
+                // when the data does not fill it
 };
 
 const Case kCases[] = {
     {"copies_then_repeat",  // -3: three words; 2: one word twice... of 4
      {0, 4, 0xfd, 1, 0xa1, 0xa2, 0xb1, 0xb2, 0xc1, 0xc2, 0, 2, 0xd1, 0xd2},
-     {0xa1, 0xa2, 0xc1, 0xc2, 0xb1, 0xb2, 0xd1, 0xd2},
-     true},
+     {0xa1, 0xa2, 0xc1, 0xc2, 0xb1, 0xb2, 0xd1, 0xd2}},
     {"counted_copy_and_counted_repeat",  // 0: n words; 1: n repeats
      {0, 4, 0, 1, 0, 1, 0xa1, 0xa2, 0, 3, 0xee, 0xff},
-     {0xa1, 0xa2, 0xee, 0xff, 0xee, 0xff, 0xee, 0xff},
-     true},
+     {0xa1, 0xa2, 0xee, 0xff, 0xee, 0xff, 0xee, 0xff}},
+    {"repeat_into_the_next_column",  // 3: one word thrice; -1: one word
+     {0, 4, 3, 0xff, 0xa1, 0xa2, 0xb1, 0xb2},
+     {0xa1, 0xa2, 0xa1, 0xa2, 0xa1, 0xa2, 0xb1, 0xb2}},
+    {"empty_commands_between_columns",  // -2; 0 of 0; 1 of 0 (its word); -2
+     {0, 6, 0xfe, 0, 1,    0xfe, 0xa1, 0xa2, 0xb1, 0xb2,
+      0, 0, 0,    0, 0xee, 0xee, 0xc1, 0xc2, 0xd1, 0xd2},
+     {0xa1, 0xa2, 0xc1, 0xc2, 0xb1, 0xb2, 0xd1, 0xd2}},
+    {"empty_run_inside_a_column",  // -1; 1 of 0 (its word); -3
+     {0, 5, 0xff, 1, 0xfd, 0xa1, 0xa2, 0, 0, 0xee, 0xee, 0xb1, 0xb2, 0xc1, 0xc2,
+      0xd1, 0xd2},
+     {0xa1, 0xa2, 0xc1, 0xc2, 0xb1, 0xb2, 0xd1, 0xd2}},
     {"words_past_the_plane_are_dropped",
      {0, 3, 100, 0x12, 0x34},
-     {0x12, 0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0x34},
-     true},
-    {"data_ends_inside_a_copy",
-     {0, 3, 0xfc, 1, 2, 3, 4, 5, 6},
-     {1, 2, 5, 6, 3, 4, 0, 0},
-     false},
-    {"too_few_commands", {0, 3, 2, 9, 9}, {9, 9, 0, 0, 9, 9, 0, 0}, false},
-    {"count_beyond_the_data", {0, 9, 2, 9, 9}, Bytes(8), false},
-    {"no_room_for_the_count", {0}, Bytes(8), false},
-    {"count_below_its_own_bytes", {0, 1, 4, 9, 9}, Bytes(8), false},
-    {"counted_copy_without_its_count", {0, 3, 0}, Bytes(8), false},
-    {"counted_copy_without_its_words",
-     {0, 3, 0, 0, 4, 0xa1, 0xa2},
-     {0xa1, 0xa2, 0, 0, 0, 0, 0, 0},
-     false},
-    {"counted_repeat_without_its_count", {0, 3, 1}, Bytes(8), false},
-    {"counted_repeat_without_its_word", {0, 3, 1, 0, 4}, Bytes(8), false},
-    {"repeat_without_its_word", {0, 3, 5}, Bytes(8), false},
+     {0x12, 0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0x34}},
     {"commands_after_a_full_plane_are_ignored",
      {0, 4, 4, 0xfe, 0x12, 0x34},
-     {0x12, 0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0x34},
-     true},
+     {0x12, 0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0x34}},
+    {"data_ends_inside_a_copy", {0, 3, 0xfc, 1, 2, 3, 4, 5, 6}, {}},
+    {"too_few_commands", {0, 3, 2, 9, 9}, {}},
+    {"count_beyond_the_data", {0, 9, 2, 9, 9}, {}},
+    {"no_room_for_the_count", {0}, {}},
+    {"count_below_its_own_bytes", {0, 1, 4, 9, 9}, {}},
+    {"counted_copy_without_its_count", {0, 3, 0}, {}},
+    {"counted_copy_without_its_words", {0, 3, 0, 0, 4, 0xa1, 0xa2}, {}},
+    {"counted_repeat_without_its_count", {0, 3, 1}, {}},
+    {"counted_repeat_without_its_word", {0, 3, 1, 0, 4}, {}},
+    {"repeat_without_its_word", {0, 3, 5}, {}},
+    {"empty_run_without_its_word", {0, 4, 1, 4, 0, 0}, {}},
 };
+
+// The plane, in bands of `band` rows; nothing when the data does not fill
+// it. The decoder is never to ask for bytes outside the data.
+std::optional<Bytes> inBands(const Bytes &data, size_t rowBytes, size_t height,
+                             size_t band) {
+  ChunkRead read = [&data](size_t at, uint8_t *out, size_t count) {
+    EXPECT_LE(at + count, data.size()) << "read past the data";
+    std::copy_n(data.data() + at, std::min(count, data.size() - at), out);
+  };
+  VerticalPlane plane;
+  if (!startVerticalPlane(read, data.size(), rowBytes, height, &plane))
+    return std::nullopt;
+  Bytes rows(rowBytes * height);
+  for (size_t y = 0; y < height; y += band)
+    nextVerticalRows(&plane, rows.data() + y * rowBytes,
+                     std::min(band, height - y));
+  return rows;
+}
+
+// The plane decoded whole, which a row at a time and bands of three must
+// give too: each column goes on where the band before left it.
+std::optional<Bytes> decoded(const Bytes &data, size_t rowBytes,
+                             size_t height) {
+  std::optional<Bytes> whole = inBands(data, rowBytes, height, height);
+  for (size_t band : {1, 3})
+    EXPECT_EQ(inBands(data, rowBytes, height, band), whole) << band;
+  return whole;
+}
 
 class VerticalRle : public testing::TestWithParam<Case> {};
 
 TEST_P(VerticalRle, FillsThePlaneColumnByColumn) {
   const Case &c = GetParam();
-  Bytes plane(8);
-  EXPECT_EQ(
-      decodeVerticalPlane(c.data.data(), c.data.size(), plane.data(), 4, 2),
-      c.fills);
-  EXPECT_EQ(plane, c.plane);
-  EXPECT_EQ(decodeVerticalPlane(c.data.data(), c.data.size(), nullptr, 4, 2),
-            c.fills);
+  std::optional<Bytes> plane = decoded(c.data, 4, 2);
+  EXPECT_EQ(plane.value_or(Bytes{}), c.plane);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, VerticalRle, testing::ValuesIn(kCases),
                          [](const auto &info) { return info.param.name; });
 
-// Planes taller and wider than the small cases, of heights that fill the
-// decoder's bands of rows or stop inside one: every word, copied in one
-// counted copy, lands at its column and row.
-TEST(VerticalRlePlanes, EveryWordLandsAtItsColumnAndRow) {
-  for (size_t height : {63, 64, 65, 200}) {
-    const size_t columns = 5, rowBytes = 2 * columns;
-    size_t count = columns * height;
-    Bytes data = {0, 3, 0, uint8_t(count >> 8), uint8_t(count)};
-    Bytes expected(rowBytes * height);
-    for (size_t c = 0; c < columns; ++c)
-      for (size_t y = 0; y < height; ++y) {
-        uint8_t high = uint8_t(c), low = uint8_t(y);
-        data.insert(data.end(), {high, low});
-        expected[y * rowBytes + 2 * c] = high;
-        expected[y * rowBytes + 2 * c + 1] = low;
-      }
-    Bytes plane(rowBytes * height);
-    EXPECT_TRUE(decodeVerticalPlane(data.data(), data.size(), plane.data(),
-                                    rowBytes, height));
-    EXPECT_EQ(plane, expected) << height << " rows";
-  }
-}
+// Each word names its column and row: the plane of `columns` x `height`
+// words, and its words column by column.
+struct NumberedPlane {
+  Bytes words, plane;
+};
 
-// A chunk of more commands and words than the decoder's buffers hold, over
-// more columns than it gathers at a time: one word a command, each column's
-// words naming their column and row, read through a ChunkRead that is never
-// asked for bytes outside the data; the same of a chunk cut short.
-TEST(VerticalRlePlanes, ChunksLargerThanTheBuffersAreReadInPieces) {
-  const size_t columns = 40, height = 1000, rowBytes = 2 * columns;
-  const size_t words = columns * height, commands = 2 + words;
-  Bytes data = {uint8_t(commands >> 8), uint8_t(commands)};
-  data.insert(data.end(), words, 0xff);  // -1: one word copied
-  Bytes expected(rowBytes * height);
+NumberedPlane numbered(size_t columns, size_t height) {
+  NumberedPlane n;
+  size_t rowBytes = 2 * columns;
+  n.plane.resize(rowBytes * height);
   for (size_t c = 0; c < columns; ++c)
     for (size_t y = 0; y < height; ++y) {
       uint8_t high = uint8_t(c), low = uint8_t(y);
-      data.insert(data.end(), {high, low});
-      expected[y * rowBytes + 2 * c] = high;
-      expected[y * rowBytes + 2 * c + 1] = low;
+      n.words.insert(n.words.end(), {high, low});
+      n.plane[y * rowBytes + 2 * c] = high;
+      n.plane[y * rowBytes + 2 * c + 1] = low;
     }
-  for (size_t cut : {size_t{0}, size_t{2 * height + 7}}) {
-    size_t size = data.size() - cut;
-    bool inside = true;
-    ChunkRead read = [&](size_t at, uint8_t *out, size_t count) {
-      inside = inside && at + count <= size;
-      std::copy_n(data.data() + at, count, out);
-    };
-    Bytes plane(rowBytes * height);
-    EXPECT_EQ(decodeVerticalPlane(read, size, plane.data(), rowBytes, height),
-              cut == 0);
-    EXPECT_EQ(decodeVerticalPlane(read, size, nullptr, rowBytes, height),
-              cut == 0);
-    EXPECT_TRUE(inside);
-    // Cut short by a column and three and a half words: the last column
-    // and the last four words of the one before stay cleared.
-    Bytes want = expected;
-    for (size_t y = 0; cut && y < height; ++y)
-      for (size_t c : {columns - 2, columns - 1})
-        if (c == columns - 1 || y >= height - 4)
-          want[y * rowBytes + 2 * c] = want[y * rowBytes + 2 * c + 1] = 0;
-    EXPECT_EQ(plane, want) << cut << " bytes cut";
+  return n;
+}
+
+// Planes of several heights, every word in one counted copy: each lands at
+// its column and row.
+TEST(VerticalRlePlanes, EveryWordLandsAtItsColumnAndRow) {
+  for (size_t height : {1, 63, 64, 65, 200}) {
+    const size_t columns = 5;
+    NumberedPlane n = numbered(columns, height);
+    size_t count = columns * height;
+    Bytes data = {0, 3, 0, uint8_t(count >> 8), uint8_t(count)};
+    data.insert(data.end(), n.words.begin(), n.words.end());
+    EXPECT_EQ(decoded(data, 2 * columns, height).value_or(Bytes{}), n.plane)
+        << height << " rows";
   }
+}
+
+// As many commands as a chunk can hold less a few, one word each, over 40
+// columns of more words than a column's window holds: every column starts
+// in its own command and reads its words in pieces; the same chunk cut
+// short by one word is refused.
+TEST(VerticalRlePlanes, ManyCommandsOverManyColumns) {
+  const size_t columns = 40, height = 1600, words = columns * height;
+  const size_t commands = 2 + words;  // 64002, below the count's limit
+  NumberedPlane n = numbered(columns, height);
+  Bytes data = {uint8_t(commands >> 8), uint8_t(commands)};
+  data.insert(data.end(), words, 0xff);  // -1: one word copied
+  data.insert(data.end(), n.words.begin(), n.words.end());
+  EXPECT_EQ(decoded(data, 2 * columns, height).value_or(Bytes{}), n.plane);
+  data.resize(data.size() - 2);
+  EXPECT_FALSE(decoded(data, 2 * columns, height));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ TEST(ChunkWalk, ReadsHeadersAndStepsToTheNextChunk) {
     int32_t headerBytes;
     ChunkRead read;
     const char *id, *type;
-    int64_t next;  // -1: stepOver refuses
+    int64_t next;  // where stepOver puts the walk
   } cases[] = {
       {"group", form, 12, CHUNK_READ, "FORM", "8SVX", int64_t(form.size())},
       {"size 0", join({chunk("ANNO", {}), Bytes(4, 0)}), 8, CHUNK_READ, "ANNO",
@@ -28,14 +28,17 @@ TEST(ChunkWalk, ReadsHeadersAndStepsToTheNextChunk) {
       {"type of a chunk too small for one",
        join({chunk("FORM", {}), text("ILBM")}), 12, CHUNK_READ, "FORM", "ILBM",
        8},
-      {"empty file", {}, 12, CHUNK_NONE, "", "", -1},
-      {"cut short", text("FORM"), 8, CHUNK_PART, "", "", -1},
-      {"size 2^31 - 1", join({text("ANNO"), be32(0x7fffffffu)}), 8,
-       CHUNK_OVERSIZED, "", "", -1},
+      {"empty file", {}, 12, CHUNK_NONE, "", "", 0},
+      {"cut short", text("FORM"), 8, CHUNK_PART, "", "", 0},
+      // Made even, 2^31 - 1 is a step of 2^31 forward, not a negative one.
+      {"size 2^31 - 1", join({text("ANNO"), be32(0x7fffffffu)}), 8, CHUNK_READ,
+       "ANNO", "", 0x80000008},
+      {"size 2^31", join({text("ANNO"), be32(0x80000000u)}), 8, CHUNK_OVERSIZED,
+       "", "", 0},
       {"size that wraps", join({text("ANNO"), be32(0xfffffff0u)}), 8,
-       CHUNK_OVERSIZED, "", "", -1},
+       CHUNK_OVERSIZED, "", "", 0},
       {"end past INT32_MAX", join({text("ANNO"), be32(0x7ffffff8u)}), 8,
-       CHUNK_READ, "ANNO", "", -1},
+       CHUNK_READ, "ANNO", "", 0x80000000},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -51,12 +54,16 @@ TEST(ChunkWalk, ReadsHeadersAndStepsToTheNextChunk) {
       EXPECT_EQ(Bytes(chunk.type, chunk.type + 4), text(c.type));
     }
     EXPECT_EQ(file.position(), c.headerBytes) << "just after the header";
-    bool stepped = stepOver(&walk, chunk);
-    EXPECT_EQ(stepped, c.next >= 0);
-    EXPECT_EQ(walk.position, stepped ? c.next : 0);
-    if (stepped) {
+    ASSERT_TRUE(stepOver(&walk, chunk));
+    EXPECT_EQ(walk.position, c.next);
+    if (c.next <= INT32_MAX) {
       EXPECT_EQ(file.position(), c.next);
+      continue;
     }
+    // Where no seek reaches no file goes on: the next read finds its end.
+    EXPECT_EQ(file.position(), c.headerBytes) << "no seek tried";
+    EXPECT_EQ(readChunk(&walk, 12, &chunk, &got), CHUNK_NONE);
+    EXPECT_EQ(got, 0);
   }
 }
 

@@ -42,6 +42,29 @@ check_libraries "$(find "$prefix" -name libilbmfilter.so.0)" libvxkernel.so.0
 bash "$(dirname "$0")/../../cmake/check-runpath.sh" readelf "$prefix" "$tool" \
   >"$work/runpath.log" || fail "$(cat "$work/runpath.log")"
 
+# Nor from the prefix folder itself: every RUNPATH entry of every installed
+# ELF file names the library folder, so a library dropped in the prefix is
+# never loaded, not even one that the system would otherwise provide.
+libdir=$(realpath "$(dirname "$(find "$prefix" -name libilbmfilter.so.0)")")
+while IFS= read -r -d '' file; do
+  [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ] || continue
+  runpath=$(readelf -d "$file" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]$/\1/p')
+  IFS=: read -ra entries <<<"$runpath"
+  for entry in "${entries[@]}"; do
+    folder=$(realpath -m "${entry/\$ORIGIN/$(dirname "$file")}")
+    [ "$folder" = "$libdir" ] ||
+      fail "$file: RUNPATH [$runpath] has '$entry' ($folder), not the library folder $libdir"
+  done
+done < <(find "$prefix" -type f \( -name '*.so*' -o -perm -u+x \) -print0)
+# The proof: a copy of a system library the tool needs, in the prefix.
+system_lib=$(ldd "$tool" | sed -n 's/^[[:space:]]*\(libpng[^ ]*\) => \(\/[^ ]*\).*/\1 \2/p' | head -1)
+[ -n "$system_lib" ] || fail "ldd $tool names no system libpng"
+read -r name path <<<"$system_lib"
+cp "$path" "$prefix/$name"
+found=$(ldd "$tool" | sed -n "s/^[[:space:]]*$name => \([^ ]*\).*/\1/p")
+rm "$prefix/$name"
+[ "$found" = "$path" ] || fail "$name dropped in $prefix is loaded: $found"
+
 # The installed tool converts: a 2 x 2 PPM to ILBM and back.
 printf 'P6\n2 2\n255\n\377\0\0\0\377\0\0\0\377\377\377\377' >"$work/in.ppm"
 "$tool" encode "$work/in.ppm" "$work/in.iff"

@@ -1,13 +1,17 @@
 // Pictures written by netpbm's ppmtoilbm, loaded through fltLoad, must show
-// exactly the colours netpbm's ilbmtoppm reads from the same file.
+// exactly the colours netpbm's ilbmtoppm reads from the same file; HAM
+// pictures of fewer planes than HAM6 the colours ffmpeg shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/iff_builder.h"
+#include "support/ilbm_pictures.h"
 #include "support/load_harness.h"
 #include "support/temp_dir.h"
 
@@ -176,6 +180,67 @@ TEST(NetpbmInterop, SameColoursAsIlbmtoppm) {
       ASSERT_EQ(loaded.height, height) << c.name;
       EXPECT_TRUE(loaded.pixels == expected.pixels) << c.name << ", " << width;
     }
+  }
+}
+
+// A HAM picture of `planes` planes (raw rows, 16 colours) of pseudo-random
+// codes: every control its planes can form. Each row starts with a palette
+// code: readers differ on the colour before a row (ffmpeg takes colour 0,
+// the filter black).
+Bytes hamPicture(int32_t width, int32_t height, int planes) {
+  Bytes body;
+  uint32_t seed = 99;
+  for (int32_t y = 0; y < height; ++y) {
+    std::vector<uint32_t> codes;
+    for (int32_t x = 0; x < width; ++x) {
+      seed = seed * 1103515245 + 12345;
+      uint32_t bits = x == 0 ? std::min(planes, 4) : planes;
+      codes.push_back((seed >> 16) & ((1u << bits) - 1));
+    }
+    Bytes row = planarRow(codes, planes);
+    body.insert(body.end(), row.begin(), row.end());
+  }
+  return ilbmForm(
+      pictureFields(uint16_t(width), uint16_t(height), uint8_t(planes), 0),
+      {camg(0x800), cmap(colourRamp(16))}, body);
+}
+
+// ffmpeg's rgb24 of a picture, empty when it reads none.
+std::vector<uint8_t> ffmpegRgb(const std::string &file, const TempDir &dir) {
+  std::string out = dir.file("ffmpeg.rgb");
+  if (!run("ffmpeg -v error -nostdin -y -i '" + file +
+           "' -f rawvideo -pix_fmt rgb24 '" + out + "'"))
+    return {};
+  return readFileBytes(out);
+}
+
+// The display keeps 4 bits of a component; ffmpeg widens a changed one by
+// repeating them, the filter keeps the colour's low bits before: the high 4
+// bits of every component agree, and with them which pixels a code sets
+// from the palette and which it changes.
+TEST(FfmpegInterop, HamOfFewerPlanesShowsWhatFfmpegShows) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "ffmpeg runs on the Debian build host only";
+#endif
+  if (!onPath("ffmpeg"))
+    GTEST_SKIP() << "ffmpeg is not installed (./dev deps installs it)";
+  const int32_t width = 64, height = 16;
+  for (int planes : {3, 4, 5, 6}) {
+    TempDir dir;
+    std::string file = dir.file("ham.iff");
+    writeFileBytes(file, hamPicture(width, height, planes));
+    std::vector<uint8_t> peer = ffmpegRgb(file, dir);
+    ASSERT_EQ(peer.size(), size_t(3 * width * height)) << planes;
+    Picture ours = loadThroughFilter(file);
+    ASSERT_EQ(ours.pixels.size(), size_t(width * height)) << planes;
+    int differing = 0;
+    for (size_t i = 0; i < ours.pixels.size(); ++i) {
+      const Rgb &o = ours.pixels[i];
+      const uint8_t *p = &peer[3 * i];
+      if ((o.red ^ p[0]) >> 4 || (o.green ^ p[1]) >> 4 || (o.blue ^ p[2]) >> 4)
+        ++differing;
+    }
+    EXPECT_EQ(differing, 0) << planes << " planes: of " << width * height;
   }
 }
 

@@ -191,6 +191,25 @@ TEST(Load, PageOfACat) {
   EXPECT_EQ(r.palette.size(), 16u);
 }
 
+// A BODY's size is not what its rows are read by: one of 2^31 - 1 (made
+// even, a step past the end of the file, not a negative one) whose rows are
+// there loads as the picture of a true size does.
+TEST(Load, BodyOfSize2To31Minus1IsRead) {
+  for (bool packed : {false, true}) {
+    Bytes body = bodyOf(kThreeRows, 4, packed);
+    BmhdFields fields = pictureFields(9, 3, 4, packed);
+    Fixture exact(ilbmForm(fields, {}, body));
+    Fixture huge(
+        group("FORM", "ILBM",
+              {bmhd(fields), chunkWithSize("BODY", 0x7fffffffu, body)}));
+    LoadResult want = load(exact, 8), got = load(huge, 8);
+    ASSERT_EQ(got.status, STATUS_OK) << packed;
+    ASSERT_EQ(got.strips.size(), want.strips.size()) << packed;
+    for (size_t row = 0; row < want.strips.size(); ++row)
+      EXPECT_EQ(got.strips[row].pixels, want.strips[row].pixels) << row;
+  }
+}
+
 TEST(Load, CallbackStopsTheLoad) {
   Fixture f(
       ilbmForm(pictureFields(9, 3, 4, 1), {}, bodyOf(kThreeRows, 4, true)));

@@ -1,8 +1,11 @@
 // What a desktop does with the loader: thumbnails through
-// gdk-pixbuf-thumbnailer (of ILBM and PBM pictures), and the MIME type of a
-// CAT file from its bytes.
+// gdk-pixbuf-thumbnailer (of ILBM and PBM pictures, and of the IFF files a
+// desktop without our MIME rule calls application/x-iff), and the MIME type
+// of a CAT file from its bytes.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include "loader_host.h"
 #include "support/iff_kinds.h"
@@ -43,6 +46,47 @@ TEST(PixbufDesktop, ThumbnailerShowsAPbmPicture) {
   ASSERT_TRUE(gdk_pixbuf_get_file_info(png.c_str(), &width, &height));
   EXPECT_EQ(width, 64);
   EXPECT_EQ(height, 40);
+}
+
+// A desktop with the stock MIME database alone (XDG_DATA_HOME holding no
+// rule of ours): gio calls ACBM and ANIM files, of names no glob knows,
+// application/x-iff. The thumbnailer draws the pictures, and says of an IFF
+// file that holds none what it is.
+TEST(PixbufDesktop, StockMimeDatabaseIffFilesAreThumbnailedOrNamed) {
+  TempDir dir;
+  std::string stock = "XDG_DATA_HOME=" + dir.file("stock");
+  struct Case {
+    const char *name;
+    Bytes bytes;
+    const char *refusal;  // nullptr: a thumbnail of the picture
+  } cases[] = {
+      {"picture.acbm", acbmFile(kindSource(160, 100, 5, false)), nullptr},
+      {"movie.anim", animFile(kindSource(160, 100, 4, false), 1, 3), nullptr},
+      {"tune.smus", group("FORM", "SMUS", {chunk("SHDR", Bytes(4))}),
+       "an IFF \"SMUS\" file, not a picture"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = dir.file(c.name), png = dir.file("thumbnail.png");
+    writeFileBytes(file, c.bytes);
+    Ran type = run(
+        {"env", stock, "gio", "info", "-a", "standard::content-type", file});
+    EXPECT_NE(type.out.find("standard::content-type: application/x-iff\n"),
+              std::string::npos)
+        << type.out << type.err;
+    Ran ran = run({"env", stock, THUMBNAILER_PATH, "-s", "64", file, png});
+    if (c.refusal) {
+      EXPECT_NE(ran.status, 0);
+      EXPECT_NE(ran.err.find(c.refusal), std::string::npos) << ran.err;
+      continue;
+    }
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    gint width = 0, height = 0;
+    ASSERT_TRUE(gdk_pixbuf_get_file_info(png.c_str(), &width, &height));
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 40);
+    std::remove(png.c_str());
+  }
 }
 
 std::string guessedType(const Bytes &bytes) {

@@ -233,8 +233,11 @@ const Refused kRefused[] = {
      GDK_PIXBUF_ERROR_UNKNOWN_TYPE},
     {"list", group("LIST", "ILBM", {packedPicture()}), "LIST files",
      GDK_PIXBUF_ERROR_UNSUPPORTED_OPERATION},
+    // An IFF file that holds no picture is of a type no image loader
+    // knows; an IFF picture the readers do not decode is unsupported.
     {"another_iff_type", group("FORM", "8SVX", {chunk("VHDR", Bytes(20))}),
-     "an IFF \"8SVX\" file, not a picture",
+     "an IFF \"8SVX\" file, not a picture", GDK_PIXBUF_ERROR_UNKNOWN_TYPE},
+    {"rgbn_picture", group("FORM", "RGBN", {bmhd({})}), "an RGBN picture",
      GDK_PIXBUF_ERROR_UNSUPPORTED_OPERATION},
     {"pbm_form", group("FORM", "PBM ", {bmhd({})}),
      "the PBM picture has no BODY chunk", GDK_PIXBUF_ERROR_CORRUPT_IMAGE},

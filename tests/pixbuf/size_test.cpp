@@ -1,12 +1,17 @@
 // The loader against huge inputs, through gdk-pixbuf: a size asked for is
 // what the loader makes, each pixel the mean of the box it covers; a
 // pixbuf beyond what the loader holds is refused; bytes after the picture
-// are not kept, however many.
+// are not kept, however many; a small file that codes huge planes is
+// thumbnailed without them.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 
 #include "loader_host.h"
+#include "support/iff_kinds.h"
 #include "support/ilbm_pictures.h"
 #include "support/temp_dir.h"
 
@@ -183,6 +188,38 @@ TEST(PixbufSize, GigabytesAfterThePictureAreNotKept) {
   ASSERT_TRUE(loaded);
   EXPECT_EQ(pixelDifference(loaded, alone.pixbuf.get()), "");
   g_object_unref(loader);
+}
+
+TEST(PixbufSize, ASmallFileOfHugePlanesIsThumbnailedWithinLittleMemory) {
+  TempDir dir;
+  std::string file = dir.file("planes.iff");
+  // 64000 x 16000 pixels of 4 planes in 16 KB: the planes whole would take
+  // 512 MB, more than the child that loads it may take.
+  writeFileBytes(file, verticalRunsFile(64000, 16000, 4));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{256 << 20, 256 << 20};
+    setrlimit(RLIMIT_DATA, &limit);
+    Loaded loaded = loadAtSize(file, 128, 32);
+    if (!loaded.pixbuf) _exit(2);
+    Bytes ramp = colourRamp(16);
+    const GdkPixbuf *pixbuf = loaded.pixbuf.get();
+    int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 128; ++x) {
+        const guchar *p = gdk_pixbuf_read_pixels(pixbuf) +
+                          y * gdk_pixbuf_get_rowstride(pixbuf) + x * channels;
+        for (int c = 0; c < 3; ++c)
+          if (p[c] != ramp[3 * 5 + size_t(c)]) _exit(3);
+      }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "2: no thumbnail within the limit, 3: wrong pixels";
 }
 
 }  // namespace

@@ -44,6 +44,11 @@ TEST(ContainerProbe, PageSelection) {
       {"nested CAT skipped",
        catOf({catOf({pictureOfWidth(14)}), pictureOfWidth(11)}), 1, 1, 1, 112,
        11},
+      // Made even, 2^31 - 1 steps 2^31 forward, past the end: the walk ends
+      // there as at the end of the file.
+      {"chunk of 2^31 - 1 ends the walk",
+       catOf({pictureOfWidth(11), chunkWithSize("JUNK", 0x7fffffffu, be32(0))}),
+       1, 1, 1, 112, 11},
   };
   for (const Case &c : cases) {
     Described d = describeFile(c.file, c.asked);

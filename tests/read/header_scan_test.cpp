@@ -145,6 +145,17 @@ TEST(HeaderScan, RefusedPictures) {
              {chunkWithSize("ANNO", 0x80000000u, {}),
               bmhd(pictureFields(8, 1, 1, 1)), chunk("BODY", {})}),
        STATUS_BAD_FORMAT},
+      // 2^31 - 1 is walkable: made even it steps past the end, where the
+      // walk finds no BMHD, or no BODY.
+      {"chunk before BMHD sized 2^31 - 1",
+       group("FORM", "ILBM",
+             {chunkWithSize("ANNO", 0x7fffffffu, {}),
+              bmhd(pictureFields(8, 1, 1, 1)), chunk("BODY", {})}),
+       STATUS_READ_FAILED},
+      {"CMAP sized 2^31 - 1",
+       ilbmForm(pictureFields(8, 1, 1, 1),
+                {chunkWithSize("CMAP", 0x7fffffffu, colourRamp(2))}, {}),
+       STATUS_BAD_FORMAT},
       {"chunk after BMHD sized 0xffffffff",
        ilbmForm(pictureFields(8, 1, 1, 1),
                 {chunkWithSize("ANNO", 0xffffffffu, {})}, {}),

@@ -276,6 +276,12 @@ TEST(DeletePage, RemovesOnePageInPlace) {
   const Pages &p = pages();
   Bytes three = catFile({p.p1, p.p2, p.p3});
   Bytes foreign = catFile({p.p1, p.foreign, p.p2});
+  // Made even, its size steps 2^31 forward, past the end: the last chunk.
+  Bytes huge = chunkWithSize("JUNK", 0x7fffffffu, {1, 2, 3, 4});
+  Bytes endsHuge = catFile({p.p1, p.p2, huge});
+  // A last page that says so too is cut off where the file ends.
+  Bytes hugePage = catFile(
+      {p.p1, chunkWithSize("FORM", 0x7fffffffu, join({text("ILBM"), p.p2}))});
   struct Case {
     const Bytes &before;
     int32_t page;
@@ -284,6 +290,8 @@ TEST(DeletePage, RemovesOnePageInPlace) {
       {three, 2, {p.p1, p.p3}},        {three, 3, {p.p1, p.p2}},
       {three, 1, {p.p2, p.p3}},        {three, -1, {p.p1, p.p2}},
       {foreign, 2, {p.p1, p.foreign}}, {foreign, 1, {p.foreign, p.p2}},
+      {endsHuge, 1, {p.p2, huge}},     {endsHuge, 2, {p.p1, huge}},
+      {hugePage, 2, {p.p1}},
   };
   for (const Case &c : cases) {
     Deleted deleted = deletePage(c.before, c.page);
@@ -297,19 +305,26 @@ TEST(DeletePage, RefusalsLeaveTheFileAsItWas) {
   Bytes three = catFile({p.p1, p.p2, p.p3});
   Bytes one = catFile({p.p1});
   Bytes none = catFile({p.foreign});
+  // Too short for a CAT's 12-byte header: with its id it has no page, and
+  // without the whole id it is no CAT.
+  Bytes idOnly = {'C', 'A', 'T', ' '};
+  Bytes elevenBytes = {'C', 'A', 'T', ' ', 0, 0, 0, 3, 'I', 'L', 'B'};
+  Bytes partOfId = {'C', 'A', 'T'};
   struct Case {
     const Bytes &file;
     int32_t page, status;
   } cases[] = {
-      {three, 0, STATUS_BAD_PAGE},  {three, 4, STATUS_BAD_PAGE},
-      {one, 1, STATUS_ONLY_PAGE},   {one, 2, STATUS_BAD_PAGE},
-      {none, 1, STATUS_BAD_PAGE},   {none, -1, STATUS_BAD_PAGE},
+      {idOnly, 1, STATUS_BAD_PAGE},       {elevenBytes, 1, STATUS_BAD_PAGE},
+      {elevenBytes, -1, STATUS_BAD_PAGE}, {partOfId, 1, STATUS_BAD_FORMAT},
+      {three, 0, STATUS_BAD_PAGE},        {three, 4, STATUS_BAD_PAGE},
+      {one, 1, STATUS_ONLY_PAGE},         {one, 2, STATUS_BAD_PAGE},
+      {none, 1, STATUS_BAD_PAGE},         {none, -1, STATUS_BAD_PAGE},
       {p.p1, 1, STATUS_BAD_FORMAT},
   };
   for (const Case &c : cases) {
     Deleted deleted = deletePage(c.file, c.page);
-    EXPECT_EQ(deleted.status, c.status) << c.page;
-    EXPECT_EQ(deleted.file, c.file) << c.page;
+    EXPECT_EQ(deleted.status, c.status) << c.page << ", " << c.file.size();
+    EXPECT_EQ(deleted.file, c.file) << c.page << ", " << c.file.size();
   }
   EXPECT_EQ(deletePage({}, 1, false).status, STATUS_CREATE_FAILED);
 }

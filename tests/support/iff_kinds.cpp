@@ -191,3 +191,20 @@ Bytes expectedRgba(const KindSource &s) {
   }
   return rgba;
 }
+
+Bytes verticalRunsFile(uint16_t width, uint16_t height, uint8_t planes) {
+  const uint32_t perCommand = 65535;  // the most a counted repeat makes
+  const uint32_t words = uint32_t(width + 15) / 16 * height;
+  const uint32_t commands = (words + perCommand - 1) / perCommand;
+  Bytes body;
+  for (uint32_t p = 0; p < planes; ++p) {
+    Bytes data = be16(2 + commands);
+    data.insert(data.end(), commands, 1);  // 1: a count, one word repeated
+    Bytes command = join({be16(perCommand), be16(p % 2 ? 0 : 0xffff)});
+    for (uint32_t i = 0; i < commands; ++i)
+      data.insert(data.end(), command.begin(), command.end());
+    body = join({body, chunk("VDAT", data)});
+  }
+  return ilbmForm(pictureFields(width, height, planes, 2),
+                  {cmap(colourRamp(16))}, body);
+}

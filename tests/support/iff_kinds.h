@@ -43,6 +43,12 @@ Bytes animFile(const KindSource &source, uint8_t compression, int frames);
 // those of more than 127 words with their count among the words.
 Bytes verticalPlane(const Bytes &plane, size_t rowBytes, size_t height);
 
+// FORM ILBM of vertical coding whose planes are runs of one word, as few
+// bytes as such planes take (65535 words a command): planes 0 and 2 all
+// set, the others clear, so that every pixel is colour 5 of a CMAP of 16
+// (colourRamp). A small file that codes planes far larger than itself.
+Bytes verticalRunsFile(uint16_t width, uint16_t height, uint8_t planes);
+
 // width * height RGBA pixels: the colours, alpha 0 where the mask is 0
 // (palette pictures only: no CAMG mode).
 Bytes expectedRgba(const KindSource &source);

@@ -7,6 +7,7 @@
 #include "hostside/error/host_error.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/cli/commands.h"
+#include "ilbmtool/cli/freed_memory.h"
 #include "ilbmtool/errors/usage_error.h"
 #include "ilbmtool/files/interrupt_cleanup.h"
 #include "ilbmtool/formats/output_format.h"
@@ -93,12 +94,14 @@ says which. With --all-pages, page N goes to OUT-N, N zero-padded to the
 digits of the page count so that the names sort (p-01.png ... p-12.png).
 PNG output is indexed with the picture's palette for palette pictures, gray
 for pictures whose palette is a gray ramp (as for pictures without a colour
-map), and RGB for 24-plane, HAM and other 3 x N-plane pictures (16 bits per
-sample beyond 24 planes). A picture with a transparent colour (BMHD masking
-2) marks it transparent in an indexed or gray PNG (tRNS) unless --opaque is
-given; PNM output has no transparency. Pixels that are not square (BMHD
-aspect x:y, both set and different) give the PNG a pHYs chunk of that
-ratio, unit unknown. A mask plane is not decoded. Rows are written as they
+map), RGB for 24-plane, HAM and other 3 x N-plane pictures (16 bits per
+sample beyond 24 planes), and RGBA for 32 and 64 planes (8 and 16 bits per
+sample) and for pictures with a mask plane (BMHD masking 1: alpha 0 where
+its bit is clear). A picture with a transparent colour (BMHD masking 2)
+marks it transparent in an indexed or gray PNG (tRNS); --opaque drops
+every kind of transparency. PNM output keeps alpha in a PAM only. Pixels
+that are not square (BMHD aspect x:y, both set and different) give the PNG
+a pHYs chunk of that ratio, unit unknown. Rows are written as they
 are decoded, so memory stays small even for huge pictures. The output
 appears only when complete: nothing is left behind on failure. A file with
 bytes after its picture is decoded without them, with a warning (see
@@ -399,6 +402,7 @@ int answerWithoutCommand(const CLI::App &app, int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  keepFreedMemory();
   installInterruptCleanup();
   CLI::App app{
       "ilbmtool: convert ILBM pictures to and from PNG and PNM, and "

@@ -155,7 +155,9 @@ void PngWriter::writeHeaderChunks(int depth, int colourType) {
 void PngWriter::begin(const PictureHeader &header) {
   header_ = header;
   int colourType = kColourRgb;
-  depth_ = header.kind == PixelKind::Rgb16 ? 16 : 8;
+  bool sixteen =
+      header.kind == PixelKind::Rgb16 || header.kind == PixelKind::Rgba16;
+  depth_ = sixteen ? 16 : 8;
   if (header.kind == PixelKind::Indexed) {
     colourType = kColourPalette;
     depth_ = bitDepthForValues(static_cast<int32_t>(header.palette.size()));
@@ -163,7 +165,8 @@ void PngWriter::begin(const PictureHeader &header) {
     colourType = kColourGray;
     depth_ = bitDepthForLevels(header.grayLevels);
     grayThroughRamp_ = (1 << depth_) != header.grayLevels;
-  } else if (header.kind == PixelKind::Rgba8) {
+  } else if (header.kind == PixelKind::Rgba8 ||
+             header.kind == PixelKind::Rgba16) {
     colourType = kColourRgba;
   }
   int channels = colourType == kColourRgba  ? 4
