@@ -7,7 +7,7 @@
 # memory that does not grow with the chunks (at most 64 MiB beside the
 # file's own bytes, which the loader holds; for the web module, its own
 # memory). When a page
-# listed every chunk and a walk read each header on its own (6a49738^):
+# listed every chunk and a walk read each header on its own (3388d92):
 # decode 7.3 s and 1.4 GB, the thumbnailer 6.9 s and 1.4 GB, the web
 # module 6.1 s and 1134 MiB of wasm memory (1.07 GB in all).
 #

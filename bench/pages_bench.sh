@@ -11,8 +11,9 @@
 # 1 s for 1000 pages and 10 s for 10,000. Each output is flushed to disk
 # and its folder after it (files/safe_output.h), so on a disk the wall time
 # is mostly the disk's. Loading each page through fltLoad in the file, which
-# walks the whole CAT, took 7.3 s user for 10,000 pages (in memory: 10.2 s
-# wall); a view of each page alone, as info uses, takes 0.3 s.
+# walks the whole CAT, took 2.2 s and 18.4 s on disk, 0.7 s and 10.2 s in
+# memory (3388d92); through a view of each page alone, as info describes
+# them, 0.74 s and 7.3 s, 0.15 s and 1.2 s.
 #
 # Needs the default build (./dev bench makes it). KEEP=1 keeps the work
 # folder.
