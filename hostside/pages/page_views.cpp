@@ -59,6 +59,7 @@ PageViews::PageViews(const IffFile &file, const PageInfo &first) : file_(file) {
 // that page in the file: every byte it read is the file's.
 // The file's own "CAT " header is the one its walk read.
 bool PageViews::show(const PageInCat &page, uint64_t bytes, PageInfo *info) {
+  whole_ = nullptr;
   std::vector<uint8_t> data(kGroupHeaderBytes + bytes);
   std::copy(file_.walk().head, file_.walk().head + kGroupHeaderBytes,
             data.begin());
@@ -72,6 +73,7 @@ bool PageViews::show(const PageInCat &page, uint64_t bytes, PageInfo *info) {
       described.formatCode != FMT_ILBM_PACKED_CAT || described.pageCount != 1)
     return false;
   *info = described;
+  if (bytes == extentOf(page)) whole_ = &page;
   return true;
 }
 
@@ -105,7 +107,8 @@ void PageViews::load(const PageInfo &page, RowSink &sink,
     const PageInCat &cat = (*pages_)[static_cast<size_t>(number - 1)];
     PageInfo shown;
     if (extentOf(cat) <= kLargestViewBytes && wholeInside(file_, cat) &&
-        show(cat, extentOf(cat), &shown) && sameDescription(shown, page)) {
+        (whole_ == &cat ||
+         (show(cat, extentOf(cat), &shown) && sameDescription(shown, page)))) {
       loadPageIn(file_, page, {view_->path(), 1}, sink, extras);
       return;
     }

@@ -48,6 +48,8 @@ class PageViews {
   const IffFile &file_;
   const std::vector<PageInCat> *pages_ = nullptr;  // null: no views
   std::optional<MemoryFile> view_;  // made for the first page shown
+  // The page the view holds whole, as the filter described it there.
+  const PageInCat *whole_ = nullptr;
 };
 
 #endif
