@@ -22,17 +22,6 @@ size_t occurrences(const std::string &text, const std::string &part) {
   return count;
 }
 
-// `file` (a FORM) with `count` empty "JUNK" chunks before its first chunk.
-Bytes stuffed(const Bytes &file, size_t count) {
-  Bytes out(file.begin(), file.begin() + 12);
-  for (size_t i = 0; i < count; ++i)
-    out.insert(out.end(), {'J', 'U', 'N', 'K', 0, 0, 0, 0});
-  out.insert(out.end(), file.begin() + 12, file.end());
-  Bytes size = be32(static_cast<uint32_t>(out.size() - 8));
-  std::copy(size.begin(), size.end(), out.begin() + 4);
-  return out;
-}
-
 Bytes plainPicture() {
   return ilbmPicture(BmhdFields{16, 1, 1}, cmap({0, 0, 0, 255, 255, 255}),
                      Bytes(2, 0x5a));
@@ -51,7 +40,7 @@ TEST_F(ManyChunks, InfoListsTheFirstHundredAndCountsTheRest) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.filler);
-    writeFileBytes(path("x.iff"), stuffed(plainPicture(), c.filler));
+    writeFileBytes(path("x.iff"), withEmptyChunks(plainPicture(), c.filler));
     std::string text = ok({"info", path("x.iff"), "--chunks"});
     EXPECT_EQ(occurrences(text, "\n  JUNK 0"), std::min(c.filler, kListed));
     if (c.more > 0)
@@ -91,7 +80,7 @@ TEST_F(ManyChunks, ChunksPastTheListReadAsWithoutTheFiller) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     writeFileBytes(path("plain.iff"), c.file);
-    writeFileBytes(path("stuffed.iff"), stuffed(c.file, 3 * kListed));
+    writeFileBytes(path("stuffed.iff"), withEmptyChunks(c.file, 3 * kListed));
     std::string plain = ok({"info", path("plain.iff")});
     EXPECT_TRUE(contains(plain, c.expected)) << plain;
     std::string info = ok({"info", path("stuffed.iff")});
@@ -110,7 +99,7 @@ TEST_F(ManyChunks, MemoryDoesNotGrowWithTheChunks) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer's own reservations exceed the limit";
 #endif
-  writeFileBytes(path("x.iff"), stuffed(plainPicture(), 1000 * 1000));
+  writeFileBytes(path("x.iff"), withEmptyChunks(plainPicture(), 1000 * 1000));
   ToolLaunch limited;
   limited.wrapper = {"/usr/bin/prlimit", "--as=" + std::to_string(64 << 20)};
   for (std::vector<std::string> args :
