@@ -15,6 +15,7 @@
 #include "hostside/driver/save_picture.h"
 #include "hostside/driver/status_text.h"
 #include "hostside/error/host_error.h"
+#include "hostside/error/printable.h"
 #include "hostside/iff/iff_extent.h"
 #include "hostside/iff/iff_file.h"
 #include "hostside/kinds/kind_load.h"
@@ -50,7 +51,7 @@ bool guarded(Work &&work) {
   } catch (const std::bad_alloc &) {
     state().lastError = "out of memory";
   } catch (const std::exception &e) {
-    state().lastError = e.what();
+    state().lastError = printableText(e.what());
   } catch (...) {
     state().lastError = "unexpected failure";
   }

@@ -2,6 +2,7 @@
 // the tool's output reads and diffs line by line.
 #include "hostside/pages/page_json.h"
 
+#include "hostside/error/printable.h"
 #include "hostside/pages/json_string.h"
 
 namespace {
@@ -16,8 +17,8 @@ std::string chunksJson(const PageHeader &h) {
   std::string out;
   for (const ChunkEntry &c : h.chunks)
     out += std::string(out.empty() ? "" : ", ") +
-           "{\"id\": " + jsonString(c.id) + member("size", number(c.size)) +
-           "}";
+           "{\"id\": " + jsonString(printableBytes(c.id)) +
+           member("size", number(c.size)) + "}";
   return "[" + out + "]";
 }
 

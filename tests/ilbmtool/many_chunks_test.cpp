@@ -2,6 +2,7 @@
 // the rest, everything else reads them as if they were not there, and the
 // memory a command takes does not grow with them.
 #include "support/iff_kinds.h"
+#include "support/true_colour_files.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -60,7 +61,8 @@ TEST_F(ManyChunks, InfoListsTheFirstHundredAndCountsTheRest) {
 
 // What a reader looks for among the chunks past the listed ones is still
 // found: the palette of a PBM, the frames of an ANIM, the per-line
-// palettes of an ILBM; each reads as it does without the filler.
+// palettes of an ILBM, a DEEP's header chunks, an RGB8's pixels; each reads
+// as it does without the filler.
 TEST_F(ManyChunks, ChunksPastTheListReadAsWithoutTheFiller) {
   KindSource source = kindSource(8, 4, 3, false);
   BmhdFields fields{16, 1, 1};
@@ -76,6 +78,10 @@ TEST_F(ManyChunks, ChunksPastTheListReadAsWithoutTheFiller) {
       {"PBM", pbmFile(source, 1), "PBM (chunky pixels"},
       {"ANIM", animFile(source, 1, 3), "an animation of 3 frames"},
       {"ILBM", withSham, "per-line palettes"},
+      {"DEEP",
+       deepFile(truePicture(6, 3, 4), {kRed, kGreen, kBlue, kAlpha}, 1, true),
+       "DEEP (chunky true colour"},
+      {"RGB8", pixelRunsFile(truePicture(6, 3, 3), false, false), "RGB8"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

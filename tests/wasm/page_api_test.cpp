@@ -1,6 +1,7 @@
 // The web page's C interface, natively and under node: what the page itself
 // does not reach (indexed pixels, a transparent colour), the placements, and
-// failures that answer 0 with ilbmtool's sentence instead of throwing.
+// failures that answer 0 with ilbmtool's sentence instead of throwing, file
+// bytes in them printable.
 #include "wasm/page_api.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/hostile_ids.h"
 #include "support/iff_kinds.h"
 #include "support/ilbm_pictures.h"
 #include "support/temp_dir.h"
@@ -462,6 +464,19 @@ TEST(PageApi, FailuresAnswerZeroWithTheToolsSentence) {
   // A call that succeeds clears the sentence.
   EXPECT_NE(ilbm_pages_json(single.c_str()), nullptr);
   EXPECT_EQ(std::string(ilbm_last_error()), "");
+}
+
+// A hostile chunk id reaches the page's message printable.
+TEST(PageApi, ChunkIdsInFailuresAreShownPrintable) {
+  TempDir dir;
+  std::string file = dir.file("cut.iff");
+  int32_t size[2];
+  for (const HostileId &h : hostileIds()) {
+    SCOPED_TRACE(h.what);
+    writeBytes(file, pbmCutAt(h.id));
+    EXPECT_EQ(ilbm_decode_rgba(file.c_str(), 1, size), nullptr);
+    EXPECT_EQ(std::string(ilbm_last_error()), pbmCutRefusal(h.shown));
+  }
 }
 
 // Bytes after a whole picture or CAT file (a transfer's padding) are cut

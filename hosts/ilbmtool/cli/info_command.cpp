@@ -4,6 +4,7 @@
 
 #include "hostside/driver/page_info.h"
 #include "hostside/error/host_error.h"
+#include "hostside/error/printable.h"
 #include "hostside/iff/page_header.h"
 #include "hostside/pages/json_string.h"
 #include "hostside/pages/kind_fallback.h"
@@ -57,7 +58,7 @@ std::string headerText(const PageHeader &h, bool hostsRead) {
 std::string chunkLines(const PageHeader &h) {
   std::string lines;
   for (const ChunkEntry &c : h.chunks)
-    lines += "  " + c.id + " " + std::to_string(c.size) + "\n";
+    lines += "  " + printableBytes(c.id) + " " + std::to_string(c.size) + "\n";
   uint64_t more = h.chunkCount - h.chunks.size();
   if (more > 0)
     lines += "  ... and " + std::to_string(more) +
@@ -66,12 +67,12 @@ std::string chunkLines(const PageHeader &h) {
 }
 
 std::string filterText(const std::string &file, const PageInfo &page) {
-  return file + ": page " + std::to_string(page.pageNumber) + " of " +
-         std::to_string(page.pageCount) + ": " + std::to_string(page.width) +
-         " x " + std::to_string(page.height) + ", " +
-         std::to_string(page.bitsPerPixel) +
+  return printableText(file) + ": page " + std::to_string(page.pageNumber) +
+         " of " + std::to_string(page.pageCount) + ": " +
+         std::to_string(page.width) + " x " + std::to_string(page.height) +
+         ", " + std::to_string(page.bitsPerPixel) +
          (page.bitsPerPixel == 1 ? " bit" : " bits") + " per pixel, " +
-         colourOrderText(page) + ", " + page.compression +
+         colourOrderText(page) + ", " + printableBytes(page.compression) +
          (page.kind.empty() ? ", format " + std::to_string(page.formatCode) +
                                   " (" + formatText(page.formatCode) + ")"
                             : ", " + page.kind + " (" + page.kindDetails +

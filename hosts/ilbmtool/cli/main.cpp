@@ -5,6 +5,7 @@
 
 #include "hostside/driver/status_text.h"
 #include "hostside/error/host_error.h"
+#include "hostside/error/printable.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/cli/commands.h"
 #include "ilbmtool/cli/freed_memory.h"
@@ -197,11 +198,15 @@ Anything else (a truncated file, chunks that do not add up, a file that is
 not IFF) is refused with the reason, and the file is left untouched.
 
 A file whose --in-place edit was stopped (killed, or the system went down)
-is marked unfinished, and every reader refuses it; so does repair. Its pages
-may be half moved, or whole but in neither the old order nor the new one
-(the new page still at the end, or the replaced page not yet removed).
---unmark clears the mark when the file's chunks are whole, so that it reads
-as it stands: check its pages then. A file that is not whole stays refused.
+is marked unfinished, and every reader refuses it. The edit left a record
+with the file (its extended attribute user.ilbmtool.edit): where it proves
+the file the finished new one (a stale tail after it, or a replace whose
+old page is still to go) or the old one (a page appended in part, a move
+not begun), repair makes it that file, byte for byte, in place ("FILE: the
+stopped edit completed: the file is the edited one"). Any other stopped
+file (its pages half moved, or no record) is refused; --unmark then
+clears the mark when the file's chunks are whole, so that it reads as it
+stands: check its pages then. A file that is not whole stays refused.
 A repair waits while another edit of FILE runs; --no-wait refuses at once
 (exit code 1).
 
@@ -352,20 +357,23 @@ CLI::App *addDelete(CLI::App &app, DeleteOptions &o) {
 
 CLI::App *addRepair(CLI::App &app, RepairOptions &o) {
   CLI::App *repair = app.add_subcommand(
-      "repair", "remove the bytes that follow a complete ILBM picture");
+      "repair",
+      "remove the bytes that follow a complete ILBM picture, or complete or "
+      "undo a stopped in-place edit");
   repair->add_option("FILE", o.files, "ILBM files")->required();
   repair->add_flag("--dry-run", o.dryRun,
                    "say what would be removed and change nothing");
   repair->add_flag("--unmark", o.unmark,
-                   "make a file whose in-place edit was stopped readable as "
-                   "it stands, when its chunks are whole");
+                   "make a stopped in-place edit's file that repair cannot "
+                   "complete or undo readable as it stands, when its chunks "
+                   "are whole");
   addNoWait(repair, o.noWait);
   repair->footer(kRepairFooter);
   return repair;
 }
 
 std::string failureLine(const CLI::App *, const CLI::Error &e) {
-  return std::string("ilbmtool: ") + e.what() + " (see --help)\n";
+  return "ilbmtool: " + printableText(e.what()) + " (see --help)\n";
 }
 
 constexpr const char *kCommands = "info, decode, encode, delete, repair";
@@ -395,7 +403,7 @@ int answerWithoutCommand(const CLI::App &app, int argc, char **argv) {
       return kExitOk;
     }
   std::fprintf(stderr, "ilbmtool: unknown command '%s'; commands: %s\n",
-               word.c_str(), kCommands);
+               printableText(word).c_str(), kCommands);
   return kExitUsage;
 }
 
@@ -437,7 +445,8 @@ int main(int argc, char **argv) {
     if (deleteCommand->parsed()) return runDelete(remove);
     if (repairCommand->parsed()) return runRepair(repair);
   } catch (const UsageError &e) {
-    std::fprintf(stderr, "ilbmtool: %s (see --help)\n", e.what());
+    std::fprintf(stderr, "ilbmtool: %s (see --help)\n",
+                 printableText(e.what()).c_str());
     return kExitUsage;
   } catch (const HostError &e) {
     reportProblem(e.file().empty() ? "error" : e.file(), e.what());
