@@ -141,7 +141,13 @@ function colourWords(page) {
   if (page.mode && page.mode.startsWith("HAM")) return page.mode;
   return `${page.bitsPerPixel}-bit colour`;
 }
+// A page the module lists as damaged carries only its number, its count and
+// the reason ("damaged"): it is named with the reason and never decoded.
+function damagedText(page) {
+  return `page ${page.page} of ${page.pageCount}: damaged: ${page.damaged}`;
+}
 function pageSummary(page) {
+  if (page.damaged !== undefined) return damagedText(page);
   return `page ${page.page} of ${page.pageCount}: ${page.width} \u00d7 ${page.height}, ` +
     colourWords(page);
 }
@@ -184,6 +190,7 @@ function drawView() {
 async function selectPage(number) {
   state.selected = number;
   const page = state.pages[number - 1];
+  if (page.damaged !== undefined) return selectDamaged(number, page);
   let within;
   if (overLimit(page)) {
     within = reducedBox(page);
@@ -199,6 +206,21 @@ async function selectPage(number) {
   paint($("view"), bitmap);
   state.picture = picture;
   drawView();
+}
+
+// A damaged page selected: the view empty, the reason said.
+function selectDamaged(number, page) {
+  if (number > stripMade) extendStrip(Math.ceil(number / STRIP_STEP) * STRIP_STEP);
+  markSelected(number);
+  $("move-to").max = state.pages.length;
+  $("move-to").value = number;
+  state.picture = null;
+  const view = $("view");
+  view.width = view.height = 0;
+  view.style.width = view.style.height = "";
+  view.setAttribute("aria-label", `${state.name}, ${damagedText(page)}`);
+  $("details").textContent = `${state.name}: ${damagedText(page)}`;
+  showError(`${state.name}: ${damagedText(page)}`);
 }
 
 // The selected thumbnail is marked, and is the one the Tab key reaches in
@@ -257,12 +279,21 @@ function thumbOf(page) {
   pick.setAttribute("aria-label", pageSummary(page));
   pick.addEventListener("click", () => act(() => selectPage(number)));
   pick.addEventListener("keydown", e => pickKey(e, number));
-  const canvas = document.createElement("canvas");
-  canvas.width = canvas.height = 0;
-  canvas.dataset.page = number;
-  thumbStyle(canvas, page);
-  thumbWatch.observe(canvas);
-  pick.append(canvas, `${number}`);
+  if (page.damaged !== undefined) {
+    thumb.classList.add("damaged");
+    pick.title = damagedText(page);
+    const mark = document.createElement("span");
+    mark.className = "damaged-mark";
+    mark.textContent = "damaged";
+    pick.append(mark, `${number}`);
+  } else {
+    const canvas = document.createElement("canvas");
+    canvas.width = canvas.height = 0;
+    canvas.dataset.page = number;
+    thumbStyle(canvas, page);
+    thumbWatch.observe(canvas);
+    pick.append(canvas, `${number}`);
+  }
   thumb.append(pick);
   dragToMove(thumb, number);
   if (number > 1)
@@ -408,7 +439,9 @@ async function openIlbm(file) {
       clearDocument();
       throw e;
     });
+    const damaged = pages.filter(p => p.damaged !== undefined).map(p => p.page);
     showNote(`${file.name}: ${pages.length === 1 ? "1 page" : pages.length + " pages"}` +
+             (damaged.length ? `; damaged: page ${damaged.join(", ")}` : "") +
              (note ? `; ${note}` : ""));
     await showDocument(pages, 1);
   } catch (e) {
@@ -563,18 +596,21 @@ async function pngOf(number) {
   return (await ask("png", {page: number})).png;
 }
 
+// Every page that opens; a damaged one is left out, and said so.
 async function downloadAll() {
-  const numbers = state.pages.map(p => p.page);
+  const numbers = state.pages.filter(p => p.damaged === undefined).map(p => p.page);
+  const left = state.pages.length - numbers.length;
+  const leftOut = left ? `; ${left === 1 ? "1 damaged page" : left + " damaged pages"} left out` : "";
   if ($("all-mode").value === "each") {
     for (const n of numbers) download(await pngOf(n), pageFileName(n));
-    showNote(`downloaded ${numbers.length} pages as PNG`);
+    showNote(`downloaded ${numbers.length} pages as PNG${leftOut}`);
     return;
   }
   const files = [];
   for (const n of numbers)
     files.push({name: pageFileName(n), bytes: new Uint8Array(await (await pngOf(n)).arrayBuffer())});
   download(makeZip(files), `${baseName()}-png.zip`);
-  showNote(`downloaded ${baseName()}-png.zip: ${files.length} pages as PNG`);
+  showNote(`downloaded ${baseName()}-png.zip: ${files.length} pages as PNG${leftOut}`);
 }
 
 // The zoom that fits the page in the view: its width, three quarters of

@@ -65,14 +65,24 @@ std::string filterMembers(const PageInfo &page) {
          member("formatCode", number(page.formatCode)) + kindMembers(page);
 }
 
+// A damaged page: its number and count, and why it cannot be opened.
+std::string damagedMembers(const DescribedPage &page) {
+  return member("page", number(page.info.pageNumber)) +
+         member("pageCount", number(page.info.pageCount)) +
+         member("damaged", jsonString(page.damage));
+}
+
 }  // namespace
 
 std::string pageJson(const DescribedPage &page,
                      const std::optional<std::string> &file, bool chunks) {
+  std::string described =
+      page.damage.empty()
+          ? filterMembers(page.info) +
+                (page.header ? headerMembers(*page.header, chunks) : "")
+          : damagedMembers(page);
   std::string members =
-      (file ? member("file", jsonString(*file)) : "") +
-      filterMembers(page.info) +
-      (page.header ? headerMembers(*page.header, chunks) : "");
+      (file ? member("file", jsonString(*file)) : "") + described;
   return "{" + members.substr(2) + "}";  // without the first ", "
 }
 

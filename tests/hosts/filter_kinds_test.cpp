@@ -20,14 +20,6 @@
 
 namespace {
 
-struct LoaderEnvironment : testing::Environment {
-  void SetUp() override {
-    setenv("GDK_PIXBUF_MODULE_FILE", PIXBUF_TEST_LOADER_CACHE, 1);
-  }
-};
-const testing::Environment *const kEnvironment =
-    testing::AddGlobalTestEnvironment(new LoaderEnvironment);
-
 constexpr uint32_t kHam = 0x800, kHalfbrite = 0x80;  // CAMG modes
 
 struct Kind {

@@ -124,6 +124,30 @@ const cases = [...decodeCases, {
       [0, 0, true, true], "view width, thumbnails, ILBM download disabled, details");
   },
 }, {
+  name: "damaged-page",
+  title: "a CAT with a damaged page shows the others and names it with ilbmtool's reason",
+  async run(t) {
+    const file = t.at("damaged-page.iff");
+    let listed = null;
+    try { t.tool.run("info", file, "--json"); } catch (e) { listed = JSON.parse(e.stdout.toString()); }
+    if (!listed || !listed[1].damaged) throw new Error("ilbmtool info lists no damaged page 2");
+    await t.page.chooseFiles("open-input", [file]);
+    expectEqual(await t.page.message(), "damaged-page.iff: 3 pages; damaged: page 2", "message");
+    expectEqual((await t.page.shownDigest()).hex, t.tool.digest(file, 1), "page 1");
+    await t.page.clickPage(3);
+    expectEqual((await t.page.shownDigest()).hex, t.tool.digest(file, 3), "page 3");
+    await t.page.clickPage(2);
+    const named = `damaged-page.iff: page 2 of 3: damaged: ${listed[1].damaged}`;
+    expectEqual(await t.page.message(), named, "page 2 selected");
+    expectEqual(await t.page.evaluate(`[document.getElementById("view").width,
+      document.querySelector('.thumb[data-page="2"]').classList.contains("damaged"),
+      document.querySelectorAll(".thumb canvas").length]`),
+      [0, true, 2], "view width, page 2 marked, thumbnails decoded");
+    await t.page.download("png-all");
+    expectEqual(await t.page.message(),
+                "downloaded damaged-page-png.zip: 2 pages as PNG; 1 damaged page left out", "zip");
+  },
+}, {
   // The worker keeps the open document's file alone: every file replaced
   // or edited is gone from its file system.
   name: "memory",

@@ -187,6 +187,11 @@ function makeFixtures(folder, ilbmtool, sampler) {
   sample("tiny.ppm", 8, 8);
   encode("tiny.ppm", "tiny.iff");
   catOf(at("many.iff"), Array(300).fill(fs.readFileSync(at("tiny.iff"))));
+  // Three pages, the second damaged: its BMHD (the FORM's first chunk, as
+  // ilbmtool writes it) says 0 pixels wide.
+  const tiny = fs.readFileSync(at("tiny.iff")), empty = Buffer.from(tiny);
+  empty.writeUInt16BE(0, 20);
+  catOf(at("damaged-page.iff"), [tiny, empty, fs.readFileSync(at("odd.iff"))]);
   ehbIlbm(at("ehb.iff"));
   pbmPicture(at("chunky.lbm"));
   // Pages that only a move by bytes keeps: EHB, a 10:11 aspect with a

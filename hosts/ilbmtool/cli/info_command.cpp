@@ -7,7 +7,6 @@
 #include "hostside/error/printable.h"
 #include "hostside/iff/page_header.h"
 #include "hostside/pages/json_string.h"
-#include "hostside/pages/kind_fallback.h"
 #include "hostside/pages/page_json.h"
 #include "hostside/pages/page_listing.h"
 #include "ilbmfilter/ilbmfilter.h"
@@ -81,6 +80,10 @@ std::string filterText(const std::string &file, const PageInfo &page) {
 
 std::string textLines(const std::string &file, const DescribedPage &page,
                       bool chunks) {
+  if (!page.damage.empty())
+    return file + ": page " + std::to_string(page.info.pageNumber) + " of " +
+           std::to_string(page.info.pageCount) + ": damaged: " + page.damage +
+           "\n";
   std::string line = filterText(file, page.info);
   if (page.header) line += headerText(*page.header, !page.info.kind.empty());
   line += "\n";
@@ -98,8 +101,7 @@ std::string jsonError(const std::string &file, const std::string &message) {
 std::vector<DescribedPage> describeFile(const std::string &name, int32_t page) {
   IlbmInput input(name);
   if (page == 0) return describeAllPages(input.file());
-  checkPageExists(page, pageCountOf(input.file()));
-  return {describeOnePage(input.file(), page)};
+  return {describeListedPage(input.file(), page)};
 }
 
 }  // namespace
@@ -110,6 +112,7 @@ int runInfo(const InfoOptions &options) {
   for (const std::string &file : options.files) {
     try {
       for (const DescribedPage &page : describeFile(file, options.page)) {
+        if (!page.damage.empty()) allFine = false;
         if (options.json)
           objects.push_back(pageJson(page, file, options.chunks));
         else

@@ -52,7 +52,8 @@ power loss can leave one behind, which may be deleted.
 Exit codes:
   0    everything asked for was done
   1    a file could not be read, converted or written (in a batch: at least
-       one; the others were still converted)
+       one; the others were still converted), or a page of it is damaged
+       (its other pages were still described or decoded)
   2    the command line is wrong
   130  interrupted by SIGINT or SIGTERM; the outputs finished before stay
 
@@ -72,6 +73,11 @@ number of colour-cycling ranges (CRNG chunks). --chunks adds one line per
 chunk of the page: its id and recorded size, in file order, for the first
 100, then "... and M more chunks" for a page of more. --json gives
 the same as named values ("man ilbmtool" lists every key).
+
+A page of a multi-page file whose content is refused (its FORM is there,
+but its BMHD, its compression or its size is not one a host can read) is
+listed as "FILE: page 2 of 3: damaged: REASON" ({"page", "pageCount",
+"damaged"} in JSON), the other pages as they are, and the exit code is 1.
 
 A file with bytes after its picture is read without them, with a warning:
 "ilbmtool: FILE: N bytes after the picture were ignored; `ilbmtool repair`
@@ -104,7 +110,10 @@ every kind of transparency. PNM output keeps alpha in a PAM only. Pixels
 that are not square (BMHD aspect x:y, both set and different) give the PNG
 a pHYs chunk of that ratio, unit unknown. Rows are written as they
 are decoded, so memory stays small even for huge pictures. The output
-appears only when complete: nothing is left behind on failure. A file with
+appears only when complete: nothing is left behind on failure. With
+--all-pages each page's file is whole or absent: a page that is damaged or
+fails to decode is said on a line of its own ("ilbmtool: IN: page 2:
+reason"), the other pages are still decoded, and the exit code is 1. A file with
 bytes after its picture is decoded without them, with a warning (see
 "ilbmtool info --help").
 
