@@ -217,6 +217,12 @@ void checkLoadable(const IffFile &file, const PageInfo &page) {
 
 void loadPage(const IffFile &file, const PageInfo &page, RowSink &sink,
               const PageExtras &extras) {
+  loadPageIn(file, page, {file.path(), page.pageNumber}, sink, extras);
+}
+
+void loadPageIn(const IffFile &file, const PageInfo &page,
+                const FilterSource &source, RowSink &sink,
+                const PageExtras &extras) {
   checkLoadable(file, page);
   // The bitmap only receives the palette and the colour order; rows go to
   // the callback, so it gets no pixel storage.
@@ -232,9 +238,9 @@ void loadPage(const IffFile &file, const PageInfo &page, RowSink &sink,
   context.layout = rowLayoutOf(page);
 
   LoadOptions options{};
-  options.pageNumber = page.pageNumber;
+  options.pageNumber = source.page;
   LoadRequest request{};
-  request.fileName = file.path().c_str();
+  request.fileName = source.path.c_str();
   request.bitmap = &bitmap->base;
   request.rowCallback = onStrip;
   request.callbackData = &context;

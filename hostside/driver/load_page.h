@@ -47,4 +47,16 @@ void checkLoadable(const IffFile &file, const PageInfo &page);
 void loadPage(const IffFile &file, const PageInfo &page, RowSink &sink,
               const PageExtras &extras = {});
 
+// Where the filter reads a page: a file and the page's number in it.
+struct FilterSource {
+  std::string path;
+  int32_t page = 1;
+};
+// loadPage with the filter reading `source`, a file that holds the page's
+// bytes as `file` does (a view of that page alone, page_views.h); the
+// checks and the messages are those of `file`.
+void loadPageIn(const IffFile &file, const PageInfo &page,
+                const FilterSource &source, RowSink &sink,
+                const PageExtras &extras);
+
 #endif

@@ -48,14 +48,23 @@ std::optional<IffChunk> chunkFromBytes(const uint8_t *bytes, uint64_t count,
   return chunk;
 }
 
+std::optional<IffChunk> readChunk(ReadAhead &ahead, uint64_t at, uint64_t end) {
+  end = std::min(end, ahead.file.size());
+  if (at > end || end - at < uint64_t{kChunkHeaderBytes}) return std::nullopt;
+  uint64_t wanted = std::min<uint64_t>(end - at, kGroupHeaderBytes);
+  if (at < ahead.at || at - ahead.at + wanted > ahead.count) {
+    ahead.at = at;
+    ahead.count =
+        static_cast<size_t>(std::min<uint64_t>(end - at, sizeof ahead.bytes));
+    ahead.file.read(at, ahead.bytes, ahead.count);
+  }
+  return chunkFromBytes(ahead.bytes + (at - ahead.at), wanted, at, end);
+}
+
 std::optional<IffChunk> readChunk(const BoundedFile &file, uint64_t at,
                                   uint64_t end) {
-  end = std::min(end, file.size());
-  if (at > end || end - at < uint64_t{kChunkHeaderBytes}) return std::nullopt;
-  uint8_t bytes[kGroupHeaderBytes];
-  uint64_t count = std::min<uint64_t>(end - at, sizeof bytes);
-  file.read(at, bytes, static_cast<size_t>(count));
-  return chunkFromBytes(bytes, count, at, end);
+  ReadAhead once{file, 0, 0, {}};
+  return readChunk(once, at, end);
 }
 
 uint64_t nextChunkAt(const IffChunk &chunk) {

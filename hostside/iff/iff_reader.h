@@ -47,9 +47,26 @@ struct IffChunk {
 
 // The chunk whose header starts at `at` in a range ending at `end` (never
 // past the end of the file): nothing when fewer than kChunkHeaderBytes lie
-// before `end`. One read, of the type too where there is room for it.
+// before `end`. One read (of up to kReadAheadBytes), of the type too where
+// there is room for it.
 std::optional<IffChunk> readChunk(const BoundedFile &file, uint64_t at,
                                   uint64_t end);
+
+// The bytes of a range read ahead of a walk: a range of many small chunks
+// costs a read per kReadAheadBytes instead of one per chunk (a file of
+// millions of empty chunks took as many reads). Never past the range's
+// end, as a read of one header is not.
+constexpr size_t kReadAheadBytes = 4096;
+struct ReadAhead {
+  const BoundedFile &file;
+  uint64_t at = 0;   // where bytes[0] lies in the file
+  size_t count = 0;  // the bytes held
+  uint8_t bytes[kReadAheadBytes];
+};
+
+// readChunk through `ahead`, which reads again when the header does not lie
+// in what it holds.
+std::optional<IffChunk> readChunk(ReadAhead &ahead, uint64_t at, uint64_t end);
 
 // The same from `count` bytes already read at `at`.
 std::optional<IffChunk> chunkFromBytes(const uint8_t *bytes, uint64_t count,
@@ -75,7 +92,8 @@ WalkEnd walkChunks(const BoundedFile &file, uint64_t begin, uint64_t end,
                    Visit visit) {
   WalkEnd stop;
   stop.at = begin;
-  while (std::optional<IffChunk> chunk = readChunk(file, stop.at, end)) {
+  ReadAhead ahead{file, 0, 0, {}};
+  while (std::optional<IffChunk> chunk = readChunk(ahead, stop.at, end)) {
     if (!chunk->whole()) {
       stop.cut = chunk;
       return stop;

@@ -28,15 +28,36 @@ void takeBmhd(const uint8_t *data, PageHeader &header) {
   header.pageHeight = static_cast<uint16_t>(bmhdWord(bmhd.pageHeight));
 }
 
+// The chunks readers look for beyond the header chunks.
+void noteChunk(const IffChunk &chunk, const ChunkEntry &entry,
+               PageHeader &header) {
+  if (chunk.is("CMAP") && !header.firstCmap) {
+    header.firstCmap = entry;
+  } else if ((chunk.is("BODY") || chunk.is("ABIT")) && !header.firstBody) {
+    header.firstBody = entry;
+  } else if (chunk.is("SHAM") || chunk.is("PCHG")) {
+    header.perLinePalettes = true;
+  } else if (chunk.is("CAMG") && chunk.size >= 4) {
+    header.lastCamg = entry;
+  } else if (chunk.is("FORM") && chunk.size >= 4) {
+    ++header.forms;
+    if (!header.firstFormAt) header.firstFormAt = chunk.at;
+  }
+}
+
 }  // namespace
 
 void takeChunk(const BoundedFile &file, const IffChunk &chunk,
                PageHeader &header) {
-  header.chunks.push_back({chunk.idText(), chunk.size, chunk.at});
+  ChunkEntry entry{chunk.idText(), chunk.size, chunk.at};
+  ++header.chunkCount;
+  if (header.chunks.size() < kListedChunks) header.chunks.push_back(entry);
+  noteChunk(chunk, entry, header);
   uint8_t data[kBmhdBytes];
   if (chunk.is("BMHD") && chunk.size >= kBmhdBytes && !header.hasBmhd) {
     file.read(chunk.dataAt(), data, kBmhdBytes);
     takeBmhd(data, header);
+    header.bmhdChunk = entry;
   } else if (chunk.is("CAMG") && chunk.size >= 4 && !header.camg) {
     file.read(chunk.dataAt(), data, 4);
     header.camg = bigEndian32(data);

@@ -31,6 +31,13 @@ struct CutChunk {
   uint64_t at = 0;     // its header
 };
 
+// A page lists its first kListedChunks chunks and counts the rest: a file
+// stuffed with millions of tiny chunks then costs no more memory than one
+// of a few, and a hundred is more than any painter writes beside its
+// pixels. What a reader looks for among the rest is noted as the walk
+// passes it (the fields after the list).
+constexpr size_t kListedChunks = 100;
+
 struct PageHeader {
   bool hasBmhd = false;  // the fields below are BMHD's only when true
   uint16_t width = 0;
@@ -44,9 +51,20 @@ struct PageHeader {
   uint16_t pageWidth = 0;
   uint16_t pageHeight = 0;
   std::optional<uint32_t> camg;
-  int32_t colourRanges = 0;        // CRNG chunks
-  std::vector<ChunkEntry> chunks;  // every whole chunk inside the FORM
-  std::optional<CutChunk> cut;     // the chunk the walk stopped at
+  int32_t colourRanges = 0;  // CRNG chunks
+  // The first kListedChunks whole chunks inside the FORM, in order, and
+  // how many whole chunks it holds in all.
+  std::vector<ChunkEntry> chunks;
+  uint64_t chunkCount = 0;
+  std::optional<ChunkEntry> bmhdChunk;  // the BMHD read above
+  std::optional<ChunkEntry> firstCmap;
+  std::optional<ChunkEntry> firstBody;  // the first BODY or ABIT
+  std::optional<ChunkEntry> lastCamg;   // the last of at least 4 bytes
+  bool perLinePalettes = false;         // a SHAM or PCHG chunk
+  // "FORM" chunks of at least 4 bytes (an ANIM's frames), and the first.
+  int32_t forms = 0;
+  std::optional<uint64_t> firstFormAt;
+  std::optional<CutChunk> cut;  // the chunk the walk stopped at
   // The bytes of the file from the page's first chunk (after its FORM's
   // type) to the end of the file: all the filter can read for the page.
   uint64_t bytesFromChunks = 0;
@@ -55,13 +73,14 @@ struct PageHeader {
 // `chunk` as the chunk a walk stopped at.
 CutChunk cutChunkOf(const IffChunk &chunk);
 
-// One whole chunk of a FORM into `header`: listed, and read when it is a
-// header chunk (the first BMHD and CAMG; CRNG counted).
+// One whole chunk of a FORM into `header`: counted, listed while the list
+// has room, noted when a reader looks for it, and read when it is a header
+// chunk (the first BMHD and CAMG; CRNG counted).
 void takeChunk(const BoundedFile &file, const IffChunk &chunk,
                PageHeader &header);
 
 // The chunks of the FORM whose chunks run from `begin` to `end` (the end
-// of the FORM, never past the file's): every whole one listed, the first
+// of the FORM, never past the file's): each whole one taken, the first
 // BMHD and CAMG read, CRNG counted; the walk stops at a chunk that reaches
 // past `end`.
 PageHeader readFormChunks(const BoundedFile &file, uint64_t begin,

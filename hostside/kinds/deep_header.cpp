@@ -44,39 +44,45 @@ void takeDpel(const BoundedFile &file, const ChunkEntry &chunk,
   }
 }
 
+// One whole chunk of the DEEP's FORM: the first of each kind taken.
+void takeDeepChunk(const BoundedFile &file, const ChunkEntry &chunk,
+                   DeepHeader &deep, bool &hasDloc) {
+  if (chunk.id == "DGBL" && !deep.hasDgbl && chunk.size >= kDgblBytes) {
+    std::vector<uint8_t> d = dataOf(file, chunk, kDgblBytes);
+    deep.hasDgbl = true;
+    if (!hasDloc) deep.width = bigEndian16(&d[0]);
+    if (!hasDloc) deep.height = bigEndian16(&d[2]);
+    deep.compression = bigEndian16(&d[4]);
+    deep.xAspect = d[6], deep.yAspect = d[7];
+  } else if (chunk.id == "DLOC" && !hasDloc && chunk.size >= kDlocBytes) {
+    std::vector<uint8_t> d = dataOf(file, chunk, kDlocBytes);
+    hasDloc = true;
+    deep.width = bigEndian16(&d[0]);
+    deep.height = bigEndian16(&d[2]);
+  } else if (chunk.id == "DPEL" && !deep.hasDpel &&
+             chunk.size >= kDpelCountBytes) {
+    takeDpel(file, chunk, deep);
+  } else if (chunk.id == "TVDC" && !deep.hasTvdc && chunk.size >= kTvdcBytes) {
+    std::vector<uint8_t> d = dataOf(file, chunk, kTvdcBytes);
+    deep.hasTvdc = true;
+    for (size_t i = 0; i < kTvdcCodes; ++i)
+      deep.tvdc[i] = int16_t(bigEndian16(&d[2 * i]));
+  } else if (chunk.id == "DBOD" && !deep.hasBody) {
+    deep.hasBody = true;
+    deep.bodyAt = chunk.at + kChunkHeaderBytes;
+    deep.bodyBytes = chunk.size;
+  }
+}
+
 }  // namespace
 
-DeepHeader readDeepHeader(const BoundedFile &file,
-                          const std::vector<ChunkEntry> &chunks) {
+DeepHeader readDeepHeader(const BoundedFile &file, uint64_t begin,
+                          uint64_t end) {
   DeepHeader deep;
   bool hasDloc = false;
-  for (const ChunkEntry &chunk : chunks) {
-    if (chunk.id == "DGBL" && !deep.hasDgbl && chunk.size >= kDgblBytes) {
-      std::vector<uint8_t> d = dataOf(file, chunk, kDgblBytes);
-      deep.hasDgbl = true;
-      if (!hasDloc) deep.width = bigEndian16(&d[0]);
-      if (!hasDloc) deep.height = bigEndian16(&d[2]);
-      deep.compression = bigEndian16(&d[4]);
-      deep.xAspect = d[6], deep.yAspect = d[7];
-    } else if (chunk.id == "DLOC" && !hasDloc && chunk.size >= kDlocBytes) {
-      std::vector<uint8_t> d = dataOf(file, chunk, kDlocBytes);
-      hasDloc = true;
-      deep.width = bigEndian16(&d[0]);
-      deep.height = bigEndian16(&d[2]);
-    } else if (chunk.id == "DPEL" && !deep.hasDpel &&
-               chunk.size >= kDpelCountBytes) {
-      takeDpel(file, chunk, deep);
-    } else if (chunk.id == "TVDC" && !deep.hasTvdc &&
-               chunk.size >= kTvdcBytes) {
-      std::vector<uint8_t> d = dataOf(file, chunk, kTvdcBytes);
-      deep.hasTvdc = true;
-      for (size_t i = 0; i < kTvdcCodes; ++i)
-        deep.tvdc[i] = int16_t(bigEndian16(&d[2 * i]));
-    } else if (chunk.id == "DBOD" && !deep.hasBody) {
-      deep.hasBody = true;
-      deep.bodyAt = chunk.at + kChunkHeaderBytes;
-      deep.bodyBytes = chunk.size;
-    }
-  }
+  walkChunks(file, begin, end, [&](const IffChunk &chunk) {
+    takeDeepChunk(file, {chunk.idText(), chunk.size, chunk.at}, deep, hasDloc);
+    return true;
+  });
   return deep;
 }

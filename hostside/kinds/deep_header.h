@@ -58,8 +58,9 @@ struct DeepHeader {
 // The most elements a pixel may hold: a few colours and keys.
 constexpr uint32_t kMostDeepElements = 16;
 
-// The DEEP header from the chunks the walk listed (the first of each kind).
-DeepHeader readDeepHeader(const BoundedFile &file,
-                          const std::vector<ChunkEntry> &chunks);
+// The DEEP header from the whole chunks of its FORM, which run from `begin`
+// to `end` (the first of each kind).
+DeepHeader readDeepHeader(const BoundedFile &file, uint64_t begin,
+                          uint64_t end);
 
 #endif

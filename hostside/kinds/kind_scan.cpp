@@ -30,35 +30,28 @@ void takePicture(const BoundedFile &file, const PageHeader &form,
                  KindPicture &p) {
   p.header = form;
   p.header.chunks.clear();  // a picture of these kinds lists none
-  const ChunkEntry *lastCamg = nullptr;
-  int32_t camgs = 0;
-  for (const ChunkEntry &chunk : form.chunks) {
-    if (chunk.id == "CAMG" && chunk.size >= 4) {
-      lastCamg = &chunk;
-      ++camgs;
-    } else if (chunk.id == "CMAP" && !p.hasCmap) {
-      takeCmap(file, chunk, p);
-    } else if ((chunk.id == "BODY" || chunk.id == "ABIT") && !p.hasBody) {
-      p.hasBody = true;
-      p.bodyAt = chunk.at + kChunkHeaderBytes;
-      p.bodyBytes = chunk.size;
-    } else if (chunk.id == "SHAM" || chunk.id == "PCHG") {
-      p.perLinePalettes = true;
-    }
+  p.header.chunkCount = 0;
+  if (form.firstCmap) takeCmap(file, *form.firstCmap, p);
+  if (form.firstBody) {
+    p.hasBody = true;
+    p.bodyAt = form.firstBody->at + kChunkHeaderBytes;
+    p.bodyBytes = form.firstBody->size;
   }
+  p.perLinePalettes = form.perLinePalettes;
   // The page header keeps the first CAMG; the filter, and so this reader,
-  // goes by the last.
-  if (camgs > 1) {
+  // goes by the last (the same one when there is one).
+  if (form.lastCamg) {
     uint8_t word[4];
-    file.read(lastCamg->at + kChunkHeaderBytes, word, sizeof word);
+    file.read(form.lastCamg->at + kChunkHeaderBytes, word, sizeof word);
     p.header.camg = bigEndian32(word);
   }
   if (form.cut) p.cut = form.cut;
 }
 
-// A DEEP's header chunks, and its DGBL as the header's size and aspect.
-void takeDeep(const BoundedFile &file, const PageHeader &form, KindPicture &p) {
-  p.deep = readDeepHeader(file, form.chunks);
+// A DEEP's header chunks (walked again: the page lists only its first
+// ones), and its DGBL as the header's size and aspect.
+void takeDeep(const BoundedFile &file, const IffChunk &form, KindPicture &p) {
+  p.deep = readDeepHeader(file, form.contentsAt(), form.shownEnd());
   p.header.hasBmhd = p.deep.hasDgbl;
   p.header.width = p.deep.width, p.header.height = p.deep.height;
   p.header.pageWidth = p.deep.width, p.header.pageHeight = p.deep.height;
@@ -67,18 +60,14 @@ void takeDeep(const BoundedFile &file, const PageHeader &form, KindPicture &p) {
   p.bodyAt = p.deep.bodyAt, p.bodyBytes = p.deep.bodyBytes;
 }
 
-// The first FORM ILBM inside an ANIM's FORM (whose chunks the walk listed
-// in `anim`, up to `end`), scanned, with the FORMs counted as frames; false
-// when the first FORM inside is no ILBM. A first frame cut short is
+// The first FORM ILBM inside an ANIM's FORM (whose chunks the walk
+// noted in `anim`, up to `end`), scanned, with the FORMs counted as frames;
+// false when the first FORM inside is no ILBM. A first frame cut short is
 // scanned as far as it goes, so that the reader says what is missing.
 bool scanAnim(const BoundedFile &file, const PageHeader &anim, uint64_t end,
               KindPicture &p) {
-  std::optional<uint64_t> first;
-  for (const ChunkEntry &chunk : anim.chunks) {
-    if (chunk.id != "FORM" || chunk.size < 4) continue;
-    ++p.frames;
-    if (!first) first = chunk.at;
-  }
+  std::optional<uint64_t> first = anim.firstFormAt;
+  p.frames = anim.forms;
   if (!first && anim.cut) {
     p.cut = anim.cut;  // unless a chunk inside the frame is cut
     if (anim.cut->id == "FORM" && anim.cut->there >= 4) {
@@ -111,7 +100,7 @@ std::optional<KindPicture> scanFile(const IffFile &iff) {
   takePicture(file, walk.form, p);
   if (outer.isGroup("FORM", "DEEP")) {
     p.kind = IffKind::Deep;
-    takeDeep(file, walk.form, p);
+    takeDeep(file, outer, p);
   } else if (outer.isGroup("FORM", "RGBN"))
     p.kind = IffKind::Rgbn;
   else if (outer.isGroup("FORM", "RGB8"))

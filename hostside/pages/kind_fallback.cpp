@@ -46,14 +46,8 @@ int32_t pageCountOf(const IffFile &file) {
   return describePage(file, 1).pageCount;
 }
 
-bool hasPerLinePalettes(const PageHeader &header) {
-  for (const ChunkEntry &chunk : header.chunks)
-    if (chunk.id == "SHAM" || chunk.id == "PCHG") return true;
-  return false;
-}
-
 std::vector<std::string> filterPageNotes(const IffFile &file, int32_t page) {
   std::optional<PageHeader> header = readPageHeader(file, page);
-  if (header && hasPerLinePalettes(*header)) return {perLinePaletteNote()};
+  if (header && header->perLinePalettes) return {perLinePaletteNote()};
   return {};
 }

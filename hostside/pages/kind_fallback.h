@@ -28,9 +28,6 @@ DescribedPage describedKind(const KindPicture &picture);
 // The file's page count: 1 for the reader's pictures, else the filter's.
 int32_t pageCountOf(const IffFile &file);
 
-// True when the page carries a SHAM or PCHG chunk, whose per-line palettes
-// the filter leaves out.
-bool hasPerLinePalettes(const PageHeader &header);
 // The notes for page `page` of a file the filter reads: the per-line
 // palettes' (kind_scan.h), or none.
 std::vector<std::string> filterPageNotes(const IffFile &file, int32_t page);

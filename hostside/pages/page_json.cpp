@@ -34,7 +34,10 @@ std::string headerMembers(const PageHeader &h, bool chunks) {
          member("pageHeight", number(h.pageHeight)) +
          member("camg", h.camg ? jsonString(camgText(*h.camg)) : "null") +
          member("colorRanges", number(h.colourRanges)) +
-         (chunks ? member("chunks", chunksJson(h)) : "");
+         (chunks ? member("chunks", chunksJson(h)) +
+                       member("moreChunks",
+                              number(int64_t(h.chunkCount - h.chunks.size())))
+                 : "");
 }
 
 // The hosts' reader's kind, and the notes of any page that has them.

@@ -33,12 +33,10 @@ DescribedPage describeListedPage(const IffFile &file, int32_t page);
 // bytes: an empty picture, rows the file cannot hold) is listed damaged
 // with the sentence describeOnePage or checkLoadable throws, and the other
 // pages are listed as they are; page 1 too, when the filter describes page
-// 2 of the file. Any other refusal is the file's: a HostError. fltInfo walks
-// the whole "CAT " for any page, so a call per page costs the square of the
-// pages; here the filter describes page 1 in the file itself, which checks the
-// whole CAT, and each later page in a file in memory that holds that page
-// alone. Where that is not the same question (a page the filter would describe
-// from chunks beyond its own), the file itself is asked.
+// 2 of the file. Any other refusal is the file's: a HostError.
+// Page 1 is described in the file itself, which checks the whole CAT, each
+// later page in a view of it alone where the view stands for it
+// (page_views.h).
 std::vector<DescribedPage> describeAllPages(const IffFile &file);
 
 #endif

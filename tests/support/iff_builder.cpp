@@ -1,5 +1,7 @@
 #include "support/iff_builder.h"
 
+#include <algorithm>
+
 Bytes be16(uint32_t value) {
   return {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
 }
@@ -54,3 +56,14 @@ Bytes bmhd(const BmhdFields &fields) { return chunk("BMHD", bmhdData(fields)); }
 Bytes cmap(const Bytes &rgbTriples) { return chunk("CMAP", rgbTriples); }
 
 Bytes camg(uint32_t mode) { return chunk("CAMG", be32(mode)); }
+
+Bytes withEmptyChunks(const Bytes &form, size_t count) {
+  Bytes out(form.begin(), form.begin() + 12);
+  const uint8_t empty[] = {'J', 'U', 'N', 'K', 0, 0, 0, 0};
+  for (size_t i = 0; i < count; ++i)
+    out.insert(out.end(), empty, empty + sizeof empty);
+  out.insert(out.end(), form.begin() + 12, form.end());
+  Bytes size = be32(static_cast<uint32_t>(out.size() - 8));
+  std::copy(size.begin(), size.end(), out.begin() + 4);
+  return out;
+}

@@ -43,4 +43,8 @@ Bytes cmap(const Bytes &rgbTriples);
 // A "CAMG" chunk holding one display-mode word.
 Bytes camg(uint32_t mode);
 
+// `form` (a "FORM" of at least its 12-byte header) with `count` empty
+// "JUNK" chunks before its first chunk, its size set to match.
+Bytes withEmptyChunks(const Bytes &form, size_t count);
+
 #endif

@@ -5,6 +5,7 @@
 #include "wasm/page_api.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -83,6 +84,37 @@ TEST(PageApi, IndexedPixelsComeBackThroughTheirPalette) {
         (Pixels{colour[0], colour[1], colour[2], 255}))
         << "pixel " << i;
   }
+}
+
+// The most memory the module has held: wasm memory only grows; natively,
+// the process's peak.
+size_t peakBytes() {
+#if defined(__EMSCRIPTEN__)
+  return __builtin_wasm_memory_size(0) * size_t{65536};
+#else
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<size_t>(usage.ru_maxrss) * 1024;
+#endif
+}
+
+// Listing every chunk of a page took tens of bytes a chunk: 1134 MiB for an
+// 80 MB file of 10 million.
+TEST(PageApi, AMillionTinyChunksTakeNoMoreMemoryThanAFew) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer keeps freed memory for itself";
+#endif
+  TempDir dir;
+  std::string path = dir.file("stuffed.iff");
+  Bytes palette = {10, 20, 30, 40, 50, 60};
+  writeBytes(
+      path, withEmptyChunks(ilbmForm(pictureFields(4, 1, 1, 0), {cmap(palette)},
+                                     planarRow({0, 1, 1, 0}, 1)),
+                            1000 * 1000));
+  size_t before = peakBytes();
+  EXPECT_NE(pages(path).find("\"width\": 4"), std::string::npos);
+  EXPECT_EQ(decode(path, 1).rgba.size(), 16u);
+  EXPECT_LT(peakBytes() - before, size_t{16} << 20);
 }
 
 TEST(PageApi, TheTransparentColourHasAlphaZero) {

@@ -9,6 +9,7 @@
 #include "hostside/kinds/kind_load.h"
 #include "hostside/pages/kind_fallback.h"
 #include "hostside/pages/page_listing.h"
+#include "hostside/pages/page_views.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
 #include "ilbmtool/errors/usage_error.h"
@@ -37,8 +38,9 @@ void decodeInto(const std::function<void(RowSink &)> &load, OutputSink &sink,
 
 // Decodes one page into `file` (replaceableTarget() of the output): to
 // standard output as it comes, or into a temporary file renamed over `file`
-// once complete. `kind`: a picture the hosts' own reader decodes.
-void decodePageTo(const IffFile &input, const PageInfo &page,
+// once complete. `kind`: a picture the hosts' own reader decodes; the
+// filter's pages are read through `views`.
+void decodePageTo(const IffFile &input, PageViews &views, const PageInfo &page,
                   const std::optional<KindPicture> &kind,
                   const std::string &file, OutputFormat format,
                   const DecodeOptions &options, const PngOptions &png) {
@@ -46,8 +48,8 @@ void decodePageTo(const IffFile &input, const PageInfo &page,
     if (kind)
       loadKind(input, *kind, sink, options.opaque);
     else
-      loadPage(input, page, sink,
-               pageExtrasOf(input, page.pageNumber, options.opaque));
+      views.load(page, sink,
+                 pageExtrasOf(input, page.pageNumber, options.opaque));
     sink.finish();
   };
   if (file == "-") {
@@ -89,11 +91,12 @@ std::string decodeOnePage(const std::string &input, const std::string &output,
   int32_t number = options.page == 0 ? 1 : options.page;
   checkPageExists(number, first.pageCount);
   std::string target = output == "-" ? "-" : replaceableTarget(output);
-  PageInfo page = number == 1 ? first : describePage(file, number);
+  PageViews views(file, first);
+  PageInfo page = number == 1 ? first : views.describe(number);
   for (const std::string &note :
        kind ? first.notes : filterPageNotes(file, number))
     report(input, note);
-  decodePageTo(file, page, kind, target, format, options, png);
+  decodePageTo(file, views, page, kind, target, format, options, png);
   return output + firstPageNote(input, options, first.pageCount);
 }
 
@@ -128,12 +131,13 @@ std::string decodeAllPages(const std::string &input, const std::string &output,
   }
   std::string written;
   std::optional<HostError> failed;
+  PageViews views(file, pages[0].info);
   for (size_t i = 0; i < pages.size(); ++i) {
     const PageInfo &page = pages[i].info;
     try {
       if (!pages[i].damage.empty()) throw HostError(pages[i].damage);
       for (const std::string &note : page.notes) report(input, note);
-      decodePageTo(file, page, kind, files[i], format, options, png);
+      decodePageTo(file, views, page, kind, files[i], format, options, png);
       written += (written.empty() ? "" : ", ") + targets[i];
     } catch (const HostError &e) {
       if (interrupted()) throw;

@@ -53,10 +53,15 @@ std::string headerText(const PageHeader &h, bool hostsRead) {
          rangesText(h.colourRanges);
 }
 
+// The listed chunks, then how many more the page holds.
 std::string chunkLines(const PageHeader &h) {
   std::string lines;
   for (const ChunkEntry &c : h.chunks)
     lines += "  " + printableBytes(c.id) + " " + std::to_string(c.size) + "\n";
+  uint64_t more = h.chunkCount - h.chunks.size();
+  if (more > 0)
+    lines += "  ... and " + std::to_string(more) +
+             (more == 1 ? " more chunk\n" : " more chunks\n");
   return lines;
 }
 

@@ -70,7 +70,8 @@ chunks say: the mode (HAM6, HAM8, EHB, 24-bit, deep or plain), the masking
 (no mask, a mask plane, which is not decoded, a transparent colour N, or a
 lasso), the pixel aspect (x:y), the page size, the CAMG value and the
 number of colour-cycling ranges (CRNG chunks). --chunks adds one line per
-chunk of the page: its id and recorded size, in file order. --json gives
+chunk of the page: its id and recorded size, in file order, for the first
+100, then "... and M more chunks" for a page of more. --json gives
 the same as named values ("man ilbmtool" lists every key).
 
 A page of a multi-page file whose content is refused (its FORM is there,
@@ -272,7 +273,7 @@ CLI::App *addInfo(CLI::App &app, InfoOptions &o) {
   addPageOption(info, "--page", o.page, "describe only page N");
   info->add_flag("--json", o.json, "print a JSON array of pages instead");
   info->add_flag("--chunks", o.chunks,
-                 "list the id and size of every chunk of each page");
+                 "list the id and size of each page's chunks (the first 100)");
   info->footer(kInfoFooter);
   return info;
 }

@@ -29,10 +29,9 @@ uint64_t bmhdData(const IffFile &file, int32_t page) {
     if (walk.outer->is("FORM")) throw HostError("no BMHD to set");
     throw HostError("no page " + std::to_string(page) + " to set the BMHD of");
   }
-  for (const ChunkEntry &chunk : walk.pages[size_t(page) - 1].header.chunks)
-    if (chunk.id == "BMHD" && chunk.size >= kBmhdBytes)
-      return chunk.at + kChunkHeaderBytes;
-  throw HostError("no BMHD to set");
+  const PageHeader &header = walk.pages[size_t(page) - 1].header;
+  if (!header.bmhdChunk) throw HostError("no BMHD to set");
+  return header.bmhdChunk->at + kChunkHeaderBytes;
 }
 
 }  // namespace
