@@ -10,6 +10,7 @@
 #include "hostside/driver/filter_rows.h"
 #include "hostside/driver/status_text.h"
 #include "hostside/error/host_error.h"
+#include "hostside/iff/cmyk_palette.h"
 #include "hostside/iff/iff_file.h"
 #include "hostside/iff/page_header.h"
 
@@ -25,9 +26,11 @@ bool isFullGrayRamp(const std::vector<Rgb> &palette) {
 }
 
 // The header of the rows handed to the sink; the palette is the one the
-// filter gave the bitmap, cut or padded to 2^bits entries.
+// filter gave the bitmap (or, for the gray levels of a picture without a
+// CMAP, its CMYK chunk's colours), cut or padded to 2^bits entries.
 PictureHeader rowsHeaderFor(const PageInfo &page, const VxBitmap &bitmap,
-                            bool opaque) {
+                            const PageExtras &extras) {
+  bool opaque = extras.opaque;
   PictureHeader header;
   header.width = page.width;
   header.height = page.height;
@@ -49,6 +52,15 @@ PictureHeader rowsHeaderFor(const PageInfo &page, const VxBitmap &bitmap,
     return header;
   }
   std::vector<Rgb> palette(size_t{1} << page.bitsPerPixel);
+  if (bitmap.base.colorOrder == COLOR_ORDER_GRAY &&
+      !extras.inkColours.empty()) {
+    const std::vector<uint8_t> &rgb = extras.inkColours;
+    for (size_t i = 0; i < palette.size() && 3 * i + 2 < rgb.size(); ++i)
+      palette[i] = Rgb{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
+    header.kind = PixelKind::Indexed;
+    header.palette = std::move(palette);
+    return header;
+  }
   int32_t given = std::min<int32_t>(bitmap.paletteCount,
                                     static_cast<int32_t>(palette.size()));
   for (int32_t i = 0; i < given; ++i)
@@ -66,7 +78,7 @@ PictureHeader rowsHeaderFor(const PageInfo &page, const VxBitmap &bitmap,
 
 PictureHeader headerFor(const PageInfo &page, const VxBitmap &bitmap,
                         const PageExtras &extras) {
-  PictureHeader header = rowsHeaderFor(page, bitmap, extras.opaque);
+  PictureHeader header = rowsHeaderFor(page, bitmap, extras);
   header.xAspect = extras.xAspect;
   header.yAspect = extras.yAspect;
   bool indexes =
@@ -147,6 +159,8 @@ PageExtras pageExtrasOf(const IffFile &file, int32_t page, bool opaque) {
   if (!header || !header->hasBmhd) return extras;
   if (!opaque && header->masking == kMaskTransparentColour)
     extras.transparentIndex = header->transparentColour;
+  if (!header->firstCmap && header->firstCmyk && header->planes <= 8)
+    extras.inkColours = cmykPaletteOf(file.file(), *header->firstCmyk);
   if (hasNonSquarePixels(*header)) {
     extras.xAspect = header->xAspect;
     extras.yAspect = header->yAspect;

@@ -3,6 +3,7 @@
 #define HOSTSIDE_LOAD_PAGE_H
 
 #include <string>
+#include <vector>
 
 #include "hostside/driver/page_info.h"
 #include "hostside/iff/iff_file.h"
@@ -15,6 +16,9 @@ struct PageExtras {
   bool opaque = false;            // the colours alone of pixels with alpha
   uint8_t xAspect = 0;            // 0: square or unknown
   uint8_t yAspect = 0;
+  // Without a CMAP, the colours of a CMYK chunk (red, green, blue triples)
+  // for the values the filter hands over as gray levels.
+  std::vector<uint8_t> inkColours;
 };
 
 // The extras of page `page` of `file` from its BMHD (readPageHeader): the

@@ -33,6 +33,8 @@ void noteChunk(const IffChunk &chunk, const ChunkEntry &entry,
                PageHeader &header) {
   if (chunk.is("CMAP") && !header.firstCmap) {
     header.firstCmap = entry;
+  } else if (chunk.is("CMYK") && !header.firstCmyk) {
+    header.firstCmyk = entry;
   } else if ((chunk.is("BODY") || chunk.is("ABIT")) && !header.firstBody) {
     header.firstBody = entry;
   } else if (chunk.is("SHAM") || chunk.is("PCHG")) {

@@ -58,6 +58,7 @@ struct PageHeader {
   uint64_t chunkCount = 0;
   std::optional<ChunkEntry> bmhdChunk;  // the BMHD read above
   std::optional<ChunkEntry> firstCmap;
+  std::optional<ChunkEntry> firstCmyk;  // a palette of inks (cmyk_palette.h)
   std::optional<ChunkEntry> firstBody;  // the first BODY or ABIT
   std::optional<ChunkEntry> lastCamg;   // the last of at least 4 bytes
   bool perLinePalettes = false;         // a SHAM or PCHG chunk

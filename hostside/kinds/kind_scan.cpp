@@ -8,6 +8,7 @@
 #include "format/bitmap_header.h"
 #include "format/byte_order.h"
 #include "hostside/error/host_error.h"
+#include "hostside/iff/cmyk_palette.h"
 
 namespace {
 
@@ -31,7 +32,14 @@ void takePicture(const BoundedFile &file, const PageHeader &form,
   p.header = form;
   p.header.chunks.clear();  // a picture of these kinds lists none
   p.header.chunkCount = 0;
-  if (form.firstCmap) takeCmap(file, *form.firstCmap, p);
+  if (form.firstCmap) {
+    takeCmap(file, *form.firstCmap, p);
+  } else if (form.firstCmyk) {  // inks in its place: their colours
+    std::vector<uint8_t> rgb = cmykPaletteOf(file, *form.firstCmyk);
+    p.hasCmap = true;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+      p.cmap.push_back(Rgb{rgb[i], rgb[i + 1], rgb[i + 2]});
+  }
   if (form.firstBody) {
     p.hasBody = true;
     p.bodyAt = form.firstBody->at + kChunkHeaderBytes;

@@ -250,4 +250,53 @@ TEST(FilterKindsDeep, ThirtyTwoAndSixtyFourPlanesAreRgba) {
   }
 }
 
+// A palette of inks (a CMYK chunk) where the CMAP would be: every host shows
+// the colours netpbm's ilbmtoppm makes of it, an ILBM through the filter's
+// rows and a PBM through the hosts' own reader alike, never gray levels.
+TEST(FilterKindsInks, ACmykChunkGivesTheColours) {
+  if (!run("command -v ilbmtoppm >/dev/null"))
+    GTEST_SKIP() << "netpbm's ilbmtoppm gives the expected colours";
+  const uint8_t planes = 5;
+  const int colours = 1 << planes;
+  Bytes inks;
+  for (int i = 0; i < colours; ++i)
+    inks.insert(inks.end(), {uint8_t(i * 37), uint8_t(i * 91), uint8_t(i * 53),
+                             uint8_t(i * 17)});
+  // The PBM of an even width: ilbmtoppm reads its rows without the pad
+  // byte an odd width has.
+  const uint16_t pbmWidth = kWidth - 1;
+  Bytes planar, chunky;
+  for (int y = 0; y < kHeight; ++y) {
+    std::vector<uint32_t> values;
+    for (uint32_t x = 0; x < kWidth; ++x)
+      values.push_back((x + uint32_t(y)) % uint32_t(colours));
+    Bytes row = planarRow(values, planes);
+    planar.insert(planar.end(), row.begin(), row.end());
+    chunky.insert(chunky.end(), values.begin(), values.begin() + pbmWidth);
+  }
+  struct Picture {
+    const char *name;
+    Bytes file;
+  } pictures[] = {
+      {"ILBM", ilbmForm(pictureFields(kWidth, kHeight, planes, 0),
+                        {chunk("CMYK", inks)}, planar)},
+      {"PBM", group("FORM", "PBM ",
+                    {bmhd(pictureFields(pbmWidth, kHeight, 8, 0)),
+                     chunk("CMYK", inks), chunk("BODY", chunky)})},
+  };
+  for (const Picture &picture : pictures) {
+    SCOPED_TRACE(picture.name);
+    TempDir dir;
+    std::string path = dir.file("inks.iff");
+    writeFileBytes(path, picture.file);
+    std::string ppm = dir.file("netpbm.ppm");
+    ASSERT_TRUE(run("ilbmtoppm '" + path + "' >'" + ppm + "'"));
+    Rgba expected = fromPpm(readFileBytes(ppm));
+    ASSERT_EQ(expected.height, kHeight);
+    EXPECT_EQ(byIlbmtool(path, dir), expected) << "ilbmtool";
+    EXPECT_EQ(decodedByLoader(path), expected) << "loader";
+    EXPECT_EQ(decodedByModule(path), expected) << "module";
+  }
+}
+
 }  // namespace
