@@ -1,6 +1,7 @@
 // The IFF pictures the filter does not read, or reads only in part, found by
 // the hosts' own reader: chunky PBM, whole-plane ACBM, the first frame of an
-// ANIM, and ILBM pictures with a mask plane or vertical run-length coding.
+// ANIM, and ILBM pictures with a mask plane, vertical run-length coding or
+// colours that change from line to line.
 // Read-only and bounds-checked; no length from the file is trusted.
 #ifndef HOSTSIDE_KIND_SCAN_H
 #define HOSTSIDE_KIND_SCAN_H
@@ -12,9 +13,10 @@
 
 #include "hostside/iff/iff_file.h"
 #include "hostside/iff/page_header.h"
+#include "hostside/kinds/line_palettes.h"
 #include "hostside/pixels/picture.h"
 
-enum class IffKind { Pbm, Acbm, Anim, MaskPlane, VerticalRle };
+enum class IffKind { Pbm, Acbm, Anim, MaskPlane, VerticalRle, LinePalettes };
 
 struct KindPicture {
   IffKind kind = IffKind::Pbm;
@@ -26,9 +28,11 @@ struct KindPicture {
   uint64_t bodyAt = 0;
   uint64_t bodyBytes = 0;
   bool hasBody = false;
-  // A SHAM or PCHG chunk: colours change from line to line, which the
-  // reader does not decode.
-  bool perLinePalettes = false;
+  // The first PCHG, SHAM, CTBL or BEAM chunk (in that order of choice):
+  // colours that change from line to line (line_palettes.h).
+  LineChunk lineChunk = LineChunk::None;
+  uint64_t lineChunkAt = 0;  // its data
+  uint64_t lineChunkBytes = 0;
   int32_t frames = 0;  // ANIM: the FORMs inside it
   std::optional<CutChunk> cut;
 };
@@ -38,17 +42,19 @@ struct KindPicture {
 // not checked: decodeKind checks them.
 std::optional<KindPicture> scanKind(const IffFile &file);
 
-// "PBM", "ACBM", "ANIM", "ILBM" (with a mask plane or vertical coding, which
-// kindDetails names).
+// "PBM", "ACBM", "ANIM", "ILBM" (with a mask plane, vertical coding or
+// per-line palettes, which kindDetails names).
 std::string kindName(IffKind kind);
 // "chunky pixels", "whole bitplanes", "first frame of an animation", "mask
-// plane as alpha", "vertical run-length coding".
+// plane as alpha", "vertical run-length coding", "per-line palettes in a
+// PCHG chunk".
 std::string kindDetails(const KindPicture &picture);
 // The sentences a host shows beside the picture, one a line: "an animation
-// of N frames; showing the first", and for per-line palettes that colours
-// may differ from the painter's.
+// of N frames; showing the first", and for a PBM's per-line palettes,
+// which it leaves out, that colours may differ from the painter's.
 std::vector<std::string> kindNotes(const KindPicture &picture);
-// The note for per-line palettes alone, for pictures the filter reads.
+// The note for per-line palettes, which the filter does not decode, for the
+// pictures it reads that carry them.
 std::string perLinePaletteNote();
 
 #endif

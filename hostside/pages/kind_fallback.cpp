@@ -2,6 +2,7 @@
 
 #include "hostside/error/host_error.h"
 #include "hostside/kinds/kind_load.h"
+#include "hostside/kinds/line_palettes.h"
 #include "ilbmfilter/ilbmfilter.h"
 
 namespace {
@@ -30,9 +31,12 @@ std::optional<KindPicture> hostReaderPicture(const IffFile &file) {
     return std::nullopt;  // the filter's path says why it cannot be opened
   }
   bool partial = picture->kind == IffKind::MaskPlane ||
-                 picture->kind == IffKind::VerticalRle;
+                 picture->kind == IffKind::VerticalRle ||
+                 picture->kind == IffKind::LinePalettes;
   if (partial != (status == STATUS_OK)) return std::nullopt;
-  if (picture->kind == IffKind::MaskPlane && !readerDecodes(*picture))
+  bool filterShows = picture->kind == IffKind::MaskPlane ||
+                     picture->kind == IffKind::LinePalettes;
+  if (filterShows && !readerDecodes(*picture))
     return std::nullopt;  // the colours as the filter reads them, at least
   return picture;
 }
@@ -48,7 +52,7 @@ int32_t pageCountOf(const IffFile &file) {
 
 bool hasPerLinePalettes(const PageHeader &header) {
   for (const ChunkEntry &chunk : header.chunks)
-    if (chunk.id == "SHAM" || chunk.id == "PCHG") return true;
+    if (lineChunkOf(chunk.id) != LineChunk::None) return true;
   return false;
 }
 
