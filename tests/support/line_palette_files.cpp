@@ -9,6 +9,10 @@ namespace {
 constexpr uint16_t kSmallLines = 0x01, kBigLines = 0x02;
 constexpr uint16_t kHuffman = 1;
 
+void append(Bytes &to, const Bytes &more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
+
 uint16_t colour12(const LineChange &c) {
   return uint16_t((c.red >> 4) << 8 | (c.green >> 4) << 4 | (c.blue >> 4));
 }
@@ -22,18 +26,18 @@ Bytes lineData(int16_t start, uint16_t lineCount,
   for (const auto &[line, list] : byLine) {
     mask[size_t(line) / 8] |= uint8_t(0x80 >> (line % 8));
     if (lines == PchgLines::Big) {
-      data = join({data, be16(uint32_t(list.size()))});
+      append(data, be16(uint32_t(list.size())));
       for (const LineChange &c : list)
-        data = join({data, be16(c.reg), Bytes{0, c.red, c.blue, c.green}});
+        append(data, join({be16(c.reg), Bytes{0, c.red, c.blue, c.green}}));
       continue;
     }
     Bytes low, high;
     for (const LineChange &c : list) {
-      Bytes &side = c.reg < 16 ? low : high;
-      side = join({side, be16(uint32_t((c.reg & 15) << 12 | colour12(c)))});
+      append(c.reg < 16 ? low : high,
+             be16(uint32_t((c.reg & 15) << 12 | colour12(c))));
     }
-    data = join({data, Bytes{uint8_t(low.size() / 2), uint8_t(high.size() / 2)},
-                 low, high});
+    append(data, join({Bytes{uint8_t(low.size() / 2), uint8_t(high.size() / 2)},
+                       low, high}));
   }
   return join({mask, data});
 }
@@ -96,7 +100,7 @@ Bytes huffmanTree(const Bytes &data, Bytes *coded) {
   for (size_t i = 0; i < bits.size(); ++i)
     if (bits[i] == '1') (*coded)[i / 8] |= uint8_t(0x80 >> (i % 8));
   Bytes tree;
-  for (int w : words) tree = join({tree, be16(uint16_t(w))});
+  for (int w : words) append(tree, be16(uint16_t(w)));
   return tree;
 }
 
@@ -124,7 +128,7 @@ Bytes pchgChunk(int16_t start, uint16_t lineCount,
 Bytes rowTableChunk(const std::string &id, const RowTables &tables) {
   Bytes data = id == "SHAM" ? be16(0) : Bytes{};
   for (const std::vector<uint16_t> &table : tables)
-    for (uint16_t colour : table) data = join({data, be16(colour)});
+    for (uint16_t colour : table) append(data, be16(colour));
   return chunk(id, data);
 }
 
