@@ -91,6 +91,15 @@ bool hasLinePalettes(const KindPicture &p) {
   return p.kind != IffKind::Pbm && p.lineChunk != LineChunk::None;
 }
 
+// A transparent colour in rows made as RGB (their palette changes from line
+// to line): the rows become RGBA, that value's pixels clear.
+bool keyedByColour(const KindPicture &p) {
+  return hasLinePalettes(p) && !isTrueColour(p) &&
+         !(p.header.camg.value_or(0) & kCamgHam) &&
+         p.header.masking == kMaskTransparentColour &&
+         p.header.transparentColour < (1u << p.header.planes);
+}
+
 // PBM bytes are never HAM codes.
 bool isHam(const KindPicture &p) {
   return p.kind != IffKind::Pbm && (p.header.camg.value_or(0) & kCamgHam);
@@ -286,6 +295,12 @@ class RowMaker {
       }
     }
     if (!alpha) return out_.data();
+    if (keyedByColour(p_)) {
+      for (int32_t x = 0; x < p_.header.width; ++x)
+        out_[4 * size_t(x) + 3] =
+            values_[size_t(x)] == p_.header.transparentColour ? 0 : 255;
+      return out_.data();
+    }
     // The mask plane follows the colour planes: a clear bit is transparent.
     planesToValues(kernels_, planes + p_.header.planes, 1, rowBytes,
                    values_.data(), length);
@@ -578,7 +593,8 @@ void loadKind(const IffFile &iff, const KindPicture &p, RowSink &sink,
               bool opaque) {
   checkKindLoadable(p);
   const BoundedFile &file = iff.file();
-  PictureHeader header = headerOf(p, hasMaskPlane(p) && !opaque, opaque);
+  PictureHeader header =
+      headerOf(p, (hasMaskPlane(p) || keyedByColour(p)) && !opaque, opaque);
   RowMaker maker(p, header, linePalettesOf(file, p));
   ChunkStream stream(file, p.bodyAt, p.bodyBytes);
   std::unique_ptr<VerticalRows> vertical;

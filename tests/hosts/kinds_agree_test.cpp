@@ -434,6 +434,7 @@ struct LineCase {
   Bytes chunk;
   std::vector<LineChange> changes;  // the rules' expectation; none for HAM
   Peer peer;
+  int32_t transparentColour = -1;  // masking 2 of this colour when not -1
 };
 
 std::ostream &operator<<(std::ostream &out, const LineCase &c) {
@@ -483,6 +484,8 @@ std::vector<LineCase> lineCases() {
       {"pchg_above_the_picture", 9, 5, 3, 0, 0, false,
        pchgChunk(-2, 7, kAbove, PchgLines::Small, false), kAbove, Peer::Rules},
       {"pchg_masked", 17, 6, 5, 0, 0, true, small, kPersisting, Peer::Netpbm},
+      {"pchg_transparent_colour", 17, 6, 5, 1, 0, false, small, kPersisting,
+       Peer::Netpbm, 2},
       {"pchg_ham6", 16, 6, 6, 0, kHam, false, small, {}, Peer::Netpbm},
       {"sham_4_planes", 11, 4, 4, 1, 0, false,
        rowTableChunk("SHAM", tablesOf(4, 16)), tableChanges(tablesOf(4, 16), 1),
@@ -509,12 +512,21 @@ std::vector<LineCase> lineCases() {
   };
 }
 
+// `picture` with black where `shown` is clear.
+Rgba hiddenCleared(Rgba picture, const Rgba &shown) {
+  for (size_t i = 3; i < picture.pixels.size() && i < shown.pixels.size();
+       i += 4)
+    if (shown.pixels[i] == 0) std::fill_n(&picture.pixels[i - 3], 3, 0);
+  return picture;
+}
+
 class LinePalettesAgree : public testing::TestWithParam<LineCase> {};
 
 TEST_P(LinePalettesAgree, InEveryHostAndWithThePeers) {
   const LineCase &c = GetParam();
   KindSource source = kindSource(c.width, c.height, c.planes, c.mask);
   source.camg = c.camg;
+  source.transparentColour = c.transparentColour;
   Bytes file =
       withChunkBeforeBody(ilbmKindFile(source, c.compression), c.chunk);
   TempDir dir;
@@ -542,7 +554,12 @@ TEST_P(LinePalettesAgree, InEveryHostAndWithThePeers) {
     std::copy_n("CTBL", 4, at);
     writeFileBytes(peerPath, twin);
   }
-  EXPECT_EQ(byNetpbm(peerPath, dir, c.mask), shown) << "ilbmtoppm";
+  // Under a transparent colour's clear pixels ilbmtoppm puts the CMAP's
+  // colour of that value, not the changed one: hidden, it is not compared.
+  bool keyed = c.mask || c.transparentColour >= 0;
+  EXPECT_EQ(hiddenCleared(byNetpbm(peerPath, dir, keyed), shown),
+            hiddenCleared(shown, shown))
+      << "ilbmtoppm";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LinePalettesAgree,

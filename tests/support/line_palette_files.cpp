@@ -179,8 +179,9 @@ Bytes expectedLineRgba(const KindSource &source,
       const uint8_t *c =
           palette.data() +
           source.values[size_t(y) * source.width + size_t(x)] * 3;
-      bool clear = !source.mask.empty() &&
-                   !source.mask[size_t(y) * source.width + size_t(x)];
+      size_t at = size_t(y) * source.width + size_t(x);
+      bool clear = (!source.mask.empty() && !source.mask[at]) ||
+                   int64_t(source.values[at]) == source.transparentColour;
       rgba.insert(rgba.end(), {c[0], c[1], c[2], uint8_t(clear ? 0 : 255)});
     }
   }
