@@ -17,16 +17,15 @@ Rgb colour12(uint16_t word) {
           level(word & 0xF)};
 }
 
-// Collects changes in row order: rows above the picture count as row 0,
-// those below it are dropped.
+// Collects changes in row order: rows above the picture count as row 0;
+// those below it are the caller's to leave out (wanted).
 class ChangeList {
  public:
   explicit ChangeList(int32_t height) : height_(std::max(height, 0)) {}
 
-  // Rows never go back up.
   bool wanted(int64_t row) const { return row < height_; }
+  // Rows never go back up.
   void add(int64_t row, uint16_t reg, Rgb colour) {
-    if (!wanted(row)) return;
     closeRowsBefore(std::max<int64_t>(row, 0));
     lines_.changes.push_back({reg, colour});
   }

@@ -421,7 +421,9 @@ TEST(KindsNoted, AnAnimationShowsItsFirstFrameAndSaysSo) {
 // Colours that change from line to line: every host shows each row with
 // its own palette, as netpbm's ilbmtoppm does where it reads the chunk the
 // same way, and as the format's rules say where it does not (lines above
-// the picture, 32 colours a CTBL row, BEAM, which it skips).
+// the picture, 32 colours a CTBL row, BEAM, which it skips, and halfbrite's
+// darker colours, which it keeps from the CMAP while the display halves the
+// changed ones).
 enum class Peer { Netpbm, NetpbmAsCtbl, Rules };
 
 struct LineCase {
@@ -441,7 +443,7 @@ std::ostream &operator<<(std::ostream &out, const LineCase &c) {
   return out << c.name;
 }
 
-constexpr uint32_t kHam = 0x800, kLace = 0x4;
+constexpr uint32_t kHam = 0x800, kHalfbrite = 0x80, kLace = 0x4;
 
 // Changes on rows 0, 2 and 4 of a picture of 6 rows, one of them of a
 // register of the upper 16, each kept until changed again.
@@ -487,6 +489,8 @@ std::vector<LineCase> lineCases() {
       {"pchg_transparent_colour", 17, 6, 5, 1, 0, false, small, kPersisting,
        Peer::Netpbm, 2},
       {"pchg_ham6", 16, 6, 6, 0, kHam, false, small, {}, Peer::Netpbm},
+      {"pchg_halfbrite", 16, 6, 6, 0, kHalfbrite, false, small, kPersisting,
+       Peer::Rules},
       {"sham_4_planes", 11, 4, 4, 1, 0, false,
        rowTableChunk("SHAM", tablesOf(4, 16)), tableChanges(tablesOf(4, 16), 1),
        Peer::Netpbm},
@@ -527,6 +531,8 @@ TEST_P(LinePalettesAgree, InEveryHostAndWithThePeers) {
   KindSource source = kindSource(c.width, c.height, c.planes, c.mask);
   source.camg = c.camg;
   source.transparentColour = c.transparentColour;
+  // Halfbrite's darker half from the 32 colours of the CMAP, as they change.
+  if (c.camg == kHalfbrite) source.cmap.resize(32 * 3);
   Bytes file =
       withChunkBeforeBody(ilbmKindFile(source, c.compression), c.chunk);
   TempDir dir;

@@ -132,8 +132,11 @@ std::vector<Damaged> damaged() {
                          Bytes(huffman.begin() + 8, huffman.begin() + 28),
                          be32(2), be32(1000), be16(0x8000), be32(0xFFFFFFFF)});
   Bytes sham = rowTableChunk("SHAM", RowTables(3, std::vector<uint16_t>(16)));
+  std::vector<LineChange> pastThePalette = kChanges;
+  pastThePalette.push_back({3, 300, 0x55, 0, 0});
   return {
       {"small_cut_in_a_line", cut(small, 20 + 4 + 2 + 2), 1},
+      {"small_cut_in_its_counts", cut(small, 20 + 4 + 1), 0},
       {"big_cut_in_a_change", cut(big, 20 + 4 + 2 + 6 + 3), 1},
       {"header_alone", cut(small, 20), 0},
       {"header_cut", cut(small, 19), 0},
@@ -142,9 +145,15 @@ std::vector<Damaged> damaged() {
       {"no_line_kind", noFlags, 0},
       {"unknown_coding", badCoding, 0},
       {"huffman_size_lies", withWord(huffman, 24, 0xFFFFFFFF), 4},
+      {"huffman_sizes_cut", cut(huffman, 24), 0},
+      {"huffman_no_tree", withWord(huffman, 20, 1), 0},
       {"huffman_tree_past_the_end", huffmanTreeOnly, 0},
       {"huffman_bits_cut", cut(huffman, huffman.size() - kChunkHeader - 4), 2},
       {"huffman_tree_wild", wildTree, 0},
+      {"huffman_steps_before_the_tree", withWord(wildTree, 30, 0), 0},
+      {"big_register_past_the_palette",
+       pchgChunk(0, 4, pastThePalette, PchgLines::Big, false), 4},
+      {"sham_empty", cut(sham, 0), 0},
       {"sham_version_alone", cut(sham, 2), 0},
       {"sham_cut_in_a_table", cut(sham, 2 + 32 + 31), 16},
   };

@@ -165,16 +165,24 @@ Bytes withChunkBeforeBody(const Bytes &form, const Bytes &extra) {
 
 Bytes expectedLineRgba(const KindSource &source,
                        const std::vector<LineChange> &changes) {
+  constexpr uint32_t kHalfbrite = 0x80;
+  constexpr size_t kBright = 32 * 3;
+  // Extra Halfbrite of a CMAP of 32: the darker half follows the changes,
+  // as the display halves the registers it shows.
+  bool halves = (source.camg & kHalfbrite) && source.cmap.size() <= kBright;
   Bytes palette = source.cmap;
+  if (halves) palette.resize(2 * kBright);
   Bytes rgba;
   size_t next = 0;
   for (int32_t y = 0; y < source.height; ++y) {
     for (; next < changes.size() && changes[next].row <= y; ++next) {
       const LineChange &c = changes[next];
-      if (size_t(c.reg) * 3 + 2 < palette.size())
+      if (size_t(c.reg) * 3 + 2 < (halves ? kBright : palette.size()))
         std::copy_n(Bytes{c.red, c.green, c.blue}.begin(), 3,
                     palette.begin() + long(c.reg) * 3);
     }
+    for (size_t i = 0; halves && i < kBright; ++i)
+      palette[kBright + i] = uint8_t(palette[i] >> 1);
     for (int32_t x = 0; x < source.width; ++x) {
       const uint8_t *c =
           palette.data() +

@@ -47,7 +47,7 @@ std::vector<LineChange> tableChanges(const RowTables &tables,
 Bytes withChunkBeforeBody(const Bytes &form, const Bytes &extra);
 
 // The source's values shown with its CMAP changed row by row (palette
-// pictures only), alpha 0 where its mask is 0 or the value is its
+// and Extra Halfbrite pictures), alpha 0 where its mask is 0 or the value is its
 // transparent colour.
 Bytes expectedLineRgba(const KindSource &source,
                        const std::vector<LineChange> &changes);
