@@ -210,7 +210,7 @@ void pchgLines(Reader in, int64_t start, uint16_t lines, bool small,
   for (uint32_t line = 0; line < lines; ++line) {
     if (!((mask[line / 8] >> (7 - line % 8)) & 1)) continue;
     int64_t row = start + line;
-    if (!list.wanted(row) || !in.has(1)) return;
+    if (!list.wanted(row)) return;
     if (small)
       smallLine(in, row, list);
     else
@@ -285,7 +285,7 @@ LinePalettes linePalettesOf(LineChunk chunk, const uint8_t *data, size_t size,
 
 bool applyRowChanges(const LinePalettes &lines, int32_t row,
                      std::vector<Rgb> &palette) {
-  if (row < 0 || size_t(row) >= lines.rowEnds.size()) return false;
+  if (size_t(row) >= lines.rowEnds.size()) return false;  // negative too
   uint32_t from = row == 0 ? 0 : lines.rowEnds[size_t(row) - 1];
   uint32_t to = lines.rowEnds[size_t(row)];
   for (uint32_t i = from; i < to; ++i) {

@@ -96,6 +96,8 @@ TEST(LinePalettes, RowTablesGiveEveryRegisterOfTheirRows) {
             (std::vector<int32_t>{0, 2}));
   EXPECT_EQ(rows(landed(rowTableChunk("SHAM", two), 4, false)),
             (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(rows(landed(rowTableChunk("SHAM", two), 2, true)),
+            (std::vector<int32_t>{0, 1}));
   EXPECT_EQ(landed(rowTableChunk("SHAM", two), 1).size(), 16u);
   // 32 registers a CTBL row only where every row has them.
   RowTables wide(2, std::vector<uint16_t>(32, 0x300));
@@ -141,6 +143,7 @@ std::vector<Damaged> damaged() {
       {"header_alone", cut(small, 20), 0},
       {"header_cut", cut(small, 19), 0},
       {"mask_cut", cut(small, 22), 0},
+      {"mask_alone", cut(small, 24), 0},
       {"line_count_lies", lyingCounts, 0},
       {"no_line_kind", noFlags, 0},
       {"unknown_coding", badCoding, 0},
