@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # ilbmtool side by side with its peers (cp, ffmpeg, netpbm) on the jobs users
 # run: decoding to PPM and PNG, a batch of 1000 real-size pictures and
-# encoding (the other IFF kinds the hosts read: kinds_bench.sh).
+# encoding (the other IFF kinds the hosts read: kinds_bench.sh). The PNG
+# rows of 4096 x 4096 pictures (8 planes, 24 planes, HAM6, HAM8) also put
+# CPU time (user + sys) beside wall time in the same paired runs, and the
+# size beside ffmpeg's PNG of the same pixels from a PPM.
 # Each row runs ilbmtool and the peer alternately, RUNS times each (default
 # 5; the batch 3), and prints the medians of wall time (and CPU time for the
 # batch) and the ratio ours / peer: below 1 is faster. PNG rows compare the
@@ -40,6 +43,8 @@ mandelbrot 4000 3000 m4000.ppm
 "$tool" encode m4000.ppm m4000.iff
 mandelbrot 640 480 m640.ppm
 ppmtoilbm -hamforce -ham8 m640.ppm >ham8.iff 2>/dev/null
+ppmtoilbm -hamforce -ham6 m24.ppm >h6-4096.iff 2>/dev/null
+ppmtoilbm -hamforce -ham8 m24.ppm >h8-4096.iff 2>/dev/null
 
 # The batch: 1000 pictures of 320 x 256 to 640 x 480, HAM6, HAM8, 32 and
 # 256 colours, copies of 16 distinct ones.
@@ -78,6 +83,26 @@ png_row "decode 4096x4096 24 planes -> PNG" m24.iff 0.33
 ffmpeg -loglevel error -y -i ham8.ppm ham8-ours.png
 png_row "decode 640x480 HAM8 -> PNG" ham8.iff 0.33 ham8-ours.png
 png_row "decode 4000x3000 truecolour -> PNG" m4000.iff 0.33
+
+# png_cpu_row JOB IFF: ilbmtool against ffmpeg decoding the same file to
+# PNG, CPU time beside wall time (aim: at most half ffmpeg's CPU time); the
+# size against ffmpeg's PNG of the same pixels, written from our PPM
+# (ffmpeg's own HAM pixels differ).
+png_cpu_row() {
+  pair "$1" "$runs" "'$tool' decode $2 ours.png" \
+    "ffmpeg -loglevel error -y -i $2 -frames:v 1 ffmpeg.png" "rm -f ours.png ffmpeg.png"
+  "$tool" decode "$2" same.ppm
+  ffmpeg -loglevel error -y -i same.ppm same.png
+  local ours_size peer_size
+  ours_size=$(stat -c %s ours.png)
+  peer_size=$(stat -c %s same.png)
+  row "$1, CPU" "$ours_cpu" "ffmpeg" "$peer_cpu" "$(ratio "$ours_cpu" "$peer_cpu")" 0.5 \
+    "; wall ${ours_wall}s vs ${peer_wall}s; size $(mib "$ours_size") vs $(mib "$peer_size") (ffmpeg, of the PPM) = $(ratio "$ours_size" "$peer_size")"
+}
+png_cpu_row "decode 4096x4096 8 planes -> PNG" x8.iff
+png_cpu_row "decode 4096x4096 24 planes -> PNG" m24.iff
+png_cpu_row "decode 4096x4096 HAM6 -> PNG" h6-4096.iff
+png_cpu_row "decode 4096x4096 HAM8 -> PNG" h8-4096.iff
 
 echo "== batch (1000 pictures, $jobs jobs; 3 runs)"
 pair batch 3 "'$tool' decode -o ours-out -j $jobs -q batch/*.iff" \

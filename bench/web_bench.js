@@ -132,6 +132,18 @@ function rendererResident(pid) {
   return Math.max(0, ...rendererPeaks(pid, "VmRSS"));
 }
 
+// The browser's page tab: its session, a command to it, and an expression
+// evaluated in it (its value; a promise's, awaited).
+async function attachedPage(send) {
+  const {targetInfos} = await send("Target.getTargets");
+  const target = targetInfos.find(t => t.type === "page");
+  const {sessionId} = await send("Target.attachToTarget", {targetId: target.targetId, flatten: true});
+  const page = (method, params) => send(method, params, sessionId);
+  const evaluate = async expression => (await page("Runtime.evaluate",
+    {expression, returnByValue: true, awaitPromise: true})).result.value;
+  return {sessionId, page, evaluate};
+}
+
 // Opens `file` in a fresh browser; with `portable`, the page is told the
 // browser has no WebAssembly SIMD, so it runs its portable module. Answers
 // the renderer's resident size on the empty page and its peak, the seconds
@@ -142,12 +154,7 @@ async function openInFreshBrowser(file, {portable = false, pollMs = 100, viewOnl
   const {browser, send} = launchChromium(at(`profile-${profiles++}`));
   const result = {empty: 0, peak: 0, seconds: null, said: "", decodeMs: null, paintMs: null};
   try {
-    const {targetInfos} = await send("Target.getTargets");
-    const target = targetInfos.find(t => t.type === "page");
-    const {sessionId} = await send("Target.attachToTarget", {targetId: target.targetId, flatten: true});
-    const page = (method, params) => send(method, params, sessionId);
-    const evaluate = async expression => (await page("Runtime.evaluate",
-      {expression, returnByValue: true})).result.value;
+    const {page, evaluate} = await attachedPage(send);
     if (portable)
       await page("Page.addScriptToEvaluateOnNewDocument", {source: "WebAssembly.validate = () => false;"});
     await page("Page.navigate", {url: "file://" + path.join(pageDir, "ilbm-pictures.html")});
@@ -234,9 +241,99 @@ async function measureShown({name, file, width, height}) {
   }
 }
 
+// ---- Memory that comes back ------------------------------------------------------
+// A document replaced or edited again and again: the renderer's resident
+// size after the last against after the first (the old documents, their
+// views and their history must go), also once the page's and the worker's
+// garbage is collected, and its peak above the empty page. Before each
+// document was unlinked from the worker's file system (3388d92), once
+// collected: 20 opens of the 4096 x 4096 picture 171 MiB more, 20 edits of
+// the 40 pages 139 MiB more, 5 opens and a PNG 88 MiB more and a peak of
+// 317 MiB (4.9 times the RGBA); after, 64 to 68, 14 to 18, 65 to 68 MiB and
+// 294 MiB (4.6 times; one open and its PNG 162 MiB, 2.5 times, against
+// 224 while the worker decoded the PNG's page again).
+const REPEAT_AIM_MIB = 64;
+const BOOK_PAGES = 40;
+execFileSync(sampler, ["ppm", "640", "400", at("leaf.ppm")]);
+const leaf = encode(at("leaf.ppm"), "leaf.iff");
+const repeatCases = [
+  {name: "20 opens of one page of 4096 x 4096", file: at("shown.iff"), times: 20,
+   step: () => "open"},
+  {name: "5 opens of one page of 4096 x 4096 and its PNG", file: at("shown.iff"), times: 5,
+   step: () => "open", png: true, rgba: 4096 * 4096 * 4},
+  {name: `20 edits of ${BOOK_PAGES} pages of 640 x 400`, file: catOf("book.iff", Array(BOOK_PAGES).fill(leaf)),
+   times: 20, step: i => (i % 2 ? "right" : "delete")},
+];
+
+async function measureRepeated({name, file, times, step, png = false, rgba = 0}) {
+  const {browser, send, listeners} = launchChromium(at(`profile-${profiles++}`));
+  const sleep = ms => new Promise(r => setTimeout(r, ms));
+  try {
+    const {sessionId, page, evaluate} = await attachedPage(send);
+    const workerSessions = [];
+    listeners.push(m => {
+      if (m.method === "Target.attachedToTarget" && m.params.targetInfo.type === "worker")
+        workerSessions.push(m.params.sessionId);
+    });
+    await page("Target.setAutoAttach", {autoAttach: true, waitForDebuggerOnStart: false, flatten: true});
+    const idle = async () => {
+      await sleep(100);
+      while (await evaluate(`document.body.dataset.busy !== "0"`)) await sleep(50);
+    };
+    await page("Page.navigate", {url: "file://" + path.join(pageDir, "ilbm-pictures.html")});
+    while (await evaluate(`document.readyState !== "complete"`)) await sleep(50);
+    await idle();
+    const empty = rendererResident(browser.pid);
+    const open = async () => {
+      const {root} = await page("DOM.getDocument");
+      const {nodeId} = await page("DOM.querySelector", {nodeId: root.nodeId, selector: "#open-input"});
+      await page("DOM.setFileInputFiles", {nodeId, files: [file]});
+      await idle();
+    };
+    const started = Date.now();
+    await open();
+    // The compositor takes its copy of the view in a frame after the page
+    // is idle: the first is measured once that is done too.
+    await sleep(1500);
+    const first = rendererResident(browser.pid);
+    for (let i = 1; i < times; i++) {
+      // "open" again, or page 1's button of that action.
+      const action = step(i);
+      if (action === "open") await open();
+      else {
+        await evaluate(`document.querySelector('.thumb[data-page="1"] [data-action="${action}"]').click()`);
+        await idle();
+      }
+    }
+    if (png) {
+      await evaluate(`document.getElementById("png-one").click()`);
+      await idle();
+    }
+    const last = rendererResident(browser.pid), peak = Math.max(...rendererPeaks(browser.pid));
+    // What of it is garbage not yet collected: the page's and the worker's
+    // heaps collected, then measured again.
+    await sleep(2000);
+    for (const session of [sessionId, ...workerSessions])
+      await send("HeapProfiler.collectGarbage", {}, session).catch(() => {});
+    await sleep(500);
+    const collected = rendererResident(browser.pid);
+    const held = await evaluate(`window.ilbmPage.history ? window.ilbmPage.history.bytes : 0`);
+    const grown = (last - first) / MiB;
+    console.log(`web page: ${name}: renderer ${(first / MiB).toFixed(0)} MiB after the first, ` +
+      `${(last / MiB).toFixed(0)} MiB after the last, ${grown.toFixed(0)} MiB more (aim under ` +
+      `${REPEAT_AIM_MIB}), ${((collected - first) / MiB).toFixed(0)} MiB once garbage is collected; peak ${((peak - empty) / MiB).toFixed(0)} MiB above the empty page; ` +
+      (rgba ? `(${((peak - empty) / rgba).toFixed(1)} times its RGBA, aim ${SHOW_AIM_RGBA_COPIES}); ` : "") +
+      `history ${(held / MiB).toFixed(1)} MiB; ${((Date.now() - started) / 1000).toFixed(1)} s` +
+      `${grown <= REPEAT_AIM_MIB ? "" : "  [over the aim]"}`);
+  } finally {
+    browser.kill();
+  }
+}
+
 // node web_bench.js ... [WORDS]: only the cases whose names hold WORDS.
 const only = process.argv[5] || "";
 (async () => {
   for (const c of shownCases.filter(c => c.name.includes(only))) await measureShown(c);
   for (const c of cases.filter(c => c.name.includes(only))) await measure(c);
+  for (const c of repeatCases.filter(c => c.name.includes(only))) await measureRepeated(c);
 })().catch(e => { console.log(`web bench failed: ${e.stack}`); process.exitCode = 1; });

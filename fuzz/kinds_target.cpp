@@ -2,7 +2,8 @@
 // part (hostside/kinds/kind_scan.h) on any file: it either decodes every row of
 // the size it describes, or refuses with a HostError; it never reads out of
 // bounds (the sanitizers' part), never hands over a row before begin() or
-// more rows than the height, and takes time in proportion to the file.
+// more rows than the height, takes time in proportion to the file, and
+// says why it refuses in printable ASCII, whatever bytes the file holds.
 #include <cstdio>
 
 #include "fuzz/fuzz_target.h"
@@ -49,6 +50,13 @@ class CheckingSink : public RowSink {
   std::string broken_;
 };
 
+// "" when every byte of the refusal is printable ASCII.
+std::string unprintableIn(const std::string &message) {
+  for (unsigned char c : message)
+    if (c < ' ' || c > '~') return "a refusal holds byte " + std::to_string(c);
+  return "";
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -64,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     try {
       loadKind(file, *picture, sink, opaque);
       completed = true;
-    } catch (const HostError &) {
+    } catch (const HostError &refusal) {
+      failOnBroken(unprintableIn(refusal.what()));
     }
     failOnBroken(sink.broken(completed));
   }

@@ -14,6 +14,7 @@
 #include "support/line_palette_files.h"
 #include "support/picture_host.h"
 #include "support/temp_dir.h"
+#include "support/true_colour_files.h"
 
 namespace {
 
@@ -136,7 +137,8 @@ void writeLinePaletteSeeds(Seeds &seeds) {
 }
 
 // kinds: each kind the hosts' own reader decodes, of 1 and 8 planes, each
-// coding it has, and a mask plane; HAM and Extra Halfbrite frames; damaged
+// coding it has, and a mask plane; HAM and Extra Halfbrite frames; RGBN,
+// RGB8 and DEEP (raw and ByteRun1, with alpha and with a DLOC); damaged
 // copies of a masked ILBM; per-line palettes of each chunk and PCHG coding.
 void writeKindSeeds(Seeds &seeds) {
   for (uint8_t planes : {1, 8}) {
@@ -158,6 +160,15 @@ void writeKindSeeds(Seeds &seeds) {
     KindSource mode = kindSource(19, 3, planes, true);
     mode.camg = camg;
     seeds.add("kinds", animFile(mode, 1, 2), {});
+  }
+  TruePicture rgb = truePicture(23, 4, 3), rgba = truePicture(17, 3, 4);
+  for (bool rgbn : {false, true})
+    seeds.add("kinds", pixelRunsFile(rgb, rgbn, true), {});
+  for (uint16_t coding : {0, 1}) {
+    seeds.add("kinds",
+              deepFile(rgba, {kRed, kGreen, kBlue, kAlpha}, coding, false), {});
+    seeds.add("kinds", deepFile(rgb, {kBlue, kZ, kGreen, kRed}, coding, true),
+              {});
   }
   Bytes masked = ilbmKindFile(kindSource(16, 3, 5, true), 1);
   for (const Bytes &edit : edits(masked)) seeds.add("kinds", edit, {});

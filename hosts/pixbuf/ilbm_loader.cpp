@@ -19,6 +19,7 @@
 #include "hostside/driver/memory_file.h"
 #include "hostside/driver/save_picture.h"
 #include "hostside/error/host_error.h"
+#include "hostside/error/printable.h"
 #include "hostside/iff/iff_extent.h"
 #include "hostside/iff/iff_file.h"
 #include "ilbmfilter/ilbmfilter.h"
@@ -69,7 +70,8 @@ void takeBytes(LoadContext &context, const guchar *buffer, size_t size) {
 }
 
 void setError(GError **error, int code, const char *message) {
-  g_set_error_literal(error, GDK_PIXBUF_ERROR, code, message);
+  g_set_error_literal(error, GDK_PIXBUF_ERROR, code,
+                      printableText(message).c_str());
 }
 
 gpointer beginLoad(GdkPixbufModuleSizeFunc sizeFunc,
@@ -145,7 +147,7 @@ std::optional<bool> packedBodyOf(gchar **keys, gchar **values, GError **error) {
     if (packed && std::strcmp(values[i], "byterun1") != 0) {
       g_set_error(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_BAD_OPTION,
                   "compression must be none or byterun1, not \"%s\"",
-                  values[i]);
+                  printableText(values[i]).c_str());
       return std::nullopt;
     }
   }

@@ -15,9 +15,10 @@
 //                          and Unsupported for a "FORM" whose type names no
 //                          picture (a sound, music, a text: 8SVX, SMUS,
 //                          FTXT, ...), which gio calls application/x-iff;
-//   UNSUPPORTED_OPERATION  Unsupported: another IFF picture (a "FORM" of
-//                          RGBN, RGB8, DEEP), a LIST, or a picture of a
-//                          coding or depth neither reader decodes;
+//   UNSUPPORTED_OPERATION  Unsupported: an IFF picture of another kind in a
+//                          "CAT " (PBM, ACBM, RGBN, RGB8, DEEP), a LIST, or
+//                          a picture of a coding or depth neither reader
+//                          decodes (a DEEP's TVDC coding among them);
 //   INSUFFICIENT_MEMORY    TooLarge: a picture larger than the filter reads
 //                          or a pixbuf holds, or memory that ran out;
 //   CORRUPT_IMAGE          Damaged: damaged, truncated or empty pictures;

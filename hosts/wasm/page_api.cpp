@@ -15,12 +15,14 @@
 #include "hostside/driver/save_picture.h"
 #include "hostside/driver/status_text.h"
 #include "hostside/error/host_error.h"
+#include "hostside/error/printable.h"
 #include "hostside/iff/iff_extent.h"
 #include "hostside/iff/iff_file.h"
 #include "hostside/kinds/kind_load.h"
 #include "hostside/pages/kind_fallback.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "wasm/page_list.h"
+#include "wasm/page_move.h"
 #include "wasm/pixel_sources.h"
 #include "wasm/rgba_sink.h"
 
@@ -49,7 +51,7 @@ bool guarded(Work &&work) {
   } catch (const std::bad_alloc &) {
     state().lastError = "out of memory";
   } catch (const std::exception &e) {
-    state().lastError = e.what();
+    state().lastError = printableText(e.what());
   } catch (...) {
     state().lastError = "unexpected failure";
   }
@@ -196,6 +198,14 @@ int32_t ilbm_delete_page(const char *path, int32_t page) {
     checkPageExists(page, info.pageCount);
     removePage(path, page, info.pageCount);
   });
+}
+
+int32_t ilbm_move_page(const char *path, int32_t from, int32_t to) {
+  return guarded([&] { movePage(path, from, to); });
+}
+
+int32_t ilbm_wrap_in_cat(const char *path) {
+  return guarded([&] { wrapInCat(path); });
 }
 
 const char *ilbm_last_error(void) { return state().lastError.c_str(); }

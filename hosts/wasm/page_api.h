@@ -79,6 +79,14 @@ const char *ilbm_cut_bytes_after(const char *path);
 /* Removes page `page` of the CAT file `path`. */
 int32_t ilbm_delete_page(const char *path, int32_t page);
 
+/* Moves page `from` of the CAT file `path` to place `to` (both 1-based) by
+ * its bytes: the page's FORM is copied whole, never written anew. */
+int32_t ilbm_move_page(const char *path, int32_t from, int32_t to);
+
+/* Makes the one-picture file `path` a CAT file of that page, its FORM
+ * copied whole, before pages are added beside it. */
+int32_t ilbm_wrap_in_cat(const char *path);
+
 /* The sentence of the last failure, "" when there was none. */
 const char *ilbm_last_error(void);
 

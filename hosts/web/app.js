@@ -10,15 +10,23 @@ const THUMB_BOX = {width: 3 * THUMB_HEIGHT, height: THUMB_HEIGHT};
 const ZOOMS = [0.25, 0.5, 1, 2, 3, 4, 6, 8];
 const $ = id => document.getElementById(id);
 
-const worker = new Worker(URL.createObjectURL(
-  new Blob([ILBM_WORKER_SOURCE], {type: "text/javascript"})));
+// The worker, made anew when a long piece of work is cancelled: it is
+// stopped, and every answer still awaited fails with the Cancelled error.
+let worker = null;
 const waiting = new Map();
 let nextId = 1;
-worker.onmessage = ({data}) => {
-  const {resolve, reject} = waiting.get(data.id);
-  waiting.delete(data.id);
-  if (data.error !== undefined) reject(new Error(data.error)); else resolve(data);
-};
+class Cancelled extends Error {}
+function startWorker() {
+  worker = new Worker(URL.createObjectURL(
+    new Blob([ILBM_WORKER_SOURCE], {type: "text/javascript"})));
+  worker.onmessage = ({data}) => {
+    if (data.progress) return showProgress(data.progress);
+    const {resolve, reject} = waiting.get(data.id);
+    waiting.delete(data.id);
+    if (data.history) showHistory(data.history);
+    if (data.error !== undefined) reject(new Error(data.error)); else resolve(data);
+  };
+}
 function ask(kind, fields = {}, transfer = []) {
   return new Promise((resolve, reject) => {
     const id = nextId++;
@@ -26,6 +34,7 @@ function ask(kind, fields = {}, transfer = []) {
     worker.postMessage({id, kind, ...fields}, transfer);
   });
 }
+startWorker();
 
 // What the page shows; window.ilbmPage lets tests look at it.
 const state = {
@@ -38,6 +47,8 @@ const state = {
   module: "",          // the worker's module: "SIMD" or "portable"
 };
 window.ilbmPage = state;
+// What the worker holds, for the tests and the benchmark.
+window.ilbmWorkerMemory = () => ask("memory");
 
 // Whether this browser runs WebAssembly SIMD: a module of one function
 // that splats an i32 to a v128 (i8x16.splat) validates only where it does.
@@ -45,13 +56,39 @@ const SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 
   3, 2, 1, 0, 10, 8, 1, 6, 0, 65, 0, 253, 15, 11]);
 const hasSimd = () => WebAssembly.validate(SIMD_PROBE);
 
-let busyCount = 0;
+// Work that takes longer than this shows its progress and a Cancel button.
+const PROGRESS_AFTER_MS = 300;
+let busyCount = 0, progressTimer = 0;
 async function busy(work) {
   document.body.dataset.busy = "1";
-  busyCount++;
+  if (busyCount++ === 0) progressTimer = setTimeout(() => { $("progress-box").hidden = false; },
+                                                    PROGRESS_AFTER_MS);
   try { return await work(); }
-  catch (e) { showError(e.message); }
-  finally { if (--busyCount === 0) document.body.dataset.busy = "0"; }
+  catch (e) { if (e instanceof Cancelled) showNote(e.message); else showError(e.message); }
+  finally {
+    if (--busyCount === 0) {
+      document.body.dataset.busy = "0";
+      clearTimeout(progressTimer);
+      $("progress-box").hidden = true;
+      $("progress").removeAttribute("value");
+    }
+  }
+}
+// The worker's word on a page being decoded: rows done of all.
+function showProgress({done, total}) {
+  $("progress").max = total;
+  $("progress").value = done;
+}
+// Cancel stops the worker, with the document it held, and starts another.
+function cancelWork() {
+  worker.terminate();
+  const what = state.name ? `${state.name}: cancelled; the document was closed` : "cancelled";
+  for (const {reject} of waiting.values()) reject(new Cancelled(what));
+  waiting.clear();
+  clearDocument();
+  showHistory({undo: 0, redo: 0});
+  startWorker();
+  busy(startModule);
 }
 
 function showError(text) {
@@ -104,7 +141,13 @@ function colourWords(page) {
   if (page.mode && page.mode.startsWith("HAM")) return page.mode;
   return `${page.bitsPerPixel}-bit colour`;
 }
+// A page the module lists as damaged carries only its number, its count and
+// the reason ("damaged"): it is named with the reason and never decoded.
+function damagedText(page) {
+  return `page ${page.page} of ${page.pageCount}: damaged: ${page.damaged}`;
+}
 function pageSummary(page) {
+  if (page.damaged !== undefined) return damagedText(page);
   return `page ${page.page} of ${page.pageCount}: ${page.width} \u00d7 ${page.height}, ` +
     colourWords(page);
 }
@@ -131,11 +174,11 @@ function drawView() {
   if (!picture) return;
   const page = state.pages[state.selected - 1];
   // Zoomed as the page's own size, even when it is shown reduced.
-  const aspect = aspectOf(page), box = $("view-box");
-  const zoom = state.zoom ?? Math.min(box.clientWidth / (page.width * aspect),
-                                      (window.innerHeight * 0.75) / page.height, 8);
-  view.style.width = `${page.width * aspect * zoom}px`;
-  view.style.height = `${page.height * zoom}px`;
+  const aspect = aspectOf(page), zoom = state.zoom ?? fitZoom(page);
+  // Whole pixels on the screen: the rows exactly `zoom` high at a whole
+  // zoom, the width the nearest whole pixel to the pixel aspect's.
+  view.style.width = `${Math.max(1, Math.round(page.width * aspect * zoom))}px`;
+  view.style.height = `${Math.max(1, Math.round(page.height * zoom))}px`;
   $("zoom-text").textContent = state.zoom === null ? "fit" : `${state.zoom}\u00d7`;
   const reduced = picture.width < page.width || picture.height < page.height;
   $("details").textContent = `${state.name}: ${detailsText(page)}` +
@@ -147,6 +190,7 @@ function drawView() {
 async function selectPage(number) {
   state.selected = number;
   const page = state.pages[number - 1];
+  if (page.damaged !== undefined) return selectDamaged(number, page);
   let within;
   if (overLimit(page)) {
     within = reducedBox(page);
@@ -156,10 +200,27 @@ async function selectPage(number) {
   }
   if (number > stripMade) extendStrip(Math.ceil(number / STRIP_STEP) * STRIP_STEP);
   markSelected(number);
+  $("move-to").max = state.pages.length;
+  $("move-to").value = number;
   const {picture, bitmap} = await ask("show", {page: number, within});
   paint($("view"), bitmap);
   state.picture = picture;
   drawView();
+}
+
+// A damaged page selected: the view empty, the reason said.
+function selectDamaged(number, page) {
+  if (number > stripMade) extendStrip(Math.ceil(number / STRIP_STEP) * STRIP_STEP);
+  markSelected(number);
+  $("move-to").max = state.pages.length;
+  $("move-to").value = number;
+  state.picture = null;
+  const view = $("view");
+  view.width = view.height = 0;
+  view.style.width = view.style.height = "";
+  view.setAttribute("aria-label", `${state.name}, ${damagedText(page)}`);
+  $("details").textContent = `${state.name}: ${damagedText(page)}`;
+  showError(`${state.name}: ${damagedText(page)}`);
 }
 
 // The selected thumbnail is marked, and is the one the Tab key reaches in
@@ -218,19 +279,56 @@ function thumbOf(page) {
   pick.setAttribute("aria-label", pageSummary(page));
   pick.addEventListener("click", () => act(() => selectPage(number)));
   pick.addEventListener("keydown", e => pickKey(e, number));
-  const canvas = document.createElement("canvas");
-  canvas.width = canvas.height = 0;
-  canvas.dataset.page = number;
-  thumbStyle(canvas, page);
-  thumbWatch.observe(canvas);
-  pick.append(canvas, `${number}`);
+  if (page.damaged !== undefined) {
+    thumb.classList.add("damaged");
+    pick.title = damagedText(page);
+    const mark = document.createElement("span");
+    mark.className = "damaged-mark";
+    mark.textContent = "damaged";
+    pick.append(mark, `${number}`);
+  } else {
+    const canvas = document.createElement("canvas");
+    canvas.width = canvas.height = 0;
+    canvas.dataset.page = number;
+    thumbStyle(canvas, page);
+    thumbWatch.observe(canvas);
+    pick.append(canvas, `${number}`);
+  }
   thumb.append(pick);
+  dragToMove(thumb, number);
   if (number > 1)
     thumb.append(thumbButton("\u25c0", `Move page ${number} left`, () => move(number, number - 1), "left"));
   if (number < count)
     thumb.append(thumbButton("\u25b6", `Move page ${number} right`, () => move(number, number + 1), "right"));
   thumb.append(thumbButton("\u2715", `Delete page ${number}`, () => removePage(number), "delete"));
   return thumb;
+}
+
+// A thumbnail dragged onto another moves its page to that place. The drag
+// carries the page's number under a type of its own, so that the page's
+// drop of files ignores it.
+const PAGE_DRAG = "application/x-ilbm-page";
+function dragToMove(thumb, number) {
+  thumb.draggable = true;
+  thumb.addEventListener("dragstart", e => {
+    e.dataTransfer.setData(PAGE_DRAG, String(number));
+    e.dataTransfer.effectAllowed = "move";
+  });
+  thumb.addEventListener("dragover", e => {
+    if (!e.dataTransfer.types.includes(PAGE_DRAG)) return;
+    e.preventDefault();
+    e.stopPropagation();
+    thumb.classList.add("drop-target");
+  });
+  thumb.addEventListener("dragleave", () => thumb.classList.remove("drop-target"));
+  thumb.addEventListener("drop", e => {
+    if (!e.dataTransfer.types.includes(PAGE_DRAG)) return;
+    e.preventDefault();
+    e.stopPropagation();
+    thumb.classList.remove("drop-target");
+    const from = Number(e.dataTransfer.getData(PAGE_DRAG));
+    act(() => move(from, number, "pick"));
+  });
 }
 
 // The arrow keys, Home and End select another page from the strip and keep
@@ -274,7 +372,9 @@ function extendStrip(last) {
 }
 
 // The strip anew, with the thumbnails up to page `selected` at least.
+let stripGeneration = 0;
 function buildStrip(selected) {
+  stripGeneration++;
   if (thumbWatch) thumbWatch.disconnect();
   thumbWatch = new IntersectionObserver(entries => {
     for (const entry of entries) {
@@ -285,7 +385,10 @@ function buildStrip(selected) {
       }
       thumbWatch.unobserve(entry.target);
       const canvas = entry.target, page = state.pages[Number(canvas.dataset.page) - 1];
-      busy(() => drawThumb(canvas, page));
+      // A thumbnail of a strip since replaced says nothing: its failure is
+      // no longer the last result.
+      const strip = stripGeneration;
+      busy(() => drawThumb(canvas, page).catch(e => { if (strip === stripGeneration) throw e; }));
     }
   }, {root: $("strip"), rootMargin: "0px 800px"});
   const end = document.createElement("li");
@@ -298,7 +401,7 @@ function buildStrip(selected) {
   extendStrip(Math.ceil(Math.max(selected, 1) / STRIP_STEP) * STRIP_STEP);
 }
 
-const DOCUMENT_BUTTONS = ["png-one", "png-all", "iff-download"];
+const DOCUMENT_BUTTONS = ["png-one", "png-all", "iff-download", "move-to", "move-button"];
 
 async function showDocument(pages, selected) {
   state.pages = pages;
@@ -310,6 +413,7 @@ async function showDocument(pages, selected) {
 // No document shown.
 function clearDocument() {
   Object.assign(state, {name: "", pages: [], selected: 1, picture: null, zoom: null});
+  stripGeneration++;
   if (thumbWatch) thumbWatch.disconnect();
   $("strip").replaceChildren();
   const view = $("view");
@@ -325,18 +429,23 @@ const INTRO = $("details").textContent;
 // A refused file leaves no document: the worker has dropped the one
 // before it.
 async function openIlbm(file) {
+  // The old document goes at once; the new one's name says what is loading.
+  clearDocument();
+  state.name = file.name;
+  $("details").textContent = `${file.name}: opening\u2026`;
   const bytes = await file.arrayBuffer();
   try {
     const {pages, note} = await ask("open", {bytes}, [bytes]).catch(e => {
       clearDocument();
       throw e;
     });
-    state.name = file.name;
+    const damaged = pages.filter(p => p.damaged !== undefined).map(p => p.page);
     showNote(`${file.name}: ${pages.length === 1 ? "1 page" : pages.length + " pages"}` +
+             (damaged.length ? `; damaged: page ${damaged.join(", ")}` : "") +
              (note ? `; ${note}` : ""));
     await showDocument(pages, 1);
   } catch (e) {
-    throw new Error(`${file.name}: ${e.message}`);
+    throw e instanceof Cancelled ? e : new Error(`${file.name}: ${e.message}`);
   }
 }
 
@@ -373,6 +482,24 @@ async function addPngs(files) {
   await showDocument(pages, first);
 }
 
+// The undo and redo buttons say what they would undo or redo.
+function showHistory({undo, redo, undoWhat, redoWhat, bytes}) {
+  state.history = {undo, redo, bytes};
+  for (const [id, count, what, verb] of [["undo", undo, undoWhat, "Undo"],
+                                         ["redo", redo, redoWhat, "Redo"]]) {
+    $(id).disabled = count === 0;
+    $(id).title = count ? `${verb} ${what}` : `Nothing to ${verb.toLowerCase()}`;
+  }
+}
+
+// The last edit undone or redone; the selected page stays where it can.
+async function stepHistory(kind) {
+  if (!state.pages.length) return;
+  const {pages, what} = await ask(kind);
+  showNote(`${state.name}: ${kind === "undo" ? "undid" : "redid"} ${what}`);
+  await showDocument(pages, Math.min(state.selected, pages.length));
+}
+
 async function removePage(number) {
   const {pages} = await ask("remove", {page: number});
   showNote(`${state.name}: page ${number} deleted`);
@@ -382,8 +509,8 @@ async function removePage(number) {
 
 // The focus follows the moved page to the same button, so that the key
 // that moved it moves it again.
-async function move(from, to) {
-  const kind = to < from ? "left" : "right";
+async function move(from, to, kind = to < from ? "left" : "right") {
+  if (from === to || to < 1 || to > state.pages.length) return;
   const {pages} = await ask("move", {from, to});
   showNote(`${state.name}: page ${from} moved to ${to}`);
   await showDocument(pages, to);
@@ -396,13 +523,23 @@ const isPng = async file => {
 };
 const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
 
-// Files dropped on the page, by kind: ILBM (or anything else: the filter
-// says what it is) to open, PNGs to add as pages.
+// Files dropped on the page, by kind: the first ILBM (or anything else: the
+// filter says what it is) to open, PNGs to add as pages to it. One document
+// is open at a time: the message names the other ILBM files, not opened.
 async function takeDropped(files) {
   const pngs = [], others = [];
   for (const file of files) (await isPng(file) ? pngs : others).push(file);
-  for (const file of others) await openIlbm(file);
-  if (pngs.length) await addPngs(pngs);
+  const [first, ...skipped] = others;
+  const notOpened = skipped.length
+    ? `; not opened: ${skipped.map(f => f.name).join(", ")} (one ILBM file opens at a time)` : "";
+  try {
+    if (first) await openIlbm(first);
+    if (pngs.length) await addPngs(pngs);
+  } catch (e) {
+    e.message += notOpened;
+    throw e;
+  }
+  if (notOpened) showNote($("message").textContent + notOpened);
 }
 
 // "Open ILBM…" opens a new document whatever it is given: a PNG becomes a
@@ -446,29 +583,70 @@ function pageFileName(number) {
     : `${baseName()}-${String(number).padStart(digits, "0")}.png`;
 }
 
-const pngOf = async number => (await ask("png", {page: number})).png;
+// Page `number` as PNG: the page shown at its own size is made from the
+// view's own bitmap, so that its pixels are not decoded and held again
+// beside it; any other page in the worker.
+async function pngOf(number) {
+  const page = state.pages[number - 1], picture = state.picture;
+  if (number === state.selected && picture && picture.width === page.width &&
+      picture.height === page.height) {
+    const png = await new Promise(resolve => $("view").toBlob(resolve, "image/png"));
+    if (png) return png;
+  }
+  return (await ask("png", {page: number})).png;
+}
 
+// Every page that opens; a damaged one is left out, and said so.
 async function downloadAll() {
-  const numbers = state.pages.map(p => p.page);
+  const numbers = state.pages.filter(p => p.damaged === undefined).map(p => p.page);
+  const left = state.pages.length - numbers.length;
+  const leftOut = left ? `; ${left === 1 ? "1 damaged page" : left + " damaged pages"} left out` : "";
   if ($("all-mode").value === "each") {
     for (const n of numbers) download(await pngOf(n), pageFileName(n));
-    showNote(`downloaded ${numbers.length} pages as PNG`);
+    showNote(`downloaded ${numbers.length} pages as PNG${leftOut}`);
     return;
   }
   const files = [];
   for (const n of numbers)
     files.push({name: pageFileName(n), bytes: new Uint8Array(await (await pngOf(n)).arrayBuffer())});
   download(makeZip(files), `${baseName()}-png.zip`);
-  showNote(`downloaded ${baseName()}-png.zip: ${files.length} pages as PNG`);
+  showNote(`downloaded ${baseName()}-png.zip: ${files.length} pages as PNG${leftOut}`);
 }
 
+// The zoom that fits the page in the view: its width, three quarters of
+// the window's height, at most 8.
+function fitZoom(page) {
+  return Math.min($("view-box").clientWidth / (page.width * aspectOf(page)),
+                  (window.innerHeight * 0.75) / page.height, 8);
+}
+
+// One step of ZOOMS larger (1) or smaller (-1) than the zoom shown now,
+// the fitted one too.
 function setZoom(step) {
-  const current = state.zoom ?? 1;
-  let i = ZOOMS.findIndex(z => z >= current);
-  if (i < 0) i = ZOOMS.length - 1;
-  state.zoom = ZOOMS[Math.max(0, Math.min(ZOOMS.length - 1, i + step))];
+  const page = state.pages[state.selected - 1];
+  if (!page) return;
+  const current = state.zoom ?? fitZoom(page);
+  const next = step > 0 ? ZOOMS.find(z => z > current * 1.001)
+                        : ZOOMS.findLast(z => z < current / 1.001);
+  if (next !== undefined) zoomTo(next);
+}
+// null: fit the view.
+function zoomTo(zoom) {
+  state.zoom = zoom;
   drawView();
 }
+
+// Zoom keys, away from fields: + and - step, 0 fits, 1 is actual size.
+const ZOOM_KEYS = {"+": () => setZoom(1), "=": () => setZoom(1), "-": () => setZoom(-1),
+                   "\u2212": () => setZoom(-1), "0": () => zoomTo(null), "1": () => zoomTo(1)};
+document.addEventListener("keydown", e => {
+  if (e.ctrlKey || e.metaKey || e.altKey || !ZOOM_KEYS[e.key] || !state.picture ||
+      e.target.closest?.("input, select, textarea"))
+    return;
+  e.preventDefault();
+  showNote("");
+  ZOOM_KEYS[e.key]();
+});
 
 // The file inputs are hidden; their buttons, which the keyboard reaches,
 // open them.
@@ -493,18 +671,43 @@ $("iff-download").addEventListener("click", () => act(async () => {
   download(new Blob([bytes], {type: "application/octet-stream"}),
            /\.(iff|ilbm|lbm)$/i.test(state.name) ? state.name : `${baseName()}.iff`);
 }));
+$("undo").addEventListener("click", () => act(() => stepHistory("undo")));
+$("redo").addEventListener("click", () => act(() => stepHistory("redo")));
+$("move-form").addEventListener("submit", e => {
+  e.preventDefault();
+  const to = Number($("move-to").value);
+  act(async () => {
+    if (!(to >= 1 && to <= state.pages.length))
+      throw new Error(`no page ${$("move-to").value}: the file has ${state.pages.length} pages`);
+    await move(state.selected, to, "pick");
+  });
+});
+// Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo (Cmd on a Mac), except
+// while a field of text has the keys.
+document.addEventListener("keydown", e => {
+  if (!(e.ctrlKey || e.metaKey) || e.altKey || e.target.matches?.("input[type=number], input[type=text]"))
+    return;
+  const key = e.key.toLowerCase();
+  const kind = key === "z" ? (e.shiftKey ? "redo" : "undo") : key === "y" ? "redo" : "";
+  if (!kind) return;
+  e.preventDefault();
+  act(() => stepHistory(kind));
+});
 $("zoom-in").addEventListener("click", () => { showNote(""); setZoom(1); });
 $("zoom-out").addEventListener("click", () => { showNote(""); setZoom(-1); });
-$("zoom-fit").addEventListener("click", () => { showNote(""); state.zoom = null; drawView(); });
+$("zoom-fit").addEventListener("click", () => { showNote(""); zoomTo(null); });
 // A drop anywhere on the page counts; the drop zone shows where.
 document.addEventListener("dragover", e => { e.preventDefault(); document.body.classList.add("dragging"); });
 document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
 document.addEventListener("drop", e => {
   e.preventDefault();
   document.body.classList.remove("dragging");
+  if (e.dataTransfer.types.includes(PAGE_DRAG)) return;
   act(() => takeDropped([...e.dataTransfer.files]));
 });
-busy(async () => {
+async function startModule() {
   ({fullSizePixels: state.fullSizePixels, module: state.module} =
     await ask("ready", {simd: hasSimd()}));
-});
+}
+$("cancel").addEventListener("click", cancelWork);
+busy(startModule);

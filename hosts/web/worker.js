@@ -1,6 +1,7 @@
 // The page's worker: the filter as WebAssembly over an in-memory file
 // system. It holds the open document (DOC) and edits a copy of it (EDIT),
-// renamed over it only when the edit succeeded, as ilbmtool edits files.
+// which replaces it only when the edit succeeded and the result checks,
+// as ilbmtool edits files; the edits are kept for undo.
 "use strict";
 
 const DOC = "/document.iff", EDIT = "/edit.iff", OPENED = "/opened.iff";
@@ -9,8 +10,8 @@ const PLACE = {picture: 0, append: 1, insert: 2, replace: 3};
 const FMT_ILBM_PACKED = 111;
 // The most pixels a page is decoded at full size for (64 MiB of RGBA): the
 // view of a larger page is made smaller as its rows come, and what needs
-// it whole (its PNG, a move of it, a CAT file made of it to add pages to)
-// is refused with the limit.
+// it whole (its PNG, a CAT file made of it to add pages to) is refused
+// with the limit.
 const FULL_SIZE_SIDE = 4096, FULL_SIZE_PIXELS = FULL_SIZE_SIDE * FULL_SIZE_SIDE;
 
 // FS.writeFile's option to keep the bytes it is given, a copy of no one's,
@@ -81,32 +82,14 @@ function overLimit(page) {
     `${FULL_SIZE_SIDE}) for a page at full size here`;
 }
 
-// Page `page` of `path` at full size, decoded onto the module's heap: `use`
-// gets {width, height, pixels (its address)} and may be async; the pixels
-// are freed when it has finished. Nothing else runs on the module
-// meanwhile (the messages are answered one at a time), so the heap does
-// not move under a view of it.
-async function withDecoded(path, page, use) {
-  if (overLimit(page)) throw new FilterError(overLimit(page));
-  const size = ilbm._malloc(8);
-  let pixels = 0;
-  try {
-    pixels = withString(path, p => ilbm._ilbm_decode_rgba(p, page, size));
-    if (!pixels) throw new FilterError(lastError());
-    const width = ilbm.HEAP32[size >> 2], height = ilbm.HEAP32[(size >> 2) + 1];
-    return await use({width, height, pixels});
-  } finally {
-    if (pixels) ilbm._ilbm_free(pixels);
-    ilbm._free(size);
-  }
-}
-
 // Page `page` of the document at full size or, given `within` ({width,
 // height}), made smaller as its rows come to fit in that box, painted into
 // a canvas band by band as it is decoded: the heap holds a band of its
 // RGBA, never the whole, and keeps no larger peak for the worker's life.
 // Answers {canvas, width, height, ms (decoding), paintMs (putImageData)}.
 function canvasOf(page, within) {
+  if (!docPages || !(page >= 1 && page <= docPages.length))
+    throw new FilterError(`no page ${page} in the document`);
   if (!within && overLimit(page)) throw new FilterError(overLimit(page));
   const box = within || {width: OWN_SIZE, height: OWN_SIZE};
   // As many rows as BAND_BYTES holds at the page's own width, which is the
@@ -126,6 +109,8 @@ function canvasOf(page, within) {
       }
       context.putImageData(new ImageData(
         new Uint8ClampedArray(ilbm.HEAPU8.buffer, rgba, width * rows * 4), width, rows), 0, y);
+      // The page hears how far a page of more than one band has come.
+      if (canvas.height > bandRows) self.postMessage({progress: {done: y + rows, total: canvas.height}});
       paintMs += performance.now() - started;
       return 1;
     } catch (e) {
@@ -147,6 +132,12 @@ function canvasOf(page, within) {
   }
 }
 
+// A canvas's pixels let go now rather than when it is collected: a page's
+// canvas is as large as its RGBA.
+function releaseCanvas(canvas) {
+  canvas.width = canvas.height = 0;
+}
+
 // RGBA pixels at `pixels` on the heap, saved at `placement`.
 function saveHeapRgba(path, {width, height, pixels}, placement, page) {
   const ok = withString(path, p =>
@@ -158,46 +149,114 @@ function saveRgba(path, picture, placement, page) {
   withBytes(picture.rgba, pixels => saveHeapRgba(path, {...picture, pixels}, placement, page));
 }
 
+// The file at `path`'s bytes as the file system holds them, not a copy:
+// valid until the file is next written.
+function contentsOf(path) {
+  const node = ilbm.FS.lookupPath(path).node;
+  return node.contents ? node.contents.subarray(0, node.usedBytes) : new Uint8Array(0);
+}
+
+// `path` becomes the document. The old document is unlinked first: a
+// rename over it would leave its bytes in the file system's name table.
+function makeDocument(path) {
+  dropDocument();
+  ilbm.FS.rename(path, DOC);
+}
+function dropDocument() {
+  if (ilbm.FS.analyzePath(DOC).exists) ilbm.FS.unlink(DOC);
+  docPages = null;
+}
+
+// Checks the file at `path` as a document of `count` pages (null: any):
+// the filter reads it, and it has as many pages as the edit should leave.
+function checkedPages(path, count) {
+  const pages = pagesOf(path);
+  if (count !== null && pages.length !== count)
+    throw new FilterError(`the edit left ${pages.length} pages, not ${count}: nothing was changed`);
+  return pages;
+}
+
+// ---- Undo and redo --------------------------------------------------------------
+// Each edit is kept as the bytes it changed, both ways (history.js's
+// changeOf), or, for a move that kept the file's length, as the move: its
+// way back restores the bytes exactly. HISTORY_STEPS edits are kept.
+const HISTORY_STEPS = 100;
+let undoSteps = [], redoSteps = [];
+function forgetHistory() {
+  undoSteps = [];
+  redoSteps = [];
+}
+// What the page shows of the history, and the bytes it holds.
+const historyCounts = () => ({
+  undo: undoSteps.length, redo: redoSteps.length,
+  undoWhat: undoSteps.at(-1)?.what || "", redoWhat: redoSteps.at(-1)?.what || "",
+  bytes: [...undoSteps, ...redoSteps].reduce((sum, s) => sum + (s.change ? changeBytes(s.change) : 0), 0),
+});
+function remember(step) {
+  undoSteps.push(step);
+  if (undoSteps.length > HISTORY_STEPS) undoSteps.shift();
+  redoSteps = [];
+}
+
 // Runs `edit` (async) on a copy of the document (an empty file when there
 // is none, which the filter makes a "CAT " file of) and keeps the copy when
-// it works.
-async function editDocument(edit) {
+// the filter reads it with `count` pages (a function of the pages before,
+// or null). The edit is remembered, as `what`, for undo; a move as
+// `move` ({from, to}).
+async function editDocument(edit, {what, count = null, move = null}) {
   const FS = ilbm.FS;
-  FS.writeFile(EDIT, docPages ? FS.readFile(DOC) : new Uint8Array(0), OWN);
+  const before = docPages ? contentsOf(DOC) : new Uint8Array(0);
+  FS.writeFile(EDIT, before.slice(), OWN);
   try {
     await edit(EDIT);
-    const pages = pagesOf(EDIT);
-    FS.rename(EDIT, DOC);
+    const pages = checkedPages(EDIT, count && count(docPages ? docPages.length : 0));
+    if (docPages) {
+      const after = contentsOf(EDIT), counts = [docPages.length, pages.length];
+      remember(move && after.length === before.length
+        ? {what, counts, move}
+        : {what, counts, change: changeOf(before, after)});
+    }
+    makeDocument(EDIT);
     docPages = pages;
   } catch (e) {
-    FS.unlink(EDIT);
+    if (FS.analyzePath(EDIT).exists) FS.unlink(EDIT);
     throw e;
   }
 }
 
-// Decoded pixels made opaque in place, for a page written anew: the
-// decode gives its transparent colour alpha 0, which the save would flatten
-// onto black; the page keeps that colour instead.
-function makeOpaque({width, height, pixels}) {
-  const rgba = ilbm.HEAPU8.subarray(pixels, pixels + width * height * 4);
-  for (let i = 3; i < rgba.length; i += 4) rgba[i] = 255;
+// The last edit undone (`back`) or the last undone edit done again: the
+// document's bytes as they were, checked as every edit is.
+function stepHistory(back) {
+  const [from, to] = back ? [undoSteps, redoSteps] : [redoSteps, undoSteps];
+  const step = from.at(-1);
+  if (!step || !docPages) throw new FilterError(back ? "nothing to undo" : "nothing to redo");
+  const FS = ilbm.FS;
+  try {
+    if (step.move) {
+      const {from: a, to: b} = step.move;
+      FS.writeFile(EDIT, contentsOf(DOC).slice(), OWN);
+      withString(EDIT, p => {
+        if (!ilbm._ilbm_move_page(p, back ? b : a, back ? a : b)) throw new FilterError(lastError());
+      });
+    } else {
+      FS.writeFile(EDIT, changed(contentsOf(DOC), step.change, back ? "before" : "after"), OWN);
+    }
+    const pages = checkedPages(EDIT, step.counts[back ? 0 : 1]);
+    makeDocument(EDIT);
+    docPages = pages;
+  } catch (e) {
+    if (FS.analyzePath(EDIT).exists) FS.unlink(EDIT);
+    throw e;
+  }
+  to.push(from.pop());
+  return step.what;
 }
 
-// A document of one picture becomes a "CAT " file of that page before it
-// takes more pages.
-async function asCatFile(path) {
+// A document of one picture becomes a "CAT " file of that page, by its
+// bytes, before it takes more pages.
+function asCatFile(path) {
   if (!docPages || docPages[0].formatCode !== FMT_ILBM_PACKED) return;
-  const single = path + ".single";
-  ilbm.FS.rename(path, single);
-  try {
-    ilbm.FS.writeFile(path, new Uint8Array(0));
-    await withDecoded(single, 1, decoded => {
-      makeOpaque(decoded);
-      saveHeapRgba(path, decoded, "append", 0);
-    });
-  } finally {
-    ilbm.FS.unlink(single);
-  }
+  if (!withString(path, p => ilbm._ilbm_wrap_in_cat(p))) throw new FilterError(lastError());
 }
 
 const handlers = {
@@ -208,20 +267,21 @@ const handlers = {
   // Bytes after the picture (a transfer's padding) are cut, as every host
   // cuts them, and said in `note`; the document is the file without them.
   open({bytes}) {
+    dropDocument();
+    forgetHistory();
     ilbm.FS.writeFile(OPENED, new Uint8Array(bytes), OWN);
-    let note = "";
+    let note = "", pages = null;
     try {
-      docPages = null;
       const cut = withString(OPENED, p => ilbm._ilbm_cut_bytes_after(p));
       if (!cut) throw new FilterError(lastError());
       note = ilbm.UTF8ToString(cut);
-      const pages = pagesOf(OPENED);
-      ilbm.FS.rename(OPENED, DOC);
+      pages = pagesOf(OPENED);
+      makeDocument(OPENED);
       docPages = pages;
     } finally {
       if (!docPages) ilbm.FS.unlink(OPENED);
     }
-    return {pages: docPages, note};
+    return {pages: docPages, note, history: historyCounts()};
   },
   // A page to show, as an ImageBitmap the page's canvas takes over: the
   // pixels are copied once, from each band on the heap into a canvas whose
@@ -230,15 +290,21 @@ const handlers = {
   show({page, within}) {
     const {canvas, width, height, ms, paintMs} = canvasOf(page, within);
     const bitmap = canvas.transferToImageBitmap();
+    releaseCanvas(canvas);
     return {picture: {width, height, ms, paintMs}, bitmap, transfer: [bitmap]};
   },
   // A page as PNG, made here from its canvas.
-  png({page}) {
-    return canvasOf(page, null).canvas.convertToBlob({type: "image/png"}).then(png => ({png}));
+  async png({page}) {
+    const {canvas} = canvasOf(page, null);
+    try { return {png: await canvas.convertToBlob({type: "image/png"})}; }
+    finally { releaseCanvas(canvas); }
   },
   async add({pictures, placement, page}) {
+    const where = !docPages || placement === "append" ? "after the last page"
+      : placement === "replace" ? `in place of page ${page}` : `before page ${page}`;
+    const added = placement === "replace" && docPages ? pictures.length - 1 : pictures.length;
     await editDocument(async path => {
-      await asCatFile(path);
+      asCatFile(path);
       pictures.forEach((picture, i) => {
         if (!docPages || placement === "append")
           saveRgba(path, picture, "append", 0);
@@ -247,30 +313,52 @@ const handlers = {
         else
           saveRgba(path, picture, "insert", page + i);
       });
-    });
-    return {pages: docPages};
+    }, {what: `adding ${pictures.length === 1 ? "a page" : pictures.length + " pages"} ${where}`,
+        count: before => before + added});
+    return {pages: docPages, history: historyCounts()};
   },
   async remove({page}) {
     await editDocument(path => withString(path, p => {
       if (!ilbm._ilbm_delete_page(p, page)) throw new FilterError(lastError());
-    }));
-    return {pages: docPages};
+    }), {what: `deleting page ${page}`, count: before => before - 1});
+    return {pages: docPages, history: historyCounts()};
   },
-  // The page's pixels stay on the heap while it is deleted and written anew.
+  // The page's FORM is moved by its bytes (ilbm_move_page): nothing of it is
+  // decoded or written anew.
   async move({from, to}) {
-    await editDocument(path => withDecoded(path, from, decoded => {
-      makeOpaque(decoded);
-      withString(path, p => {
-        if (!ilbm._ilbm_delete_page(p, from)) throw new FilterError(lastError());
-      });
-      saveHeapRgba(path, decoded, "insert", to);
-    }));
-    return {pages: docPages};
+    await editDocument(path => withString(path, p => {
+      if (!ilbm._ilbm_move_page(p, from, to)) throw new FilterError(lastError());
+    }), {what: `moving page ${from} to ${to}`, count: before => before, move: {from, to}});
+    return {pages: docPages, history: historyCounts()};
   },
-  // No document, before a new one is made from pictures.
+  undo() {
+    const what = stepHistory(true);
+    return {pages: docPages, what, history: historyCounts()};
+  },
+  redo() {
+    const what = stepHistory(false);
+    return {pages: docPages, what, history: historyCounts()};
+  },
+  // No document, before a new one is made from pictures: its file goes.
   close() {
-    docPages = null;
-    return {};
+    dropDocument();
+    forgetHistory();
+    return {history: historyCounts()};
+  },
+  // What the worker holds: the module's heap, and every file's bytes in its
+  // file system (the document, and nothing else between messages).
+  memory() {
+    const FS = ilbm.FS;
+    let files = 0, count = 0;
+    for (const node of FS.nameTable) {
+      for (let n = node; n; n = n.name_next) {
+        if (FS.isFile(n.mode) && n.contents) {
+          files += n.contents.length;
+          count++;
+        }
+      }
+    }
+    return {heap: ilbm.HEAPU8.length, files, count};
   },
   bytes() {
     const bytes = ilbm.FS.readFile(DOC);

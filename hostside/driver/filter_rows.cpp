@@ -35,6 +35,25 @@ void unpackWholePixels(const uint8_t *packed, int32_t width, uint8_t *out) {
         static_cast<uint8_t>((packed[whole] >> (8 - kBits * (k + 1))) & kMask);
 }
 
+// Indexes of 3, 5, 6 or 7 bits, which cross byte boundaries: eight pixels
+// fill kBits whole bytes, taken as one word and cut into its fields; the
+// pixels after the last such group one at a time.
+template <int32_t kBits>
+void unpackPixelGroups(const uint8_t *packed, int32_t width, uint8_t *out) {
+  constexpr int32_t kGroup = 8;  // pixels in kBits bytes
+  constexpr uint64_t kMask = (uint64_t{1} << kBits) - 1;
+  int32_t groups = width / kGroup;
+  for (int32_t g = 0; g < groups; ++g, packed += kBits, out += kGroup) {
+    uint64_t word = 0;
+    for (int32_t b = 0; b < kBits; ++b) word = word << 8 | packed[b];
+    for (int32_t k = 0; k < kGroup; ++k)
+      out[k] = static_cast<uint8_t>(word >> (kBits * (kGroup - 1 - k)) & kMask);
+  }
+  for (int32_t x = 0; x < width % kGroup; ++x)
+    out[x] = static_cast<uint8_t>(
+        bitsAt(packed, static_cast<size_t>(x) * kBits, kBits));
+}
+
 }  // namespace
 
 size_t filterRowBytes(int32_t width, int32_t bits) {
@@ -51,9 +70,10 @@ void unpackIndexes(const uint8_t *packed, int32_t bits, int32_t width,
   if (bits == 1) return unpackWholePixels<1>(packed, width, out);
   if (bits == 2) return unpackWholePixels<2>(packed, width, out);
   if (bits == 4) return unpackWholePixels<4>(packed, width, out);
-  for (int32_t x = 0; x < width; ++x)  // 3, 5, 6, 7: across byte boundaries
-    out[x] = static_cast<uint8_t>(
-        bitsAt(packed, static_cast<size_t>(x) * bits, bits));
+  if (bits == 3) return unpackPixelGroups<3>(packed, width, out);
+  if (bits == 5) return unpackPixelGroups<5>(packed, width, out);
+  if (bits == 6) return unpackPixelGroups<6>(packed, width, out);
+  if (bits == 7) return unpackPixelGroups<7>(packed, width, out);
 }
 
 bool packIndexes(const uint8_t *in, int32_t bits, int32_t width, uint8_t *out) {
@@ -124,4 +144,17 @@ void unpackDeepRgb(const uint8_t *in, int32_t componentBits, int32_t width,
       }
     }
   }
+}
+
+void unpackDeepRgba(const uint8_t *in, int32_t componentBits, int32_t width,
+                    bool alpha, uint8_t *out) {
+  constexpr int32_t kComponents = 4;  // alpha, blue, green, red as stored
+  size_t bytes = static_cast<size_t>(componentBits) / 8;
+  int32_t taken = alpha ? kComponents : kComponents - 1;
+  for (int32_t x = 0; x < width; ++x, in += kComponents * bytes)
+    for (int32_t c = 0; c < taken; ++c) {  // red, green, blue, alpha out
+      const uint8_t *from =
+          in + static_cast<size_t>(kComponents - 1 - c) * bytes;
+      for (size_t b = 0; b < bytes; ++b) *out++ = from[b];
+    }
 }

@@ -4,7 +4,8 @@
 // Filter rows: pixels packed `bits` bits each, most significant bit first,
 // the row padded to a multiple of 4 bytes. 24-bit rows hold three bytes per
 // pixel; the filter's deep rows (3 x N bits) hold N bits of blue, then
-// green, then red per pixel, most significant bit first.
+// green, then red per pixel, most significant bit first; those of 32 and
+// 64 bits alpha, blue, green and red, a byte or two each.
 #ifndef HOSTSIDE_FILTER_ROWS_H
 #define HOSTSIDE_FILTER_ROWS_H
 
@@ -44,5 +45,10 @@ uint32_t scaleSample(uint32_t value, int32_t bits, int32_t outBits);
 // Each component is scaled to the full output range.
 void unpackDeepRgb(const uint8_t *in, int32_t componentBits, int32_t width,
                    bool sixteen, uint8_t *out);
+// A row of 4 x componentBits (8 or 16) bits per pixel -> red, green, blue
+// and, when `alpha`, alpha, as samples of the same size (16 bits
+// big-endian).
+void unpackDeepRgba(const uint8_t *in, int32_t componentBits, int32_t width,
+                    bool alpha, uint8_t *out);
 
 #endif

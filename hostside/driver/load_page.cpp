@@ -26,7 +26,8 @@ bool isFullGrayRamp(const std::vector<Rgb> &palette) {
 
 // The header of the rows handed to the sink; the palette is the one the
 // filter gave the bitmap, cut or padded to 2^bits entries.
-PictureHeader rowsHeaderFor(const PageInfo &page, const VxBitmap &bitmap) {
+PictureHeader rowsHeaderFor(const PageInfo &page, const VxBitmap &bitmap,
+                            bool opaque) {
   PictureHeader header;
   header.width = page.width;
   header.height = page.height;
@@ -34,6 +35,12 @@ PictureHeader rowsHeaderFor(const PageInfo &page, const VxBitmap &bitmap) {
   if (layout == RowLayout::DeepRgb) {
     header.kind =
         page.bitsPerPixel / 3 > 8 ? PixelKind::Rgb16 : PixelKind::Rgb8;
+    return header;
+  }
+  if (layout == RowLayout::DeepRgba) {
+    bool sixteen = page.bitsPerPixel == kRgbaPlanes16;
+    header.kind = opaque ? (sixteen ? PixelKind::Rgb16 : PixelKind::Rgb8)
+                         : (sixteen ? PixelKind::Rgba16 : PixelKind::Rgba8);
     return header;
   }
   if (layout != RowLayout::PackedIndexes) {
@@ -59,7 +66,7 @@ PictureHeader rowsHeaderFor(const PageInfo &page, const VxBitmap &bitmap) {
 
 PictureHeader headerFor(const PageInfo &page, const VxBitmap &bitmap,
                         const PageExtras &extras) {
-  PictureHeader header = rowsHeaderFor(page, bitmap);
+  PictureHeader header = rowsHeaderFor(page, bitmap, extras.opaque);
   header.xAspect = extras.xAspect;
   header.yAspect = extras.yAspect;
   bool indexes =
@@ -99,6 +106,10 @@ const uint8_t *convertRow(LoadContext &c, const uint8_t *pixels) {
       unpackDeepRgb(pixels, page.bitsPerPixel / 3, page.width,
                     page.bitsPerPixel / 3 > 8, c.row.data());
       break;
+    case RowLayout::DeepRgba:
+      unpackDeepRgba(pixels, page.bitsPerPixel / kRgbaComponents, page.width,
+                     !c.extras->opaque, c.row.data());
+      break;
     case RowLayout::Unknown:
       break;
   }
@@ -131,6 +142,7 @@ int32_t ILBM_CALL onStrip(void *callbackData, HostBitmap *, uint8_t *pixels,
 
 PageExtras pageExtrasOf(const IffFile &file, int32_t page, bool opaque) {
   PageExtras extras;
+  extras.opaque = opaque;
   std::optional<PageHeader> header = readPageHeader(file, page);
   if (!header || !header->hasBmhd) return extras;
   if (!opaque && header->masking == kMaskTransparentColour)

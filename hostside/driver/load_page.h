@@ -12,13 +12,15 @@
 // writers: a transparent pixel value and the pixel aspect.
 struct PageExtras {
   int32_t transparentIndex = -1;  // -1: every pixel opaque
+  bool opaque = false;            // the colours alone of pixels with alpha
   uint8_t xAspect = 0;            // 0: square or unknown
   uint8_t yAspect = 0;
 };
 
 // The extras of page `page` of `file` from its BMHD (readPageHeader): the
 // transparent colour of masking 2 (none when `opaque`), and the aspect
-// when the pixels are not square. Empty without a BMHD.
+// when the pixels are not square; `opaque` as given. Empty but for that
+// without a BMHD.
 PageExtras pageExtrasOf(const IffFile &file, int32_t page, bool opaque);
 
 // Throws HostError, with the sentence loadPage fails with, when page
@@ -39,8 +41,9 @@ void checkLoadable(const IffFile &file, const PageInfo &page);
 // Palette pictures become Indexed, pictures whose palette is a full gray
 // ramp (as the filter hands out for pictures without a colour map) Gray,
 // 24-plane and HAM pictures Rgb8, deep pictures of 3 x N planes Rgb8 (N up
-// to 8) or Rgb16. `extras` go into the header; a transparent index only for
-// Indexed and Gray rows, and only when it is one of their values.
+// to 8) or Rgb16, of 32 and 64 planes Rgba8 and Rgba16 (Rgb8 and Rgb16 when
+// `extras` say opaque). `extras` go into the header; a transparent index only
+// for Indexed and Gray rows, and only when it is one of their values.
 void loadPage(const IffFile &file, const PageInfo &page, RowSink &sink,
               const PageExtras &extras = {});
 

@@ -107,6 +107,7 @@ RowLayout rowLayoutOf(const PageInfo &page) {
     return page.colorOrder == COLOR_ORDER_BGR ? RowLayout::BlueGreenRed
                                               : RowLayout::RedGreenBlue;
   if (bits > 8 && bits % 3 == 0) return RowLayout::DeepRgb;
+  if (bits == kRgbaPlanes8 || bits == kRgbaPlanes16) return RowLayout::DeepRgba;
   return RowLayout::Unknown;
 }
 
@@ -121,6 +122,9 @@ std::string colourOrderText(const PageInfo &page) {
     case RowLayout::DeepRgb:
       return "blue-green-red, " + std::to_string(page.bitsPerPixel / 3) +
              " bits each";
+    case RowLayout::DeepRgba:
+      return "alpha-blue-green-red, " +
+             std::to_string(page.bitsPerPixel / kRgbaComponents) + " bits each";
     case RowLayout::Unknown:
       break;
   }
@@ -134,6 +138,8 @@ std::string colourOrderName(const PageInfo &page) {
     case RowLayout::BlueGreenRed:
     case RowLayout::DeepRgb:
       return "bgr";
+    case RowLayout::DeepRgba:
+      return "abgr";
     case RowLayout::RedGreenBlue:
       return "rgb";
     case RowLayout::Unknown:

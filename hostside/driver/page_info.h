@@ -27,12 +27,19 @@ struct PageInfo {
   std::vector<std::string> notes;
 };
 
+// Planes of red, green, blue and alpha, least significant first (red's
+// first): 8 or 16 bits a component.
+constexpr int32_t kRgbaComponents = 4;
+constexpr int32_t kRgbaPlanes8 = 32;
+constexpr int32_t kRgbaPlanes16 = 64;
+
 // The layout of the rows the filter delivers for a page.
 enum class RowLayout {
   PackedIndexes,  // 1 to 8 bits per pixel, palette or gray indexes
   BlueGreenRed,   // 24 bitplanes: 3 bytes per pixel, blue first
   RedGreenBlue,   // HAM: 3 bytes per pixel, red first
   DeepRgb,        // 3 x N bitplanes: N-bit blue, green, red per pixel
+  DeepRgba,       // 32 or 64 bitplanes: 8 or 16-bit alpha, blue, green, red
   Unknown         // a plane count the tool cannot interpret
 };
 

@@ -8,6 +8,7 @@
 
 #include "format/bitmap_header.h"
 #include "hostside/error/host_error.h"
+#include "hostside/error/printable.h"
 #include "hostside/iff/iff_extent.h"
 #include "hostside/iff/iff_file.h"
 #include "hostside/iff/page_header.h"
@@ -59,7 +60,8 @@ std::string otherFormText(const IffFile &file) {
                    std::all_of(type.begin(), type.end(),
                                [](char c) { return c >= ' ' && c <= '~'; });
   if (printable && type != "ILBM")
-    return "an IFF \"" + type + "\" file, not a picture" + kIlbmOnly;
+    return "an IFF \"" + printableBytes(type) + "\" file, not a picture" +
+           kIlbmOnly;
   return "";
 }
 

@@ -5,6 +5,7 @@
 
 #include "format/byte_order.h"
 #include "format/chunk_id.h"
+#include "hostside/error/printable.h"
 #include "hostside/iff/unfinished_edit.h"
 
 namespace {
@@ -16,7 +17,7 @@ bool isChunkId(const uint8_t *id) {
 }
 
 std::string quotedId(const IffChunk &chunk) {
-  return "\"" + chunk.idText() + "\"";
+  return "\"" + printableBytes(chunk.idText()) + "\"";
 }
 
 // Why the chunks inside the outer chunk do not end exactly at `end`, or "".

@@ -68,6 +68,7 @@ std::string modeName(const PageHeader &header) {
   if (camg & kCamgExtraHalfbrite) return "EHB";
   if (header.planes == 24) return "24-bit";
   if (header.planes > 24 && header.planes % 3 == 0) return "deep";
+  if (header.planes == 32 || header.planes == 64) return "RGBA";
   return "plain";
 }
 

@@ -74,8 +74,8 @@ struct PageInCat {
   PageHeader header;
 };
 
-// "HAM6", "HAM8", "EHB", "24-bit", "deep" (3 x N planes beyond 24) or
-// "plain".
+// "HAM6", "HAM8", "EHB", "24-bit", "deep" (3 x N planes beyond 24),
+// "RGBA" (32 or 64 planes) or "plain".
 std::string modeName(const PageHeader &header);
 // "none", "maskPlane", "transparentColor", "lasso" or "unknown".
 std::string maskingName(const PageHeader &header);

@@ -27,6 +27,7 @@
 #include "format/bitmap_header.h"
 #include "hostside/driver/filter_rows.h"
 #include "hostside/error/host_error.h"
+#include "hostside/error/printable.h"
 #include "hostside/iff/bounded_file.h"
 #include "hostside/iff/chunk_stream.h"
 #include "hostside/iff/iff_extent.h"
@@ -34,6 +35,8 @@
 #include "hostside/iff/iff_reader.h"
 #include "hostside/iff/page_header.h"
 #include "hostside/kinds/line_palettes.h"
+#include "hostside/kinds/run_rows.h"
+#include "hostside/kinds/true_colour_forms.h"
 #include "hostside/kinds/vertical_rle.h"
 #include "hostside/pixels/rows_ahead.h"
 
@@ -120,8 +123,9 @@ void checkHeader(const KindPicture &p) {
   std::string picture = "the " + kindName(p.kind) + " picture";
   if (p.cut && (!p.header.hasBmhd || !p.hasBody))
     refuse("damaged or truncated " + kindName(p.kind) + " file: its " +
-           p.cut->id + " chunk records " + byteCount(p.cut->size) + ", only " +
-           std::to_string(p.cut->there) + " of them are there");
+           printableBytes(p.cut->id) + " chunk records " +
+           byteCount(p.cut->size) + ", only " + std::to_string(p.cut->there) +
+           " of them are there");
   if (!p.header.hasBmhd) refuse(picture + " has no BMHD chunk");
   if (!p.hasBody) refuse(picture + " has no " + data + " chunk");
   if (p.header.width <= 0 || p.header.height <= 0)
@@ -362,26 +366,6 @@ class RowMaker {
 // in rows[0]); false when the data ends first.
 using RowFetch = std::function<bool(const uint8_t **rows)>;
 
-// `count` bytes of ByteRun1 rows from the stream into `out`, a record going
-// on from one row into the next as some writers let it; false when the
-// data ends first.
-bool takeRunRow(ChunkStream &stream, RunCarry *carry, uint8_t *out,
-                size_t count) {
-  const uint8_t *in = nullptr;
-  size_t have = stream.window(1, &in);
-  size_t o = 0;
-  for (;;) {
-    RunProgress run = unpackRunningRecords(carry, in, int32_t(have), out + o,
-                                           int32_t(count - o));
-    stream.skip(size_t(run.read));
-    o += size_t(run.written);
-    if (run.stop == RunStop::filled) return true;
-    size_t left = have - size_t(run.read);  // the start of a cut record
-    have = stream.window(left + 1, &in);
-    if (have <= left) return false;
-  }
-}
-
 // An ACBM's planes lie whole one after another: a band of rows of every
 // plane is read at once, so that a row costs no read of its own.
 class AcbmBands {
@@ -573,6 +557,7 @@ PageInfo kindPageInfo(const KindPicture &picture) {
   info.kind = kindName(picture.kind);
   info.kindDetails = kindDetails(picture);
   info.notes = kindNotes(picture);
+  if (isTrueColourForm(picture.kind)) describeTrueColourForm(picture, info);
   return info;
 }
 
@@ -585,12 +570,14 @@ PageExtras kindExtrasOf(const KindPicture &picture) {
 }
 
 void checkKindLoadable(const KindPicture &picture) {
+  if (isTrueColourForm(picture.kind)) return checkTrueColourForm(picture);
   checkHeader(picture);
   checkSizes(picture);
 }
 
 void loadKind(const IffFile &iff, const KindPicture &p, RowSink &sink,
               bool opaque) {
+  if (isTrueColourForm(p.kind)) return loadTrueColourForm(iff, p, sink, opaque);
   checkKindLoadable(p);
   const BoundedFile &file = iff.file();
   PictureHeader header =

@@ -60,6 +60,17 @@ void takePicture(const BoundedFile &file, const PageHeader &form,
   if (form.cut) p.cut = form.cut;
 }
 
+// A DEEP's header chunks, and its DGBL as the header's size and aspect.
+void takeDeep(const BoundedFile &file, const PageHeader &form, KindPicture &p) {
+  p.deep = readDeepHeader(file, form.chunks);
+  p.header.hasBmhd = p.deep.hasDgbl;
+  p.header.width = p.deep.width, p.header.height = p.deep.height;
+  p.header.pageWidth = p.deep.width, p.header.pageHeight = p.deep.height;
+  p.header.xAspect = p.deep.xAspect, p.header.yAspect = p.deep.yAspect;
+  p.hasBody = p.deep.hasBody;
+  p.bodyAt = p.deep.bodyAt, p.bodyBytes = p.deep.bodyBytes;
+}
+
 // The first FORM ILBM inside an ANIM's FORM (whose chunks the walk listed
 // in `anim`, up to `end`), scanned, with the FORMs counted as frames; false
 // when the first FORM inside is no ILBM. A first frame cut short is
@@ -102,7 +113,14 @@ std::optional<KindPicture> scanFile(const IffFile &iff) {
     return p;
   }
   takePicture(file, walk.form, p);
-  if (outer.isGroup("FORM", "PBM "))
+  if (outer.isGroup("FORM", "DEEP")) {
+    p.kind = IffKind::Deep;
+    takeDeep(file, walk.form, p);
+  } else if (outer.isGroup("FORM", "RGBN"))
+    p.kind = IffKind::Rgbn;
+  else if (outer.isGroup("FORM", "RGB8"))
+    p.kind = IffKind::Rgb8;
+  else if (outer.isGroup("FORM", "PBM "))
     p.kind = IffKind::Pbm;
   else if (outer.isGroup("FORM", "ACBM"))
     p.kind = IffKind::Acbm;
@@ -144,6 +162,9 @@ constexpr KindWords kKindWords[] = {
     {IffKind::MaskPlane, "ILBM", "mask plane as alpha"},
     {IffKind::VerticalRle, "ILBM", "vertical run-length coding"},
     {IffKind::LinePalettes, "ILBM", "per-line palettes"},
+    {IffKind::Rgbn, "RGBN", "12-bit colour runs"},
+    {IffKind::Rgb8, "RGB8", "24-bit colour runs"},
+    {IffKind::Deep, "DEEP", "chunky true colour"},
 };
 
 const KindWords &wordsOf(IffKind kind) {

@@ -1,7 +1,8 @@
 // The IFF pictures the filter does not read, or reads only in part, found by
 // the hosts' own reader: chunky PBM, whole-plane ACBM, the first frame of an
-// ANIM, and ILBM pictures with a mask plane, vertical run-length coding or
-// colours that change from line to line.
+// ANIM, ILBM pictures with a mask plane, vertical run-length coding or
+// colours that change from line to line, and the true-colour forms RGBN,
+// RGB8 (run-length coded pixels) and DEEP.
 // Read-only and bounds-checked; no length from the file is trusted.
 #ifndef HOSTSIDE_KIND_SCAN_H
 #define HOSTSIDE_KIND_SCAN_H
@@ -13,18 +14,32 @@
 
 #include "hostside/iff/iff_file.h"
 #include "hostside/iff/page_header.h"
+#include "hostside/kinds/deep_header.h"
 #include "hostside/kinds/line_palettes.h"
 #include "hostside/pixels/picture.h"
 
-enum class IffKind { Pbm, Acbm, Anim, MaskPlane, VerticalRle, LinePalettes };
+enum class IffKind {
+  Pbm,
+  Acbm,
+  Anim,
+  MaskPlane,
+  VerticalRle,
+  LinePalettes,
+  Rgbn,
+  Rgb8,
+  Deep
+};
 
 struct KindPicture {
   IffKind kind = IffKind::Pbm;
-  // The BMHD and CAMG, as readPageHeader reads an ILBM's (no chunk list).
+  // The BMHD and CAMG, as readPageHeader reads an ILBM's (no chunk list);
+  // a DEEP's size and aspect from its DGBL, which hasBmhd stands for.
   PageHeader header;
+  DeepHeader deep;  // a DEEP's header chunks
   bool hasCmap = false;
   std::vector<Rgb> cmap;  // as stored, at most 256 colours
-  // The pixel data: the BODY, or an ACBM's ABIT; bodyBytes 0 when absent.
+  // The pixel data: the BODY, an ACBM's ABIT or a DEEP's DBOD; bodyBytes 0
+  // when absent.
   uint64_t bodyAt = 0;
   uint64_t bodyBytes = 0;
   bool hasBody = false;
@@ -43,11 +58,12 @@ struct KindPicture {
 std::optional<KindPicture> scanKind(const IffFile &file);
 
 // "PBM", "ACBM", "ANIM", "ILBM" (with a mask plane, vertical coding or
-// per-line palettes, which kindDetails names).
+// per-line palettes, which kindDetails names), "RGBN", "RGB8", "DEEP".
 std::string kindName(IffKind kind);
 // "chunky pixels", "whole bitplanes", "first frame of an animation", "mask
 // plane as alpha", "vertical run-length coding", "per-line palettes in a
-// PCHG chunk".
+// PCHG chunk", "12-bit colour runs", "24-bit colour runs", "chunky true
+// colour".
 std::string kindDetails(const KindPicture &picture);
 // The sentences a host shows beside the picture, one a line: "an animation
 // of N frames; showing the first", and for a PBM's per-line palettes,

@@ -2,6 +2,7 @@
 // the tool's output reads and diffs line by line.
 #include "hostside/pages/page_json.h"
 
+#include "hostside/error/printable.h"
 #include "hostside/pages/json_string.h"
 
 namespace {
@@ -16,8 +17,8 @@ std::string chunksJson(const PageHeader &h) {
   std::string out;
   for (const ChunkEntry &c : h.chunks)
     out += std::string(out.empty() ? "" : ", ") +
-           "{\"id\": " + jsonString(c.id) + member("size", number(c.size)) +
-           "}";
+           "{\"id\": " + jsonString(printableBytes(c.id)) +
+           member("size", number(c.size)) + "}";
   return "[" + out + "]";
 }
 
@@ -61,14 +62,24 @@ std::string filterMembers(const PageInfo &page) {
          member("formatCode", number(page.formatCode)) + kindMembers(page);
 }
 
+// A damaged page: its number and count, and why it cannot be opened.
+std::string damagedMembers(const DescribedPage &page) {
+  return member("page", number(page.info.pageNumber)) +
+         member("pageCount", number(page.info.pageCount)) +
+         member("damaged", jsonString(page.damage));
+}
+
 }  // namespace
 
 std::string pageJson(const DescribedPage &page,
                      const std::optional<std::string> &file, bool chunks) {
+  std::string described =
+      page.damage.empty()
+          ? filterMembers(page.info) +
+                (page.header ? headerMembers(*page.header, chunks) : "")
+          : damagedMembers(page);
   std::string members =
-      (file ? member("file", jsonString(*file)) : "") +
-      filterMembers(page.info) +
-      (page.header ? headerMembers(*page.header, chunks) : "");
+      (file ? member("file", jsonString(*file)) : "") + described;
   return "{" + members.substr(2) + "}";  // without the first ", "
 }
 

@@ -11,7 +11,8 @@
 
 // One page's object: "file" first when `file` is given (the name as the
 // user gave it), what the filter says, then what the page's header says
-// when it has a BMHD; with `chunks`, every chunk of the page's FORM.
+// when it has a BMHD; with `chunks`, every chunk of the page's FORM. A
+// damaged page is "page", "pageCount" and "damaged" (the reason) only.
 std::string pageJson(const DescribedPage &page,
                      const std::optional<std::string> &file, bool chunks);
 

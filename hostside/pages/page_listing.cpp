@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "hostside/driver/load_page.h"
 #include "hostside/driver/memory_file.h"
 #include "hostside/driver/status_text.h"
 #include "hostside/error/host_error.h"
+#include "hostside/iff/unfinished_edit.h"
 #include "hostside/kinds/kind_load.h"
 #include "hostside/kinds/kind_scan.h"
 #include "hostside/pages/kind_fallback.h"
@@ -79,6 +81,63 @@ std::vector<DescribedPage> withNotes(std::vector<DescribedPage> pages) {
   return pages;
 }
 
+// Page `number` of `count`, refused for `reason`.
+DescribedPage damagedPage(int32_t number, int32_t count,
+                          const std::string &reason) {
+  DescribedPage page;
+  page.info.formatCode = FMT_ILBM_PACKED_CAT;
+  page.info.pageNumber = number;
+  page.info.pageCount = count;
+  page.damage = reason;
+  return page;
+}
+
+// `page` of a CAT, damaged when loadPage would refuse its size or its
+// bytes; a plane count the hosts do not convert is still described.
+DescribedPage checkedPage(const IffFile &file, const DescribedPage &page) {
+  try {
+    checkLoadable(file, page.info);
+  } catch (const HostError &refusal) {
+    if (refusal.kind() == ErrorKind::Damaged)
+      return damagedPage(page.info.pageNumber, page.info.pageCount,
+                         refusal.what());
+  }
+  return page;
+}
+
+// Page `number` of a CAT of `count` pages described from the file itself,
+// or damaged.
+DescribedPage describedOrDamaged(const IffFile &file, int32_t number,
+                                 int32_t count) {
+  try {
+    return checkedPage(file, describeOnePage(file, number));
+  } catch (const HostError &refusal) {
+    return damagedPage(number, count, refusal.what());
+  }
+}
+
+// Page 1 of a file the hosts' reader leaves to the filter. Refused, it is
+// the file's refusal unless the file is a CAT whose page 2 the filter
+// describes: then page 1 alone is damaged.
+DescribedPage firstPage(const IffFile &file) {
+  refuseUnfinishedEdit(file);
+  PageInfo first;
+  try {
+    first = describeEditedPage(file, 1);
+  } catch (const HostError &refusal) {
+    PageInfo second;
+    if (readCatPages(file).size() < 2 ||
+        askFilter(file, 2, &second) != STATUS_OK ||
+        second.formatCode != FMT_ILBM_PACKED_CAT || second.pageCount < 2)
+      throw;
+    return damagedPage(1, second.pageCount, refusal.what());
+  }
+  DescribedPage page{first, readPageHeader(file, 1)};
+  return first.formatCode == FMT_ILBM_PACKED_CAT && first.pageCount > 1
+             ? checkedPage(file, page)
+             : page;
+}
+
 std::vector<DescribedPage> filterPages(const IffFile &file);
 
 }  // namespace
@@ -89,6 +148,18 @@ DescribedPage describeOnePage(const IffFile &file, int32_t page) {
     return describedKind(*kind);
   }
   return withNotes({{describePage(file, page), readPageHeader(file, page)}})[0];
+}
+
+DescribedPage describeListedPage(const IffFile &file, int32_t page) {
+  if (hostReaderPicture(file)) {
+    checkPageExists(page, 1);
+    return describeOnePage(file, page);
+  }
+  DescribedPage first = firstPage(file);
+  int32_t count = first.info.pageCount;
+  checkPageExists(page, count);
+  if (page == 1) return withNotes({first})[0];
+  return withNotes({describedOrDamaged(file, page, count)})[0];
 }
 
 std::vector<DescribedPage> describeAllPages(const IffFile &file) {
@@ -102,30 +173,35 @@ std::vector<DescribedPage> describeAllPages(const IffFile &file) {
 namespace {
 
 std::vector<DescribedPage> filterPages(const IffFile &file) {
-  PageInfo first = describePage(file, 1);
+  DescribedPage first = firstPage(file);
+  int32_t count = first.info.pageCount;
   std::vector<PageInCat> cat;
-  if (first.formatCode == FMT_ILBM_PACKED_CAT && first.pageCount > 1)
+  if (first.info.formatCode == FMT_ILBM_PACKED_CAT && count > 1)
     cat = readCatPages(file);
-  std::vector<DescribedPage> pages;
-  if (cat.size() != static_cast<size_t>(first.pageCount)) {
+  std::vector<DescribedPage> pages{first};
+  if (cat.size() != static_cast<size_t>(count)) {
     // A lone picture, or pages the two walks do not agree on: one by one.
-    pages.push_back({first, readPageHeader(file, 1)});
-    for (int32_t p = 2; p <= first.pageCount; ++p)
-      pages.push_back(describeOnePage(file, p));
+    for (int32_t p = 2; p <= count; ++p)
+      pages.push_back(describedOrDamaged(file, p, count));
     return pages;
   }
   MemoryFile view;
-  pages.push_back({first, cat[0].header});
-  for (int32_t p = 2; p <= first.pageCount; ++p) {
+  for (int32_t p = 2; p <= count; ++p) {
     const PageInCat &page = cat[static_cast<size_t>(p - 1)];
-    PageInfo info = describeCatPage(file, page, view);
+    PageInfo info;
+    try {
+      info = describeCatPage(file, page, view);
+    } catch (const HostError &refusal) {
+      pages.push_back(damagedPage(p, count, refusal.what()));
+      continue;
+    }
     if (info.formatCode == 0) {
-      pages.push_back(describeOnePage(file, p));
+      pages.push_back(describedOrDamaged(file, p, count));
       continue;
     }
     info.pageNumber = p;
-    info.pageCount = first.pageCount;
-    pages.push_back({info, page.header});
+    info.pageCount = count;
+    pages.push_back(checkedPage(file, {info, page.header}));
   }
   return pages;
 }

@@ -15,12 +15,15 @@ size_t bytesPerPixel(PixelKind kind) {
       return 6;
     case PixelKind::Rgba8:
       return 4;
+    case PixelKind::Rgba16:
+      return 8;
   }
   return 1;
 }
 
 bool hasAlpha(const PictureHeader &header) {
-  return header.kind == PixelKind::Rgba8 || header.transparentIndex >= 0;
+  return header.kind == PixelKind::Rgba8 || header.kind == PixelKind::Rgba16 ||
+         header.transparentIndex >= 0;
 }
 
 size_t rowBytesOf(const PictureHeader &header) {

@@ -6,7 +6,9 @@
 //   Rgb8:          three bytes per pixel, red, green, blue
 //   Rgb16:         six bytes per pixel, red, green, blue, each big-endian
 //   Rgba8:         four bytes per pixel, red, green, blue, alpha (0 is
-//                  transparent): a picture with a mask plane
+//                  transparent): a picture with a mask plane, or 32 planes
+//   Rgba16:        eight bytes per pixel, red, green, blue, alpha, each
+//                  big-endian: 64 planes
 #ifndef HOSTSIDE_PICTURE_H
 #define HOSTSIDE_PICTURE_H
 
@@ -14,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-enum class PixelKind { Indexed, Gray, Rgb8, Rgb16, Rgba8 };
+enum class PixelKind { Indexed, Gray, Rgb8, Rgb16, Rgba8, Rgba16 };
 
 struct Rgb {
   uint8_t red = 0;
@@ -45,8 +47,8 @@ struct PictureHeader {
 };
 
 size_t bytesPerPixel(PixelKind kind);
-// True when some pixels may be transparent: Rgba8 rows, or a transparent
-// index.
+// True when some pixels may be transparent: Rgba8 and Rgba16 rows, or a
+// transparent index.
 bool hasAlpha(const PictureHeader &header);
 size_t rowBytesOf(const PictureHeader &header);
 // The 8-bit value of gray level `level` out of `levels`.

@@ -55,6 +55,14 @@ void expandRgba8(int32_t width, const uint8_t *row, uint8_t *out) {
     std::memcpy(out, row, kChannels);
 }
 
+// 16-bit samples with their own alpha: the high byte of each.
+template <int kChannels>
+void expandRgba16(int32_t width, const uint8_t *row, uint8_t *out) {
+  for (int32_t x = 0; x < width;
+       ++x, row += 2 * kRgbaChannels, out += kChannels)
+    for (int c = 0; c < kChannels; ++c) out[c] = row[2 * c];
+}
+
 template <int kChannels>
 void expandRow(const RgbaExpansion &e, const uint8_t *row, uint8_t *out) {
   switch (e.kind) {
@@ -70,6 +78,9 @@ void expandRow(const RgbaExpansion &e, const uint8_t *row, uint8_t *out) {
     }
     case PixelKind::Rgba8:
       expandRgba8<kChannels>(e.width, row, out);
+      break;
+    case PixelKind::Rgba16:  // high bytes first, as Rgb16's
+      expandRgba16<kChannels>(e.width, row, out);
       break;
   }
 }

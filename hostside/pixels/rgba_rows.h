@@ -22,7 +22,7 @@ struct RgbaExpansion {
 RgbaExpansion rgbaExpansionOf(const PictureHeader &header);
 
 // One row of the picture as `channels` bytes a pixel (3: RGB; 4: RGBA, the
-// transparent value's alpha 0 and every other 255, Rgba8's own alpha): palette
+// transparent value's alpha 0 and every other 255, Rgba's own alpha): palette
 // and gray values through their colours, 16-bit samples cut to their high byte.
 void expandToRgba(const RgbaExpansion &expansion, const uint8_t *row,
                   uint8_t *out, int channels);

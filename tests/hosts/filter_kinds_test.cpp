@@ -20,14 +20,6 @@
 
 namespace {
 
-struct LoaderEnvironment : testing::Environment {
-  void SetUp() override {
-    setenv("GDK_PIXBUF_MODULE_FILE", PIXBUF_TEST_LOADER_CACHE, 1);
-  }
-};
-const testing::Environment *const kEnvironment =
-    testing::AddGlobalTestEnvironment(new LoaderEnvironment);
-
 constexpr uint32_t kHam = 0x800, kHalfbrite = 0x80;  // CAMG modes
 
 struct Kind {
@@ -190,6 +182,72 @@ TEST(FilterKindsDeep, AMaskPlaneLeavesTheFiltersColours) {
   EXPECT_EQ(byIlbmtool(masked, dir), expected) << "ilbmtool";
   EXPECT_EQ(decodedByLoader(masked), expected) << "loader";
   EXPECT_EQ(decodedByModule(masked), expected) << "module";
+}
+
+// Red, green, blue and alpha planes of `bits` (8 or 16) each, least
+// significant first, red's first: each component from a formula, and the
+// RGBA every host shows for it (the 16-bit components' high bytes).
+struct RgbaPlanes {
+  Bytes file;
+  Rgba shown;
+};
+
+RgbaPlanes rgbaPlanes(int bits) {
+  const int32_t width = kWidth, height = kHeight, planes = 4 * bits;
+  const size_t rowBytes = size_t(width + 15) / 16 * 2;
+  RgbaPlanes made;
+  made.shown = {width, height, {}};
+  Bytes body;
+  for (int32_t y = 0; y < height; ++y) {
+    std::vector<uint32_t> components;  // red, green, blue, alpha a pixel
+    for (int32_t x = 0; x < width; ++x) {
+      uint32_t top = (1u << bits) - 1;
+      uint32_t values[4] = {uint32_t(x * 7919 + y * 104729) & top,
+                            uint32_t(x * 31337 ^ y * 271) & top,
+                            uint32_t(y * 65521 + x) & top,
+                            uint32_t(x * 977 + y * 13) & top};
+      for (uint32_t v : values) {
+        components.push_back(v);
+        made.shown.pixels.push_back(uint8_t(v >> (bits - 8)));
+      }
+    }
+    for (int32_t p = 0; p < planes; ++p) {
+      Bytes row(rowBytes);
+      for (int32_t x = 0; x < width; ++x)
+        if (components[size_t(4 * x + p / bits)] >> (p % bits) & 1)
+          row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+      body.insert(body.end(), row.begin(), row.end());
+    }
+  }
+  made.file = ilbmForm(
+      pictureFields(uint16_t(width), uint16_t(height), uint8_t(planes), 0), {},
+      body);
+  return made;
+}
+
+// 32 planes are RGBA of 8 bits a component (as ffmpeg reads them), 64 of
+// 16: every host shows the same pixels, with their alpha; --opaque the
+// colours alone.
+TEST(FilterKindsDeep, ThirtyTwoAndSixtyFourPlanesAreRgba) {
+  for (int bits : {8, 16}) {
+    SCOPED_TRACE(bits);
+    RgbaPlanes made = rgbaPlanes(bits);
+    TempDir dir;
+    std::string path = dir.file("rgba.iff");
+    writeFileBytes(path, made.file);
+    EXPECT_EQ(byIlbmtool(path, dir), made.shown) << "ilbmtool";
+    EXPECT_EQ(decodedByLoader(path), made.shown) << "loader";
+    EXPECT_EQ(decodedByModule(path), made.shown) << "module";
+    Rgba opaque = made.shown;
+    for (size_t i = 3; i < opaque.pixels.size(); i += 4) opaque.pixels[i] = 255;
+    EXPECT_EQ(byIlbmtool(path, dir, "--opaque"), opaque) << "ilbmtool --opaque";
+    if (bits == 8 && run("command -v ffmpeg >/dev/null")) {
+      std::string raw = dir.file("ffmpeg.rgba");
+      ASSERT_TRUE(run("ffmpeg -v error -nostdin -y -i '" + path +
+                      "' -f rawvideo -pix_fmt rgba '" + raw + "'"));
+      EXPECT_EQ(readFileBytes(raw), made.shown.pixels) << "ffmpeg";
+    }
+  }
 }
 
 }  // namespace

@@ -3,16 +3,32 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "wasm/page_api.h"
+
+namespace {
+
+// Every program of these tests loads pictures through the loader of this
+// build, from the test cache.
+struct LoaderEnvironment : testing::Environment {
+  void SetUp() override {
+    setenv("GDK_PIXBUF_MODULE_FILE", PIXBUF_TEST_LOADER_CACHE, 1);
+  }
+};
+const testing::Environment *const kEnvironment =
+    testing::AddGlobalTestEnvironment(new LoaderEnvironment);
+
+}  // namespace
 
 std::ostream &operator<<(std::ostream &out, const Rgba &picture) {
   return out << picture.width << " x " << picture.height << " ("
              << picture.pixels.size() << " bytes)";
 }
 
-Rgba decodedByModule(const std::string &path) {
+Rgba decodedByModule(const std::string &path, int32_t page) {
   int32_t size[2] = {0, 0};
-  uint8_t *pixels = ilbm_decode_rgba(path.c_str(), 1, size);
+  uint8_t *pixels = ilbm_decode_rgba(path.c_str(), page, size);
   EXPECT_NE(pixels, nullptr) << ilbm_last_error();
   if (!pixels) return {};
   Rgba picture{size[0], size[1],

@@ -1,5 +1,6 @@
 // A page decoded the way the loader and the web module show it, for the
-// tests that hold the hosts to the same pixels.
+// tests that hold the hosts to the same pixels (each of their programs
+// loads through the loader of this build, from its test cache).
 #ifndef ILBM_TESTS_HOSTS_HOST_DECODERS_H
 #define ILBM_TESTS_HOSTS_HOST_DECODERS_H
 
@@ -22,9 +23,9 @@ struct Rgba {
 
 std::ostream &operator<<(std::ostream &out, const Rgba &picture);
 
-// Page 1 through the web module's C interface (ilbm_decode_rgba); empty,
-// with a test failure, when it refuses.
-Rgba decodedByModule(const std::string &path);
+// Page `page` through the web module's C interface (ilbm_decode_rgba);
+// empty, with a test failure, when it refuses.
+Rgba decodedByModule(const std::string &path, int32_t page = 1);
 // What the loader gives for `path`, as RGBA (opaque when it has no
 // alpha); empty, with a test failure, when it refuses.
 Rgba decodedByLoader(const std::string &path);

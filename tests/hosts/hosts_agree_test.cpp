@@ -26,14 +26,6 @@ namespace {
 constexpr size_t kPlanesAt = 28;
 constexpr size_t kCmapColoursAt = 48;
 
-struct LoaderEnvironment : testing::Environment {
-  void SetUp() override {
-    setenv("GDK_PIXBUF_MODULE_FILE", PIXBUF_TEST_LOADER_CACHE, 1);
-  }
-};
-const testing::Environment *const kEnvironment =
-    testing::AddGlobalTestEnvironment(new LoaderEnvironment);
-
 Rgba pictureOf(int32_t width, int32_t height, uint32_t (*colour)(int, int)) {
   Rgba picture{width, height, {}};
   for (int y = 0; y < height; ++y)

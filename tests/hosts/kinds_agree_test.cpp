@@ -19,6 +19,7 @@
 #include "support/iff_kinds.h"
 #include "support/line_palette_files.h"
 #include "support/temp_dir.h"
+#include "support/true_colour_files.h"
 #include "wasm/page_api.h"
 
 namespace {
@@ -139,12 +140,18 @@ Rgba fromNetpbm(const std::string &bytes) {
   }
   size_t count = size_t(picture.width) * size_t(picture.height);
   size_t start = size_t(in.tellg());
-  if (maxval != 255 || bytes.size() < start + count * size_t(depth)) return {};
+  // One byte a sample; below 255 (ilbmtoppm's 4-bit RGBN) scaled to 8 bits.
+  if (maxval < 1 || maxval > 255 ||
+      bytes.size() < start + count * size_t(depth))
+    return {};
+  auto scaled = [maxval](char v) {
+    return uint8_t((uint8_t(v) * 255 + maxval / 2) / maxval);
+  };
   for (size_t i = 0; i < count; ++i) {
     const char *p = bytes.data() + start + i * size_t(depth);
     picture.pixels.insert(picture.pixels.end(),
-                          {uint8_t(p[0]), uint8_t(p[1]), uint8_t(p[2]),
-                           uint8_t(depth == 4 ? p[3] : 255)});
+                          {scaled(p[0]), scaled(p[1]), scaled(p[2]),
+                           uint8_t(depth == 4 ? scaled(p[3]) : 255)});
   }
   return picture;
 }
@@ -269,6 +276,25 @@ std::ostream &operator<<(std::ostream &out, const Damaged &d) {
 constexpr size_t kHeightAt = 22;
 constexpr size_t kFrameHeightAt = 34;
 
+// `file` refused by ilbmtool decode (writing nothing), the loader and the
+// module, each saying `words`.
+void expectRefusedEverywhere(const Bytes &file, const std::string &words) {
+  TempDir dir;
+  std::string path = dir.file("refused.lbm");
+  writeFileBytes(path, file);
+  EXPECT_FALSE(runWithErrors({ILBMTOOL_PATH, "decode", path, dir.file("o.png")},
+                             dir.file("out"), dir.file("err")));
+  EXPECT_THAT(textOf(dir.file("err")), testing::HasSubstr(words));
+  EXPECT_FALSE(fileExists(dir.file("o.png")));
+  GError *error = nullptr;
+  EXPECT_EQ(gdk_pixbuf_new_from_file(path.c_str(), &error), nullptr);
+  EXPECT_THAT(error ? error->message : "", testing::HasSubstr(words));
+  g_clear_error(&error);
+  int32_t size[2] = {0, 0};
+  EXPECT_EQ(ilbm_decode_rgba(path.c_str(), 1, size), nullptr);
+  EXPECT_THAT(ilbm_last_error(), testing::HasSubstr(words));
+}
+
 class KindsDamaged : public testing::TestWithParam<Damaged> {};
 
 TEST_P(KindsDamaged, FailInEveryHostWithTheSameSentence) {
@@ -279,21 +305,7 @@ TEST_P(KindsDamaged, FailInEveryHostWithTheSameSentence) {
   size_t at = d.picture.kind == Kind::Anim ? kFrameHeightAt : kHeightAt;
   file[at] = uint8_t(d.claimedHeight >> 8);
   file[at + 1] = uint8_t(d.claimedHeight);
-  TempDir dir;
-  std::string path = dir.file("damaged.lbm");
-  writeFileBytes(path, file);
-
-  EXPECT_FALSE(runWithErrors({ILBMTOOL_PATH, "decode", path, dir.file("o.png")},
-                             dir.file("out"), dir.file("err")));
-  EXPECT_THAT(textOf(dir.file("err")), testing::HasSubstr(d.words));
-  EXPECT_FALSE(fileExists(dir.file("o.png")));
-  GError *error = nullptr;
-  EXPECT_EQ(gdk_pixbuf_new_from_file(path.c_str(), &error), nullptr);
-  EXPECT_THAT(error ? error->message : "", testing::HasSubstr(d.words));
-  g_clear_error(&error);
-  int32_t size[2] = {0, 0};
-  EXPECT_EQ(ilbm_decode_rgba(path.c_str(), 1, size), nullptr);
-  EXPECT_THAT(ilbm_last_error(), testing::HasSubstr(d.words));
+  expectRefusedEverywhere(file, d.words);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KindsDamaged, testing::ValuesIn(kDamaged),
@@ -603,3 +615,202 @@ TEST(KindsNoted, PerLinePalettesNamedWhereTheyAreDecoded) {
 }
 
 }  // namespace
+
+// The true-colour forms: RGB8 and RGBN of runs of every count's size (in
+// the record, a byte, a word) going on from row to row, their genlock bit
+// set in every other run, and DEEP of raw or ByteRun1 pixels of several
+// element orders. Every host shows the pixels the forms' layout gives;
+// netpbm's ilbmtoppm reads RGB8 and RGBN (4-bit components at maxval 15),
+// ffmpeg all three (RGBN as v << 4, and a raw DEEP's alpha not at all).
+enum class TrueForm { Rgb8, Rgbn, Deep };
+
+struct TrueCase {
+  const char *name;
+  TrueForm form;
+  uint16_t width, height;
+  int channels;
+  std::vector<uint16_t> types;  // DEEP's elements
+  uint16_t compression;         // DEEP's
+  bool dloc;                    // DEEP's
+};
+
+std::ostream &operator<<(std::ostream &out, const TrueCase &c) {
+  return out << c.name;
+}
+
+const TrueCase kTrueCases[] = {
+    {"rgb8_runs", TrueForm::Rgb8, 97, 9, 3, {}, 0, false},
+    {"rgbn_runs", TrueForm::Rgbn, 61, 13, 3, {}, 0, false},
+    {"deep_rgb_raw", TrueForm::Deep, 23, 5, 3, {kRed, kGreen, kBlue}, 0, false},
+    {"deep_rgba_byterun1",
+     TrueForm::Deep,
+     97,
+     9,
+     4,
+     {kRed, kGreen, kBlue, kAlpha},
+     1,
+     false},
+    {"deep_rgba_raw",
+     TrueForm::Deep,
+     17,
+     3,
+     4,
+     {kRed, kGreen, kBlue, kAlpha},
+     0,
+     false},
+    {"deep_bzgr_located",
+     TrueForm::Deep,
+     31,
+     4,
+     3,
+     {kBlue, kZ, kGreen, kRed},
+     1,
+     true},
+};
+
+Bytes trueFile(const TrueCase &c, const TruePicture &picture) {
+  if (c.form == TrueForm::Deep)
+    return deepFile(picture, c.types, c.compression, c.dloc);
+  return pixelRunsFile(picture, c.form == TrueForm::Rgbn, true);
+}
+
+Bytes trueExpected(const TrueCase &c, const TruePicture &picture) {
+  if (c.form == TrueForm::Deep) return rgbaOf(picture);
+  return pixelRunsRgba(picture, c.form == TrueForm::Rgbn);
+}
+
+// ffmpeg's RGBN components are v << 4, not v * 17.
+Bytes asFfmpegShowsRgbn(Bytes rgba) {
+  for (size_t i = 0; i < rgba.size(); ++i)
+    if (i % 4 != 3) rgba[i] = uint8_t(rgba[i] / 17 << 4);
+  return rgba;
+}
+
+class TrueColourAgree : public testing::TestWithParam<TrueCase> {};
+
+TEST_P(TrueColourAgree, InEveryHostAndWithThePeers) {
+  const TrueCase &c = GetParam();
+  TruePicture picture = truePicture(c.width, c.height, c.channels);
+  TempDir dir;
+  std::string path = dir.file("picture.iff");
+  writeFileBytes(path, trueFile(c, picture));
+  Rgba expected{c.width, c.height, trueExpected(c, picture)};
+
+  EXPECT_EQ(byIlbmtool(path), expected) << "ilbmtool";
+  EXPECT_EQ(decodedByLoader(path), expected) << "loader";
+  EXPECT_EQ(decodedByModule(path), expected) << "module";
+  // ffmpeg 5.1 reads a DEEP's run-length coding as records of whole pixels,
+  // not of bytes, and of red, green, blue and alpha only: raw DEEPs agree.
+  bool ffmpegReads = c.form != TrueForm::Deep || c.compression == 0;
+  if (ffmpegReads && onPath("ffmpeg")) {
+    Bytes shown = byFfmpeg(path).pixels;
+    Bytes wanted = c.form == TrueForm::Rgbn ? asFfmpegShowsRgbn(expected.pixels)
+                                            : expected.pixels;
+    if (c.form == TrueForm::Deep && c.compression == 0)
+      for (size_t i = 3; i < shown.size(); i += 4)
+        shown[i] = wanted[i];  // ffmpeg 5.1 loses a raw DEEP's alpha
+    EXPECT_EQ(shown, wanted) << "ffmpeg";
+  }
+  if (c.form != TrueForm::Deep && onPath("ilbmtoppm")) {
+    EXPECT_EQ(byNetpbm(path, dir, false), expected) << "ilbmtoppm";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TrueColourAgree, testing::ValuesIn(kTrueCases),
+                         [](const auto &info) { return info.param.name; });
+
+// The RGB8 and RGBN files netpbm's ppmtoilbm writes show in every host as
+// ilbmtoppm shows them (for RGB8, the picture written; for RGBN, its
+// components rounded to 4 bits as ppmtoilbm rounds them), and as ffmpeg.
+TEST(TrueColourPeers, PpmtoilbmFilesShowInEveryHost) {
+  if (!onPath("ppmtoilbm") || !onPath("ilbmtoppm")) GTEST_SKIP() << "no netpbm";
+  TruePicture picture = truePicture(75, 11, 3);
+  TempDir dir;
+  std::string ppm = dir.file("picture.ppm");
+  Bytes file = text("P6\n75 11\n255\n");
+  file.insert(file.end(), picture.pixels.begin(), picture.pixels.end());
+  writeFileBytes(ppm, file);
+  for (bool rgbn : {false, true}) {
+    SCOPED_TRACE(rgbn ? "RGBN" : "RGB8");
+    std::string path = dir.file(rgbn ? "picture.rgbn" : "picture.rgb8");
+    ASSERT_TRUE(run({"ppmtoilbm", rgbn ? "-rgbn" : "-rgb8", ppm}, path));
+    Rgba expected = byNetpbm(path, dir, false);
+    if (!rgbn) {
+      EXPECT_EQ(expected, (Rgba{75, 11, rgbaOf(picture)}));
+    }
+    EXPECT_EQ(byIlbmtool(path), expected) << "ilbmtool";
+    EXPECT_EQ(decodedByLoader(path), expected) << "loader";
+    EXPECT_EQ(decodedByModule(path), expected) << "module";
+    if (onPath("ffmpeg")) {
+      EXPECT_EQ(byFfmpeg(path).pixels,
+                rgbn ? asFfmpegShowsRgbn(expected.pixels) : expected.pixels)
+          << "ffmpeg";
+    }
+  }
+}
+
+// A damaged or undecodable file of each form fails in every host with the
+// same sentence.
+struct TrueRefused {
+  const char *name;
+  Bytes file;
+  const char *words;
+};
+
+std::ostream &operator<<(std::ostream &out, const TrueRefused &r) {
+  return out << r.name;
+}
+
+// `file` whose BMHD claims `height` rows.
+Bytes claimingRows(Bytes file, uint16_t height) {
+  file[kHeightAt] = uint8_t(height >> 8);
+  file[kHeightAt + 1] = uint8_t(height);
+  return file;
+}
+
+std::vector<TrueRefused> trueRefusals() {
+  TruePicture rgb = truePicture(20, 4, 3);
+  Bytes dgbl = join({be16(4), be16(2), be16(0), Bytes{1, 1}});
+  Bytes rgb16 = join({be32(3), be16(kRed), be16(16), be16(kGreen), be16(16),
+                      be16(kBlue), be16(16)});
+  Bytes rgb8 = join({be32(3), be16(kRed), be16(8), be16(kGreen), be16(8),
+                     be16(kBlue), be16(8)});
+  Bytes tvdc = join({be16(4), be16(2), be16(5), Bytes{1, 1}});
+  return {
+      {"rgb8_runs_end_early", claimingRows(pixelRunsFile(rgb, false, false), 6),
+       "damaged or truncated picture data (4 of 6 rows decoded)"},
+      {"rgbn_other_coding",
+       group("FORM", "RGBN",
+             {bmhd({.width = 2, .planes = 13, .compression = 1}),
+              chunk("BODY", Bytes(4))}),
+       "compression type 1 is not supported for RGBN pictures"},
+      {"deep_without_dpel",
+       group("FORM", "DEEP", {chunk("DGBL", dgbl), chunk("DBOD", Bytes(24))}),
+       "the DEEP picture has no DPEL chunk"},
+      {"deep_16_bit_elements",
+       group("FORM", "DEEP",
+             {chunk("DGBL", dgbl), chunk("DPEL", rgb16),
+              chunk("DBOD", Bytes(48))}),
+       "only elements of 8 bits are understood"},
+      {"deep_tvdc",
+       group("FORM", "DEEP",
+             {chunk("DGBL", tvdc), chunk("DPEL", rgb8),
+              chunk("DBOD", Bytes(24))}),
+       "compression type 5 is not supported for DEEP pictures"},
+      {"deep_raw_too_short",
+       group("FORM", "DEEP",
+             {chunk("DGBL", dgbl), chunk("DPEL", rgb8),
+              chunk("DBOD", Bytes(23))}),
+       "its 2 rows need at least 24 bytes, and its DBOD chunk holds 23"},
+  };
+}
+
+class TrueColourRefused : public testing::TestWithParam<TrueRefused> {};
+
+TEST_P(TrueColourRefused, InEveryHostWithTheSameSentence) {
+  expectRefusedEverywhere(GetParam().file, GetParam().words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TrueColourRefused,
+                         testing::ValuesIn(trueRefusals()),
+                         [](const auto &info) { return info.param.name; });

@@ -35,17 +35,19 @@ void expectOneLine(const ToolRun &run, const Case &c) {
 
 TEST_F(Messages, EachLineNamesTheFileAtFault) {
   const std::string kIlbmOnly = "; only ILBM pictures are read";
-  // PBM and ACBM pictures are read by the hosts' own reader, but not in
-  // a CAT file.
+  // PBM, ACBM, RGBN, RGB8 and DEEP pictures are read by the hosts' own
+  // reader, but not in a CAT file.
   const std::string kTruncated = "the picture data is truncated";
   struct Kind {
     std::string type, words, loneWords;
   } kinds[] = {
       {"PBM ", "a PBM picture: chunky pixels", kTruncated},
       {"ACBM", "an ACBM picture", kTruncated},
-      {"RGBN", "an RGBN picture", ""},
-      {"RGB8", "an RGB8 picture", ""},
-      {"DEEP", "a DEEP picture", ""},
+      {"RGBN", "an RGBN picture",
+       "compression type 0 is not supported for RGBN pictures"},
+      {"RGB8", "an RGB8 picture",
+       "compression type 0 is not supported for RGB8 pictures"},
+      {"DEEP", "a DEEP picture", "the DEEP picture has no DGBL chunk"},
       // Not a picture at all: an IFF sound, whole.
       {"8SVX", "an IFF \"8SVX\" file, not a picture", ""},
   };

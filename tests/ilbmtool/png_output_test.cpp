@@ -3,8 +3,10 @@
 // Every kind of picture must give the pixels the PPM output has, at every
 // --png-compression, in the one-piece stream of small pictures and the
 // multi-band stream of large ones (compressed on many threads for one
-// picture, on one in a batch: the bytes must not depend on it).
+// picture, on one in a batch: the bytes must not depend on it), whose
+// joins python's zlib checks too.
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "tool_fixture.h"
@@ -62,6 +64,39 @@ Bytes deepPicture(uint16_t width, uint16_t height) {
   return ilbmPicture(BmhdFields{width, height, 48}, {}, body);
 }
 
+// The PNG's image data, every IDAT joined, inflated by python's zlib: one
+// stream, complete (its Adler-32 checked), nothing after it, and as many
+// bytes as the rows filtered. Exit code 0 when so.
+constexpr const char *kZlibCheck = R"(
+import struct, sys, zlib
+data, pos, idat = open(sys.argv[1], 'rb').read(), 8, b''
+while pos < len(data):
+    length, kind = struct.unpack('>I4s', data[pos:pos + 8])
+    if kind == b'IDAT': idat += data[pos + 8:pos + 8 + length]
+    pos += 12 + length
+stream = zlib.decompressobj()
+rows = stream.decompress(idat)
+sys.exit(0 if stream.eof and not stream.unused_data and
+         len(rows) == int(sys.argv[2]) else 1)
+)";
+
+// The pixels of `png` as libpng, ffmpeg (when installed) and pngcheck see
+// them, against the PPM's; `deep`: 16-bit samples.
+void expectPixelsOfPpm(const std::string &png,
+                       const std::vector<uint8_t> &ppmBytes, bool deep) {
+  std::vector<uint8_t> rgb = rgbOf(readPng(png));
+  EXPECT_EQ(tailOf(ppmBytes, rgb.size()), rgb) << "libpng";
+  if (installed("pngcheck")) {
+    EXPECT_EQ(std::system(("pngcheck -q '" + png + "'").c_str()), 0);
+  }
+  if (!installed("ffmpeg")) return;
+  std::string back = png + ".ppm";
+  std::string command = "ffmpeg -loglevel error -y -i '" + png + "' -pix_fmt " +
+                        (deep ? "rgb48be" : "rgb24") + " '" + back + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(tailOf(readFileBytes(back), rgb.size()), rgb) << "ffmpeg";
+}
+
 TEST_F(PngOutput, EveryReaderSeesThePixelsOfThePpm) {
   // Pictures above 8 MiB of rows go in bands: the noise one is 64000 pixels
   // wide (the widest the filter reads), one row per band, each primed from
@@ -78,7 +113,6 @@ TEST_F(PngOutput, EveryReaderSeesThePixelsOfThePpm) {
   encodedPng("indexed", palettePicture(40, 30, 200, 8));
   encodedPng("gray", grayPicture(17, 9, 4));
   writeFileBytes(path("ham.iff"), hamPicture(64, 40));
-  bool ffmpeg = installed("ffmpeg"), pngcheck = installed("pngcheck");
   for (const char *name : {"wide", "bands", "deep", "one-row", "two", "sixteen",
                            "indexed", "gray", "ham"}) {
     std::string iff = path(std::string(name) + ".iff");
@@ -89,18 +123,61 @@ TEST_F(PngOutput, EveryReaderSeesThePixelsOfThePpm) {
       SCOPED_TRACE(std::string(name) + ", " + level);
       std::string png = path(std::string(name) + "-" + level + ".png");
       ok({"decode", iff, png, "--png-compression", level});
-      std::vector<uint8_t> rgb = rgbOf(readPng(png));
-      EXPECT_EQ(tailOf(ppmBytes, rgb.size()), rgb) << "libpng";
-      if (pngcheck) {
-        EXPECT_EQ(std::system(("pngcheck -q '" + png + "'").c_str()), 0);
-      }
-      if (!ffmpeg) continue;
-      std::string back = path("ffmpeg.ppm");
-      const char *format = std::string(name) == "deep" ? "rgb48be" : "rgb24";
-      std::string command = "ffmpeg -loglevel error -y -i '" + png +
-                            "' -pix_fmt " + format + " '" + back + "'";
-      ASSERT_EQ(std::system(command.c_str()), 0);
-      EXPECT_EQ(tailOf(readFileBytes(back), rgb.size()), rgb) << "ffmpeg";
+      expectPixelsOfPpm(png, ppmBytes, std::string(name) == "deep");
+    }
+  }
+}
+
+// Pictures of more than 8 MiB of filtered rows go in bands of 512 KiB, each
+// compressed alone and joined to the next: bands that end on the
+// picture's last row (the last band then empty), one row after it, HAM
+// rows through bands, and palette rows of a pattern that shrinks so much
+// that its bands are compressed again by zlib, primed with the rows before;
+// and the smallest and oddest rows, in one piece.
+TEST_F(PngOutput, BandsJoinIntoOneValidStreamOfThePixels) {
+  struct Case {
+    const char *name;
+    size_t filteredBytes;  // rows x (bytes a row + its filter byte)
+  };
+  // 21845 RGB pixels a row: 65536 filtered bytes, 8 rows a band.
+  writeNoisePpm(path("exact.ppm"), 21845, 136);
+  ok({"encode", path("exact.ppm"), path("exact.iff")});
+  writeNoisePpm(path("one-more.ppm"), 21845, 137);
+  ok({"encode", path("one-more.ppm"), path("one-more.iff")});
+  writeFileBytes(path("ham.iff"), hamPicture(2048, 1400));
+  encodedPng("palette", palettePicture(4096, 2100, 256, 8));
+  encodedPng("one-pixel", rgbPicture(1, 1, true), {"--depth", "24"});
+  encodedPng("one-bit", palettePicture(1, 1, 2, 1));
+  encodedPng("odd-rgb", rgbPicture(3, 5, true), {"--depth", "24"});
+  encodedPng("odd-bits", palettePicture(13, 3, 2, 1));
+  encodedPng("odd-nibbles", palettePicture(7, 4, 16, 4));
+  const Case cases[] = {{"exact", 136 * 65536},
+                        {"one-more", 137 * 65536},
+                        {"ham", 1400 * (2048 * 3 + 1)},
+                        {"palette", 2100 * 4097},
+                        {"one-pixel", 4},
+                        {"one-bit", 2},
+                        {"odd-rgb", 5 * 10},
+                        {"odd-bits", 3 * 3},
+                        {"odd-nibbles", 4 * 5}};
+  bool python = installed("python3");
+  std::string check = path("zlib_check.py");
+  writeFileBytes(check, std::vector<uint8_t>(
+                            kZlibCheck, kZlibCheck + std::strlen(kZlibCheck)));
+  for (const Case &c : cases) {
+    std::string iff = path(std::string(c.name) + ".iff");
+    std::string ppm = path(std::string(c.name) + ".ppm");
+    ok({"decode", iff, ppm, "--format", "ppm"});
+    std::vector<uint8_t> ppmBytes = readFileBytes(ppm);
+    for (const char *level : {"fast", "default"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + level);
+      std::string png = path(std::string(c.name) + "-" + level + ".png");
+      ok({"decode", iff, png, "--png-compression", level});
+      expectPixelsOfPpm(png, ppmBytes, false);
+      if (!python) continue;
+      std::string command = "python3 '" + check + "' '" + png + "' " +
+                            std::to_string(c.filteredBytes);
+      EXPECT_EQ(std::system(command.c_str()), 0) << "python3 zlib";
     }
   }
 }

@@ -1,12 +1,14 @@
 // Every picture the project's tests use, through every gdk-pixbuf load
 // path, pixel for pixel as ilbmtool decodes it; the inputs the loader
-// refuses, with ilbmtool's sentence and the kind of error; the pixel
-// aspect as x-dpi and y-dpi; many threads at once.
+// refuses, with ilbmtool's sentence and the kind of error, hostile bytes
+// shown printable; the pixel aspect as x-dpi and y-dpi; many threads at
+// once.
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "loader_host.h"
+#include "support/hostile_ids.h"
 #include "support/ilbm_pictures.h"
 #include "support/small_pictures.h"
 #include "support/temp_dir.h"
@@ -237,8 +239,12 @@ const Refused kRefused[] = {
     // knows; an IFF picture the readers do not decode is unsupported.
     {"another_iff_type", group("FORM", "8SVX", {chunk("VHDR", Bytes(20))}),
      "an IFF \"8SVX\" file, not a picture", GDK_PIXBUF_ERROR_UNKNOWN_TYPE},
-    {"rgbn_picture", group("FORM", "RGBN", {bmhd({})}), "an RGBN picture",
+    {"rgbn_other_coding",
+     group("FORM", "RGBN", {bmhd({.planes = 13}), chunk("BODY", Bytes(2))}),
+     "compression type 0 is not supported for RGBN pictures",
      GDK_PIXBUF_ERROR_UNSUPPORTED_OPERATION},
+    {"cat_of_rgbn", group("CAT ", "RGBN", {group("FORM", "RGBN", {bmhd({})})}),
+     "an RGBN picture", GDK_PIXBUF_ERROR_UNSUPPORTED_OPERATION},
     {"pbm_form", group("FORM", "PBM ", {bmhd({})}),
      "the PBM picture has no BODY chunk", GDK_PIXBUF_ERROR_CORRUPT_IMAGE},
     // The kinds the hosts' own reader takes, refused for a size or a
@@ -338,6 +344,18 @@ TEST_P(RefusedInput, FailsWithIlbmtoolsSentenceAndItsKind) {
 
 INSTANTIATE_TEST_SUITE_P(Pixbuf, RefusedInput, testing::ValuesIn(kRefused),
                          [](const auto &info) { return info.param.name; });
+
+// A hostile chunk id reaches the GError printable, and so valid UTF-8, as
+// GLib requires of every message.
+TEST(PixbufLoad, ChunkIdsInErrorsAreShownPrintable) {
+  for (const HostileId &h : hostileIds()) {
+    SCOPED_TRACE(h.what);
+    Loaded loaded = loadAsIlbm(pbmCutAt(h.id));
+    EXPECT_FALSE(loaded.pixbuf);
+    EXPECT_EQ(loaded.error, pbmCutRefusal(h.shown));
+    EXPECT_EQ(loaded.errorCode, GDK_PIXBUF_ERROR_CORRUPT_IMAGE);
+  }
+}
 
 // Eight threads each load every picture through every path, again and
 // again; each must get the pixels one thread got alone.

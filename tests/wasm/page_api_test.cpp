@@ -1,6 +1,7 @@
 // The web page's C interface, natively and under node: what the page itself
 // does not reach (indexed pixels, a transparent colour), the placements, and
-// failures that answer 0 with ilbmtool's sentence instead of throwing.
+// failures that answer 0 with ilbmtool's sentence instead of throwing, file
+// bytes in them printable.
 #include "wasm/page_api.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/hostile_ids.h"
 #include "support/iff_kinds.h"
 #include "support/ilbm_pictures.h"
 #include "support/line_palette_files.h"
@@ -161,6 +163,103 @@ TEST(PageApi, PagesAreAppendedInsertedReplacedAndDeleted) {
   EXPECT_NE(json.find("\"pageCount\": 2"), std::string::npos) << json;
   EXPECT_EQ(decode(path, 1).rgba, greyRow(6, 30));
   EXPECT_EQ(decode(path, 2).rgba, greyRow(6, 40));
+}
+
+// Pages moved by their bytes: the moved FORM comes out whole and unchanged
+// (chunks the page cannot write, a pad byte), the chunks between pages stay
+// in their places, and a move back gives the file again.
+TEST(PageApi, AMovedPageKeepsItsBytes) {
+  TempDir dir;
+  auto page = [](uint32_t level, std::initializer_list<Bytes> extra) {
+    return ilbmForm(pictureFields(8, 1, 1, 0), extra, planarRow({level}, 1));
+  };
+  Bytes a = page(1, {camg(0x80), chunk("CRNG", Bytes(8, 1))});
+  Bytes b = page(0, {});
+  // An odd FORM (its last chunk of 3 bytes, unpadded), last in the CAT
+  // without the pad byte, as some writers leave it.
+  Bytes c = page(1, {});
+  Bytes anno = chunk("ANNO", text("abc"));
+  c.insert(c.end(), anno.begin(), anno.end() - 1);
+  uint32_t cSize = static_cast<uint32_t>(c.size() - 8);
+  Bytes cSized = be32(cSize);
+  std::copy(cSized.begin(), cSized.end(), c.begin() + 4);
+  Bytes other = chunk("TEXT", text("between"));
+  auto cat = [](const Bytes &contents) {
+    return join({text("CAT "), be32(uint32_t(contents.size() + 4)),
+                 text("ILBM"), contents});
+  };
+  Bytes cPadded = join({c, Bytes(1, 0)});
+  struct Case {
+    int32_t from, to;
+    Bytes after;
+  } cases[] = {
+      {1, 3, cat(join({b, cPadded, other, a}))},
+      {3, 1, cat(join({cPadded, a, other, b}))},
+      {2, 1, cat(join({b, a, other, c}))},
+      {2, 3, cat(join({a, cPadded, other, b}))},
+  };
+  Bytes before = cat(join({a, b, other, c}));
+  std::string file = dir.file("book.iff");
+  for (const Case &k : cases) {
+    SCOPED_TRACE(std::to_string(k.from) + " to " + std::to_string(k.to));
+    writeBytes(file, before);
+    ASSERT_EQ(ilbm_move_page(file.c_str(), k.from, k.to), 1)
+        << ilbm_last_error();
+    EXPECT_EQ(readFileBytes(file), k.after);
+    EXPECT_NE(pages(file).find("\"pageCount\": 3"), std::string::npos);
+  }
+  // A move and its way back give the file again, pad byte and all, where
+  // the unpadded page ends last again.
+  writeBytes(file, before);
+  ASSERT_EQ(ilbm_move_page(file.c_str(), 2, 1), 1);
+  ASSERT_EQ(ilbm_move_page(file.c_str(), 1, 2), 1);
+  EXPECT_EQ(readFileBytes(file), before);
+
+  // Refused, the file untouched.
+  std::string single = dir.file("single.iff");
+  writeBytes(single, a);
+  Bytes cut = Bytes(before.begin(), before.end() - 6);
+  std::string damaged = dir.file("cut.iff");
+  writeBytes(damaged, cut);
+  struct Refusal {
+    std::string path;
+    int32_t from, to;
+    const char *sentence;
+    Bytes bytes;
+  } refusals[] = {
+      {file, 4, 1, "no page 4 to move from: the file has 3 pages", before},
+      {file, 1, 0, "no page 0 to move to: the file has 3 pages", before},
+      {single, 1, 1, "only a page of a \"CAT \" file can be moved", a},
+      {damaged, 3, 1, "page 3 is cut short: no page is moved", cut},
+  };
+  for (const Refusal &r : refusals) {
+    SCOPED_TRACE(r.sentence);
+    writeBytes(r.path, r.bytes);
+    EXPECT_EQ(ilbm_move_page(r.path.c_str(), r.from, r.to), 0);
+    EXPECT_EQ(std::string(ilbm_last_error()), r.sentence);
+    EXPECT_EQ(readFileBytes(r.path), r.bytes);
+  }
+}
+
+// A picture given more pages becomes a CAT of its FORM as it was.
+TEST(PageApi, APictureBecomesACatOfItsOwnForm) {
+  TempDir dir;
+  Bytes picture =
+      ilbmForm(pictureFields(8, 1, 1, 0),
+               {camg(0x80), chunk("CRNG", Bytes(8, 1))}, planarRow({1}, 1));
+  std::string file = dir.file("one.iff");
+  writeBytes(file, picture);
+  ASSERT_EQ(ilbm_wrap_in_cat(file.c_str()), 1) << ilbm_last_error();
+  EXPECT_EQ(readFileBytes(file), group("CAT ", "ILBM", {picture}));
+  Pixels row = greyRow(3, 9);
+  ASSERT_EQ(
+      ilbm_save_rgba(file.c_str(), row.data(), 3, 1, ILBM_PLACE_APPEND, 0), 1);
+  Bytes both = readFileBytes(file);
+  EXPECT_TRUE(std::equal(picture.begin(), picture.end(), both.begin() + 12));
+  // Not a picture of its own any more.
+  EXPECT_EQ(ilbm_wrap_in_cat(file.c_str()), 0);
+  EXPECT_EQ(std::string(ilbm_last_error()),
+            "only a whole ILBM picture can become a page");
 }
 
 TEST(PageApi, AShrunkPageIsTheMeanOfTheBoxesItsPixelsCover) {
@@ -351,6 +450,19 @@ TEST(PageApi, FailuresAnswerZeroWithTheToolsSentence) {
   // A call that succeeds clears the sentence.
   EXPECT_NE(ilbm_pages_json(single.c_str()), nullptr);
   EXPECT_EQ(std::string(ilbm_last_error()), "");
+}
+
+// A hostile chunk id reaches the page's message printable.
+TEST(PageApi, ChunkIdsInFailuresAreShownPrintable) {
+  TempDir dir;
+  std::string file = dir.file("cut.iff");
+  int32_t size[2];
+  for (const HostileId &h : hostileIds()) {
+    SCOPED_TRACE(h.what);
+    writeBytes(file, pbmCutAt(h.id));
+    EXPECT_EQ(ilbm_decode_rgba(file.c_str(), 1, size), nullptr);
+    EXPECT_EQ(std::string(ilbm_last_error()), pbmCutRefusal(h.shown));
+  }
 }
 
 // Bytes after a whole picture or CAT file (a transfer's padding) are cut

@@ -9,7 +9,7 @@
 const {execFileSync} = require("child_process");
 const fs = require("fs"), path = require("path");
 const {expectEqual, sleep} = require("./browser_page.js");
-const {DECODED, PNG_SOURCES} = require("./browser_fixtures.js");
+const {DECODED, PNG_SOURCES, formsOf} = require("./browser_fixtures.js");
 
 const bitsPerPixel = (t, name) => t.tool.info(t.at(`${name}.tmp.iff`))[0].bitsPerPixel;
 // The document of `names` PNGs: the first chosen, the rest dropped.
@@ -124,6 +124,135 @@ const cases = [...decodeCases, {
       [0, 0, true, true], "view width, thumbnails, ILBM download disabled, details");
   },
 }, {
+  name: "damaged-page",
+  title: "a CAT with a damaged page shows the others and names it with ilbmtool's reason",
+  async run(t) {
+    const file = t.at("damaged-page.iff");
+    let listed = null;
+    try { t.tool.run("info", file, "--json"); } catch (e) { listed = JSON.parse(e.stdout.toString()); }
+    if (!listed || !listed[1].damaged) throw new Error("ilbmtool info lists no damaged page 2");
+    await t.page.chooseFiles("open-input", [file]);
+    expectEqual(await t.page.message(), "damaged-page.iff: 3 pages; damaged: page 2", "message");
+    expectEqual((await t.page.shownDigest()).hex, t.tool.digest(file, 1), "page 1");
+    await t.page.clickPage(3);
+    expectEqual((await t.page.shownDigest()).hex, t.tool.digest(file, 3), "page 3");
+    await t.page.clickPage(2);
+    const named = `damaged-page.iff: page 2 of 3: damaged: ${listed[1].damaged}`;
+    expectEqual(await t.page.message(), named, "page 2 selected");
+    expectEqual(await t.page.evaluate(`[document.getElementById("view").width,
+      document.querySelector('.thumb[data-page="2"]').classList.contains("damaged"),
+      document.querySelectorAll(".thumb canvas").length]`),
+      [0, true, 2], "view width, page 2 marked, thumbnails decoded");
+    await t.page.download("png-all");
+    expectEqual(await t.page.message(),
+                "downloaded damaged-page-png.zip: 2 pages as PNG; 1 damaged page left out", "zip");
+  },
+}, {
+  // The worker keeps the open document's file alone: every file replaced
+  // or edited is gone from its file system.
+  name: "memory",
+  title: "repeated opens and edits leave the worker holding one document",
+  async run(t) {
+    const held = () => t.page.evaluate(`ilbmWorkerMemory().then(m => [m.count, m.files])`);
+    for (let i = 0; i < 5; i++) await t.page.chooseFiles("open-input", [t.at("big.iff")]);
+    expectEqual(await held(), [1, fs.statSync(t.at("big.iff")).size], "after 5 opens of big.iff");
+    await t.page.chooseFiles("open-input", [t.at("book.iff")]);
+    for (let i = 0; i < 3; i++) await t.page.click(`.thumb[data-page="1"] [data-action="right"]`);
+    await t.page.click(`.thumb[data-page="1"] [data-action="delete"]`);
+    await t.page.chord("z");
+    const file = await t.page.download("iff-download");
+    expectEqual(await held(), [1, fs.statSync(file).size], "after edits of book.iff");
+    await t.page.chooseFiles("open-input", [t.at("damaged.iff")]);
+    expectEqual(await held(), [0, 0], "after a refused file");
+  },
+}, {
+  // Thumbnails of the old file still asked for while the next one opens
+  // must not put their failure in place of the file's own.
+  name: "error-race",
+  title: "a damaged file opened while a large CAT's strip loads shows its own sentence",
+  async run(t) {
+    let reason = "";
+    try { t.tool.run("info", t.at("damaged.iff")); } catch (e) { reason = e.stderr.toString().trim(); }
+    reason = reason.replace(/^ilbmtool: [^:]*: /, "");
+    const scroll = `(s => s.scrollLeft = s.scrollWidth)(document.getElementById("strip"))`;
+    for (let i = 0; i < 3; i++) {
+      await t.page.chooseFiles("open-input", [t.at("many.iff")]);
+      await t.page.evaluate(scroll);
+      await t.page.startChoosing("open-input", [t.at("damaged.iff")]);
+      for (let j = 0; j < 5; j++) { await t.page.evaluate(scroll); await sleep(10); }
+      await sleep(100);
+      await t.page.idle();
+      expectEqual(await t.page.message(), `damaged.iff: ${reason}`, `message, try ${i + 1}`);
+    }
+  },
+}, {
+  name: "cancel",
+  title: "a slow open shows progress at once, clears the old picture, and can be cancelled",
+  async run(t) {
+    await t.page.chooseFiles("open-input", [t.at("indexed.iff")]);
+    // Slowed down, so that the open of the 4096 x 4096 picture takes long.
+    await t.page.page("Emulation.setCPUThrottlingRate", {rate: 20});
+    await t.page.startChoosing("open-input", [t.at("big.iff")]);
+    await t.page.until(`document.body.dataset.busy === "1"`, "the page to start");
+    expectEqual(await t.page.evaluate(`[document.getElementById("view").width,
+      document.querySelectorAll(".thumb").length, document.getElementById("details").textContent]`),
+      [0, 0, "big.iff: opening\u2026"], "the old picture gone at once");
+    await t.page.until(`!document.getElementById("progress-box").hidden`, "the progress bar");
+    await t.page.click("#cancel");
+    await t.page.page("Emulation.setCPUThrottlingRate", {rate: 1});
+    expectEqual(await t.page.message(), "big.iff: cancelled; the document was closed", "message");
+    expectEqual(await t.page.evaluate(`document.getElementById("progress-box").hidden`), true, "progress");
+    // The worker started anew opens the next file.
+    await t.page.chooseFiles("open-input", [t.at("book.iff")]);
+    expectEqual(await t.page.message(), "book.iff: 3 pages", "the next open");
+  },
+}, {
+  name: "zoom",
+  title: "zoom steps both ways from the fitted size, by buttons and keys, in whole pixels",
+  async run(t) {
+    const width = () => t.page.evaluate(`document.getElementById("view").getBoundingClientRect().width`);
+    await t.page.chooseFiles("open-input", [t.at("indexed.iff")]);
+    const fitted = await width();
+    await t.page.click("#zoom-in");
+    const larger = await width();
+    await t.page.press("0");
+    expectEqual(await width(), fitted, "0 fits again");
+    await t.page.press("-");
+    const smaller = await width();
+    if (!(larger > fitted && smaller < fitted))
+      throw new Error(`fitted at ${fitted}: + shows ${larger}, - shows ${smaller}`);
+    await t.page.press("1");
+    expectEqual([await width(), await t.page.evaluate(`ilbmPage.zoom`)], [320, 1], "1: actual size");
+    await t.page.press("+");
+    expectEqual(await width(), 640, "+ from 1x");
+    // Pixels of 10:11: a whole number of screen pixels wide at every zoom,
+    // drawn crisp.
+    await t.page.chooseFiles("open-input", [t.at("keep.iff")]);
+    await t.page.clickPage(3);
+    for (const key of ["1", "+", "+", "-"]) {
+      await t.page.press(key);
+      const shown = await width();
+      if (!Number.isInteger(shown)) throw new Error(`after ${key}: ${shown} pixels wide`);
+    }
+    expectEqual(await t.page.evaluate(`getComputedStyle(document.getElementById("view")).imageRendering`),
+                "pixelated", "crisp pixels");
+  },
+}, {
+  name: "dropped",
+  title: "of several ILBM files dropped the first opens, the rest are named, PNGs join it",
+  async run(t) {
+    await t.page.dropFiles([t.at("indexed.iff"), t.at("ehb.iff"), t.at("s.png"), t.at("odd.iff")]);
+    expectEqual(await t.page.message(), "indexed.iff: 2 pages; not opened: ehb.iff, odd.iff " +
+                "(one ILBM file opens at a time)", "message");
+    // indexed.iff is s.ppm encoded, as s.png is: both pages have its pixels.
+    expectPagesOf(t, await t.page.download("iff-download"), ["s", "s"]);
+    // A first file refused still names the others.
+    await t.page.dropFiles([t.at("damaged.iff"), t.at("ehb.iff")]);
+    const said = await t.page.message();
+    if (!said.startsWith("damaged.iff: ") || !said.endsWith("; not opened: ehb.iff (one ILBM file opens at a time)"))
+      throw new Error(`message: ${said}`);
+  },
+}, {
   name: "padded",
   title: "bytes after a picture are cut with a note, as ilbmtool cuts them",
   async run(t) {
@@ -154,6 +283,100 @@ const cases = [...decodeCases, {
     await t.page.click(`.thumb[data-page="3"] [data-action="left"]`);
     await t.page.click(`.thumb[data-page="1"] [data-action="delete"]`);
     expectPagesOf(t, await t.page.download("iff-download"), ["odd", "g"]);
+  },
+}, {
+  name: "move-bytes",
+  title: "a move by button, by drag or to a place keeps every page's bytes; undo gives the file back",
+  async run(t) {
+    const original = fs.readFileSync(t.at("keep.iff"));
+    const [a, b, c] = formsOf(original), cPadded = Buffer.concat([c, Buffer.alloc(1)]);
+    await t.page.chooseFiles("open-input", [t.at("keep.iff")]);
+    await t.page.click(`.thumb[data-page="3"] [data-action="left"]`);  // a c b
+    await t.page.drag(`.thumb[data-page="1"] .pick`, `.thumb[data-page="3"] .pick`);  // c b a
+    expectEqual(await t.page.message(), "keep.iff: page 1 moved to 3", "message after the drag");
+    await t.page.clickPage(1);
+    await t.page.evaluate(`document.getElementById("move-to").value = "2"`);
+    await t.page.click("#move-button");  // b c a
+    const movedFile = await t.page.download("iff-download"), moved = fs.readFileSync(movedFile);
+    // The odd FORM gets its pad byte once another page follows it.
+    const expected = [b, cPadded, a];
+    formsOf(moved).forEach((form, i) => expectEqual(form.equals(expected[i]), true, `page ${i + 1}'s bytes`));
+    expectEqual(moved.length, original.length + 1, "length");
+    const kept = file => t.tool.info(file).map(p => [p.mode, p.masking, p.xAspect, p.yAspect]);
+    const before = kept(t.at("keep.iff"));
+    expectEqual(kept(movedFile), [before[1], before[2], before[0]], "as ilbmtool reads them");
+    for (let i = 0; i < 3; i++) await t.page.chord("z");
+    expectEqual(fs.readFileSync(await t.page.download("iff-download")).equals(original), true,
+                "undone three times: the file as it was");
+    await t.page.chord("y");
+    await t.page.chord("z", {shift: true});
+    await t.page.click("#redo");
+    expectEqual(fs.readFileSync(await t.page.download("iff-download")).equals(moved), true,
+                "redone three times: the moved file");
+    expectEqual(await t.page.evaluate(`[document.getElementById("undo").disabled,
+      document.getElementById("redo").disabled]`), [false, true], "undo and redo buttons");
+  },
+}, {
+  name: "add-keeps",
+  title: "a picture given a page becomes a CAT file of its own FORM, unchanged, and undo makes it the picture again",
+  async run(t) {
+    await t.page.chooseFiles("open-input", [t.at("ehb.iff")]);
+    await t.page.dropFiles([t.at("s.png")]);
+    const file = await t.page.download("iff-download");
+    const [first] = formsOf(fs.readFileSync(file));
+    expectEqual(first.equals(fs.readFileSync(t.at("ehb.iff"))), true, "page 1's bytes");
+    expectEqual(t.tool.digest(file, 2), t.tool.digest(t.at("s.tmp.iff"), 1), "page 2's pixels");
+    // Undone, it is the picture again, byte for byte.
+    await t.page.chord("z");
+    expectEqual(fs.readFileSync(await t.page.download("iff-download")).equals(fs.readFileSync(t.at("ehb.iff"))),
+                true, "undone");
+  },
+}, {
+  name: "undo",
+  title: "more than 50 edits of every kind are undone and redone byte for byte",
+  async run(t) {
+    await buildFromPngs(t, ["s"]);
+    const base = fs.readFileSync(await t.page.download("iff-download"));
+    await t.page.dropFiles([t.at("g.png"), t.at("odd.png")]);
+    await t.page.click(`.thumb[data-page="1"] [data-action="delete"]`);
+    for (let i = 0; i < 55; i++) await t.page.click(`.thumb[data-page="1"] [data-action="right"]`);
+    const edited = fs.readFileSync(await t.page.download("iff-download"));
+    const history = await t.page.evaluate(`ilbmPage.history`);
+    expectEqual(history.undo, 57, "steps to undo");
+    t.note(`${history.bytes} bytes of history`);
+    for (let i = 0; i < 57; i++) await t.page.chord("z");
+    expectEqual(fs.readFileSync(await t.page.download("iff-download")).equals(base), true,
+                "all undone: the file before the first edit");
+    expectEqual(await t.page.evaluate(`document.getElementById("undo").disabled`), true, "nothing left");
+    for (let i = 0; i < 57; i++) await t.page.chord("y");
+    expectEqual(fs.readFileSync(await t.page.download("iff-download")).equals(edited), true,
+                "all redone: the edited file");
+  },
+}, {
+  name: "png",
+  title: "a page's PNG, from the view or from the worker, has ilbmtool's pixels",
+  async run(t) {
+    // ilbmtool reads the PNG back; its pixels are the picture's.
+    const pngDigest = file => {
+      const iff = path.join(t.scratch, "back.iff");
+      t.tool.run("encode", file, iff);
+      return t.tool.digest(iff, 1);
+    };
+    for (const name of ["indexed.iff", "deep.iff", "ham8.iff"]) {
+      await t.page.chooseFiles("open-input", [t.at(name)]);
+      expectEqual(pngDigest(await t.page.download("png-one")), t.tool.digest(t.at(name), 1), name);
+    }
+    // Pages not shown come from the worker.
+    await t.page.chooseFiles("open-input", [t.at("book.iff")]);
+    await t.page.evaluate(`document.getElementById("all-mode").value = "each"`);
+    for (const old of fs.readdirSync(t.page.downloads)) fs.rmSync(path.join(t.page.downloads, old));
+    await t.page.click("#png-all");
+    await t.page.until(`document.getElementById("message").textContent.startsWith("downloaded 3")`, "3 PNGs");
+    await sleep(500);
+    const files = fs.readdirSync(t.page.downloads).filter(n => n.endsWith(".png")).sort();
+    expectEqual(files.length, 3, "files");
+    files.forEach((n, i) => expectEqual(pngDigest(path.join(t.page.downloads, n)),
+                                        t.tool.digest(t.at("book.iff"), i + 1), n));
   },
 }, {
   name: "zip",
@@ -234,11 +457,22 @@ const cases = [...decodeCases, {
   },
 }, {
   name: "phone",
-  title: "on a 375-pixel phone the picture takes the width, the details go below",
+  title: "on a 375 x 760 phone the controls are at hand and large enough, the picture takes the width",
   async run(t) {
-    await t.page.page("Emulation.setDeviceMetricsOverride", {width: 375, height: 740,
+    await t.page.page("Emulation.setDeviceMetricsOverride", {width: 375, height: 760,
                                                              deviceScaleFactor: 2, mobile: true});
-    await t.page.chooseFiles("open-input", [t.at("indexed.iff")]);
+    await t.page.chooseFiles("open-input", [t.at("book.iff")]);
+    // Every control a finger can hit, the thumbnails' small buttons too.
+    const small = await t.page.evaluate(`[...document.querySelectorAll("button, select, input")]
+      .filter(e => e.getClientRects().length).map(e => [e.id || e.getAttribute("aria-label"),
+        e.getBoundingClientRect()]).filter(([, r]) => r.width < 24 || r.height < 24)
+      .map(([name, r]) => \`\${name} \${r.width}x\${r.height}\`)`);
+    expectEqual(small, [], "controls smaller than 24 x 24 pixels");
+    // The main controls lie within the first screen.
+    const below = await t.page.evaluate(`["open-button", "png-button", "undo", "redo", "iff-download",
+      "zoom-out", "zoom-in", "zoom-fit", "png-one", "png-all"].filter(id =>
+        document.getElementById(id).getBoundingClientRect().bottom > 760)`);
+    expectEqual(below, [], "controls below the first screen");
     const [view, details] = await t.page.evaluate(`["view", "details"].map(id => {
       const r = document.getElementById(id).getBoundingClientRect();
       return {width: r.width, top: r.top, bottom: r.bottom};
@@ -246,6 +480,35 @@ const cases = [...decodeCases, {
     await t.page.screenshot(path.join(t.scratch, "phone.png"));
     if (view.width < 0.9 * 375) throw new Error(`the picture is ${view.width} pixels wide`);
     if (details.top < view.bottom) throw new Error("the details are beside the picture");
+  },
+}, {
+  name: "dark",
+  title: "under prefers-color-scheme: dark the page is dark, its words light and readable",
+  async run(t) {
+    await t.page.page("Emulation.setEmulatedMedia", {features: [{name: "prefers-color-scheme", value: "dark"}]});
+    await t.page.chooseFiles("open-input", [t.at("damaged.iff")]);
+    await t.page.chooseFiles("open-input", [t.at("book.iff")]);
+    // Relative luminance and contrast ratio, as WCAG defines them.
+    const colours = await t.page.evaluate(`(() => {
+      const c = (selector, property) => getComputedStyle(document.querySelector(selector))[property];
+      return {body: [c("body", "color"), c("body", "backgroundColor")],
+              strip: [c(".thumb", "color"), c("#strip", "backgroundColor")],
+              button: [c("#png-one", "color"), c("#png-one", "backgroundColor")],
+              note: [c(".note", "color"), c("body", "backgroundColor")]};
+    })()`);
+    const luminance = css => {
+      const [r, g, b] = css.match(/\d+(\.\d+)?/g).slice(0, 3).map(v => {
+        const c = Number(v) / 255;
+        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    for (const [what, [text, back]] of Object.entries(colours)) {
+      const [lt, lb] = [luminance(text), luminance(back)];
+      const ratio = (Math.max(lt, lb) + 0.05) / (Math.min(lt, lb) + 0.05);
+      if (!(lb < 0.1 && lt > lb && ratio >= 4.5))
+        throw new Error(`${what}: ${text} on ${back}, contrast ${ratio.toFixed(1)}`);
+    }
   },
 }, {
   name: "open-png",

@@ -81,6 +81,26 @@ function ehbIlbm(file) {
                               chunk("CMAP", cmap), chunk("CAMG", camg), chunk("BODY", body)]);
   fs.writeFileSync(file, chunk("FORM", form));
 }
+// A page of what the page cannot write itself: 4 x 2 pixels of 2 planes,
+// pixels of aspect 10:11, colour 1 transparent (masking 2), 6 CRNG ranges,
+// and an odd ANNO chunk last, unpadded, so that the FORM's size is odd.
+function keptPage() {
+  const header = bmhd(4, 2, 2, 0);
+  header[9] = 2;
+  header.writeUInt16BE(1, 12);
+  header[14] = 10;
+  header[15] = 11;
+  const ranges = Array.from({length: 6}, (_, i) => chunk("CRNG", Buffer.from([0, 0, 0, 0x10 * i, 0, 1, 0, 3])));
+  const body = Buffer.from([0x50, 0, 0x30, 0, 0xa0, 0, 0xc0, 0]);
+  const anno = chunk("ANNO", Buffer.from("odd"));
+  const form = Buffer.concat([Buffer.from("ILBM"), chunk("BMHD", header),
+    chunk("CMAP", Buffer.from([0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255])), ...ranges,
+    chunk("BODY", body), anno.subarray(0, anno.length - 1)]);
+  const head = Buffer.alloc(8);
+  head.write("FORM", 0, "latin1");
+  head.writeUInt32BE(form.length, 4);
+  return Buffer.concat([head, form]);
+}
 // A DOS paint program's chunky picture ("FORM" "PBM "), which the hosts'
 // own reader decodes: 17 x 3 pixels of 8 bits, rows padded to 18 bytes,
 // ByteRun1 of literal runs; pixel (x, y) has colour 16 y + x.
@@ -97,13 +117,25 @@ function pbmPicture(file) {
                               chunk("CMAP", cmap), chunk("BODY", Buffer.concat(rows))]);
   fs.writeFileSync(file, chunk("FORM", form));
 }
-// "CAT " "ILBM" and the FORMs one after another (each is of even length).
+// "CAT " "ILBM" and the FORMs one after another, each but the last padded
+// to an even length.
 function catOf(file, forms) {
+  const parts = forms.flatMap((form, i) => i + 1 < forms.length ? [form, Buffer.alloc(form.length & 1)] : [form]);
   const header = Buffer.alloc(12);
   header.write("CAT ", 0, "latin1");
-  header.writeUInt32BE(4 + forms.reduce((sum, form) => sum + form.length, 0), 4);
+  header.writeUInt32BE(4 + parts.reduce((sum, part) => sum + part.length, 0), 4);
   header.write("ILBM", 8, "latin1");
-  fs.writeFileSync(file, Buffer.concat([header, ...forms]));
+  fs.writeFileSync(file, Buffer.concat([header, ...parts]));
+}
+// The FORMs of a "CAT " file's bytes, each as it lies, pad byte included.
+function formsOf(bytes) {
+  const forms = [];
+  for (let at = 12; at + 8 <= bytes.length;) {
+    const end = Math.min(bytes.length, at + 8 + bytes.readUInt32BE(at + 4) + (bytes.readUInt32BE(at + 4) & 1));
+    forms.push(bytes.subarray(at, end));
+    at = end;
+  }
+  return forms;
 }
 
 // The pictures each decoding case opens, by the case's words, as file
@@ -155,8 +187,16 @@ function makeFixtures(folder, ilbmtool, sampler) {
   sample("tiny.ppm", 8, 8);
   encode("tiny.ppm", "tiny.iff");
   catOf(at("many.iff"), Array(300).fill(fs.readFileSync(at("tiny.iff"))));
+  // Three pages, the second damaged: its BMHD (the FORM's first chunk, as
+  // ilbmtool writes it) says 0 pixels wide.
+  const tiny = fs.readFileSync(at("tiny.iff")), empty = Buffer.from(tiny);
+  empty.writeUInt16BE(0, 20);
+  catOf(at("damaged-page.iff"), [tiny, empty, fs.readFileSync(at("odd.iff"))]);
   ehbIlbm(at("ehb.iff"));
   pbmPicture(at("chunky.lbm"));
+  // Pages that only a move by bytes keeps: EHB, a 10:11 aspect with a
+  // transparent colour and colour ranges, an odd FORM last.
+  catOf(at("keep.iff"), [fs.readFileSync(at("ehb.iff")), fs.readFileSync(at("indexed.iff")), keptPage()]);
   // An animation: the EHB picture as its first frame, then a frame of
   // nothing but an empty delta.
   const second = chunk("FORM", Buffer.concat([Buffer.from("ILBM"), chunk("DLTA", Buffer.alloc(0))]));
@@ -181,4 +221,4 @@ function fixturesIn(folder) {
   return name => path.join(folder, name);
 }
 
-module.exports = {makeFixtures, fixturesIn, nativeTools, DECODED, PNG_SOURCES};
+module.exports = {makeFixtures, fixturesIn, nativeTools, formsOf, DECODED, PNG_SOURCES};

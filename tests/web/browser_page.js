@@ -60,6 +60,12 @@ async function openPage(pageFile, scratch) {
     await sleep(100);
     await idle();
   }
+  // Files given to the input without waiting for the page to finish.
+  async function startChoosing(inputId, files) {
+    const {root} = await page("DOM.getDocument");
+    const {nodeId} = await page("DOM.querySelector", {nodeId: root.nodeId, selector: `#${inputId}`});
+    await page("DOM.setFileInputFiles", {nodeId, files});
+  }
   async function dropFiles(files) {
     const data = {items: [], files, dragOperationsMask: 1};
     for (const type of ["dragEnter", "dragOver", "drop"])
@@ -113,11 +119,44 @@ async function openPage(pageFile, scratch) {
   // Keys, as the focused element gets them.
   const KEY_CODES = {Tab: 9, Enter: 13, ArrowRight: 39};
   async function press(key) {
-    // Enter types a character, which is what presses a button.
-    const down = key === "Enter" ? {type: "keyDown", text: "\r"} : {type: "rawKeyDown"};
+    // Enter types a character, which is what presses a button; so do the
+    // printable keys.
+    const down = key === "Enter" ? {type: "keyDown", text: "\r"}
+      : key.length === 1 ? {type: "keyDown", text: key} : {type: "rawKeyDown"};
     for (const type of [down, {type: "keyUp"}])
       await page("Input.dispatchKeyEvent", {...type, key, code: key, windowsVirtualKeyCode: KEY_CODES[key]});
     await sleep(50);
+    await idle();
+  }
+  // A key with Ctrl (and Shift): "z", "y".
+  async function chord(key, {shift = false} = {}) {
+    const common = {key: shift ? key.toUpperCase() : key, code: `Key${key.toUpperCase()}`,
+                    windowsVirtualKeyCode: key.toUpperCase().charCodeAt(0), modifiers: 2 | (shift ? 8 : 0)};
+    for (const type of ["rawKeyDown", "keyUp"]) await page("Input.dispatchKeyEvent", {type, ...common});
+    await sleep(50);
+    await idle();
+  }
+  // The mouse drags the element at `fromSelector` onto the one at
+  // `toSelector`: the browser's drag is caught (Input.setInterceptDrags)
+  // and played onto the target as the system would.
+  async function drag(fromSelector, toSelector) {
+    const centre = selector => evaluate(`(r => [r.x + r.width / 2, r.y + r.height / 2])(
+      document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect())`);
+    const [[x0, y0], [x1, y1]] = [await centre(fromSelector), await centre(toSelector)];
+    await page("Input.setInterceptDrags", {enabled: true});
+    const intercepted = new Promise(resolve => listeners.push(m => {
+      if (m.method === "Input.dragIntercepted") resolve(m.params.data);
+    }));
+    await page("Input.dispatchMouseEvent", {type: "mousePressed", x: x0, y: y0, button: "left", clickCount: 1});
+    for (let step = 1; step <= 5; step++)
+      await page("Input.dispatchMouseEvent", {type: "mouseMoved", x: x0 + (x1 - x0) * step / 5,
+                                              y: y0 + (y1 - y0) * step / 5, button: "left"});
+    const data = await intercepted;
+    for (const type of ["dragEnter", "dragOver", "drop"])
+      await page("Input.dispatchDragEvent", {type, x: x1, y: y1, data});
+    await page("Input.dispatchMouseEvent", {type: "mouseReleased", x: x1, y: y1, button: "left", clickCount: 1});
+    await page("Input.setInterceptDrags", {enabled: false});
+    await sleep(100);
     await idle();
   }
   const focused = () => evaluate(`document.activeElement.getAttribute("aria-label") ||
@@ -154,8 +193,8 @@ async function openPage(pageFile, scratch) {
     throw e;
   }
   return {page, listeners, requests, downloads, evaluate, until, idle, message, details, reload,
-          chooseFiles, dropFiles, shownDigest, click, clickPage, expectThumbs, downloaded, download,
-          press, focused, tabTo, screenshot, close};
+          chooseFiles, startChoosing, dropFiles, shownDigest, click, clickPage, expectThumbs, downloaded, download,
+          press, chord, drag, focused, tabTo, screenshot, close};
 }
 
 module.exports = {openPage, expectEqual, sleep};

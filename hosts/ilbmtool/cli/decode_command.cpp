@@ -8,9 +8,11 @@
 #include "hostside/error/host_error.h"
 #include "hostside/kinds/kind_load.h"
 #include "hostside/pages/kind_fallback.h"
+#include "hostside/pages/page_listing.h"
 #include "ilbmtool/cli/batch.h"
 #include "ilbmtool/cli/commands.h"
 #include "ilbmtool/errors/usage_error.h"
+#include "ilbmtool/files/interrupt_cleanup.h"
 #include "ilbmtool/files/output_checks.h"
 #include "ilbmtool/files/safe_output.h"
 #include "ilbmtool/files/stderr_lines.h"
@@ -62,61 +64,94 @@ void decodePageTo(const IffFile &input, const PageInfo &page,
   temp.commitTo(file);
 }
 
-// The pages asked for, checked against the file's page count.
-std::vector<int32_t> chosenPages(const DecodeOptions &options,
-                                 int32_t pageCount) {
-  std::vector<int32_t> pages;
-  if (options.allPages) {
-    for (int32_t p = 1; p <= pageCount; ++p) pages.push_back(p);
-  } else {
-    pages.push_back(options.page == 0 ? 1 : options.page);
-    checkPageExists(pages[0], pageCount);
-  }
-  return pages;
-}
-
 // Page 1 of a multi-page file, decoded because no page was asked for, is
 // said so: on standard error for one file, after the output in a batch's
 // progress lines (which a note would break into). "" otherwise.
 std::string firstPageNote(const std::string &input,
                           const DecodeOptions &options, int32_t pageCount) {
-  if (options.allPages || options.page != 0 || pageCount <= 1) return "";
+  if (options.page != 0 || pageCount <= 1) return "";
   std::string note = "page 1 of " + std::to_string(pageCount);
   if (!options.outputDir.empty()) return " (" + note + ")";
   report(input, note + " (--all-pages for all)");
   return "";
 }
 
-// Decodes the pages asked for from `input` to `output` (numbered outputs
-// with --all-pages); returns what was written, with firstPageNote().
-// Every output is checked before the first is written.
-std::string decodeFile(const std::string &input, const std::string &output,
-                       OutputFormat format, const DecodeOptions &options,
-                       const PngOptions &png) {
-  if (!options.allPages) checkNotInput(input, output);
+// Decodes page --page (1 without it) of `input` to `output`; returns what
+// was written, with firstPageNote().
+std::string decodeOnePage(const std::string &input, const std::string &output,
+                          OutputFormat format, const DecodeOptions &options,
+                          const PngOptions &png) {
+  checkNotInput(input, output);
   IlbmInput in(input);
   const IffFile &file = in.file();
   std::optional<KindPicture> kind = hostReaderPicture(file);
   PageInfo first = kind ? kindPageInfo(*kind) : describePage(file, 1);
-  std::vector<int32_t> pages = chosenPages(options, first.pageCount);
+  int32_t number = options.page == 0 ? 1 : options.page;
+  checkPageExists(number, first.pageCount);
+  std::string target = output == "-" ? "-" : replaceableTarget(output);
+  PageInfo page = number == 1 ? first : describePage(file, number);
+  for (const std::string &note :
+       kind ? first.notes : filterPageNotes(file, number))
+    report(input, note);
+  decodePageTo(file, page, kind, target, format, options, png);
+  return output + firstPageNote(input, options, first.pageCount);
+}
+
+// A page that could not be decoded, said of the input ("page 2: reason"),
+// or of the output at fault.
+HostError pageFailure(const std::string &input, int32_t page,
+                      const HostError &reason) {
+  return HostError::about(reason.file().empty() ? input : reason.file(),
+                          "page " + std::to_string(page) + ": " + reason.what(),
+                          reason.kind());
+}
+
+// Decodes every page of `input` to the numbered outputs of `output`, each
+// whole or not at all: a page that is damaged or fails is said on a line
+// of its own (as plain decode says it, for a file of one page) and the
+// others are still decoded. The last failure is thrown,
+// for the caller to say and count, once the other pages are done. Every
+// output is checked before the first is written.
+std::string decodeAllPages(const std::string &input, const std::string &output,
+                           OutputFormat format, const DecodeOptions &options,
+                           const PngOptions &png) {
+  IlbmInput in(input);
+  const IffFile &file = in.file();
+  std::optional<KindPicture> kind = hostReaderPicture(file);
+  std::vector<DescribedPage> pages = describeAllPages(file);
+  int32_t count = static_cast<int32_t>(pages.size());
   std::vector<std::string> targets, files;
-  for (int32_t p : pages) {
-    targets.push_back(
-        options.allPages ? numberedPath(output, p, first.pageCount) : output);
+  for (int32_t p = 1; p <= count; ++p) {
+    targets.push_back(numberedPath(output, p, count));
     checkNotInput(input, targets.back());
-    files.push_back(targets.back() == "-" ? "-"
-                                          : replaceableTarget(targets.back()));
+    files.push_back(replaceableTarget(targets.back()));
   }
   std::string written;
+  std::optional<HostError> failed;
   for (size_t i = 0; i < pages.size(); ++i) {
-    PageInfo page = pages[i] == 1 ? first : describePage(file, pages[i]);
-    for (const std::string &note :
-         kind ? first.notes : filterPageNotes(file, pages[i]))
-      report(input, note);
-    decodePageTo(file, page, kind, files[i], format, options, png);
-    written += (written.empty() ? "" : ", ") + targets[i];
+    const PageInfo &page = pages[i].info;
+    try {
+      if (!pages[i].damage.empty()) throw HostError(pages[i].damage);
+      for (const std::string &note : page.notes) report(input, note);
+      decodePageTo(file, page, kind, files[i], format, options, png);
+      written += (written.empty() ? "" : ", ") + targets[i];
+    } catch (const HostError &e) {
+      if (interrupted()) throw;
+      if (failed) report(failed->file(), failed->what());
+      failed = count > 1 ? pageFailure(input, page.pageNumber, e) : e;
+    }
   }
-  return written + firstPageNote(input, options, first.pageCount);
+  if (failed) throw *failed;
+  return written;
+}
+
+// Decodes the pages asked for from `input` to `output` (numbered outputs
+// with --all-pages); returns what was written.
+std::string decodeFile(const std::string &input, const std::string &output,
+                       OutputFormat format, const DecodeOptions &options,
+                       const PngOptions &png) {
+  return options.allPages ? decodeAllPages(input, output, format, options, png)
+                          : decodeOnePage(input, output, format, options, png);
 }
 
 PngCompression compressionNamed(const std::string &name) {

@@ -39,9 +39,9 @@ void deletePage(const DeleteOptions &options) {
         "files can be deleted");
   checkPageExists(page, info.pageCount);
   if (info.pageCount == 1) throw HostError(onlyPageText());
-  editWhole(edited, options.inPlace, page, [&](const std::string &file) {
-    removePage(file, page, info.pageCount);
-  });
+  editWhole(
+      edited, options.inPlace, InPlaceEdit{PageEdit::Delete, page},
+      [&](const std::string &file) { removePage(file, page, info.pageCount); });
 }
 
 }  // namespace

@@ -184,14 +184,16 @@ std::string writePage(const std::string &output, EncodePlan &plan,
   target.rowsAhead = true;
   int32_t count = options.replacePage != 0 ? pages : pages + 1;
   int32_t placed = target.pageFlags != 0 ? target.pageNumber : count;
-  editWhole(edited, options.inPlace,
-            target.pageFlags != 0 ? target.pageNumber : 0,
-            [&](const std::string &path) {
-              target.path = path;
-              savePicture(target, plan);
-              patchBmhd(path, placed, patch);
-              checkReadsBack(path, plan, placed, count);
-            });
+  InPlaceEdit placing{target.pageFlags == SAVE_REPLACE_PAGE  ? PageEdit::Replace
+                      : target.pageFlags == SAVE_INSERT_PAGE ? PageEdit::Insert
+                                                             : PageEdit::Append,
+                      target.pageNumber, !patch.any()};
+  editWhole(edited, options.inPlace, placing, [&](const std::string &path) {
+    target.path = path;
+    savePicture(target, plan);
+    patchBmhd(path, placed, patch);
+    checkReadsBack(path, plan, placed, count);
+  });
   return output + " (page " + std::to_string(placed) + " of " +
          std::to_string(count) + ")";
 }

@@ -4,9 +4,9 @@
 
 #include "hostside/driver/page_info.h"
 #include "hostside/error/host_error.h"
+#include "hostside/error/printable.h"
 #include "hostside/iff/page_header.h"
 #include "hostside/pages/json_string.h"
-#include "hostside/pages/kind_fallback.h"
 #include "hostside/pages/page_json.h"
 #include "hostside/pages/page_listing.h"
 #include "ilbmfilter/ilbmfilter.h"
@@ -56,17 +56,17 @@ std::string headerText(const PageHeader &h, bool hostsRead) {
 std::string chunkLines(const PageHeader &h) {
   std::string lines;
   for (const ChunkEntry &c : h.chunks)
-    lines += "  " + c.id + " " + std::to_string(c.size) + "\n";
+    lines += "  " + printableBytes(c.id) + " " + std::to_string(c.size) + "\n";
   return lines;
 }
 
 std::string filterText(const std::string &file, const PageInfo &page) {
-  return file + ": page " + std::to_string(page.pageNumber) + " of " +
-         std::to_string(page.pageCount) + ": " + std::to_string(page.width) +
-         " x " + std::to_string(page.height) + ", " +
-         std::to_string(page.bitsPerPixel) +
+  return printableText(file) + ": page " + std::to_string(page.pageNumber) +
+         " of " + std::to_string(page.pageCount) + ": " +
+         std::to_string(page.width) + " x " + std::to_string(page.height) +
+         ", " + std::to_string(page.bitsPerPixel) +
          (page.bitsPerPixel == 1 ? " bit" : " bits") + " per pixel, " +
-         colourOrderText(page) + ", " + page.compression +
+         colourOrderText(page) + ", " + printableBytes(page.compression) +
          (page.kind.empty() ? ", format " + std::to_string(page.formatCode) +
                                   " (" + formatText(page.formatCode) + ")"
                             : ", " + page.kind + " (" + page.kindDetails +
@@ -75,6 +75,10 @@ std::string filterText(const std::string &file, const PageInfo &page) {
 
 std::string textLines(const std::string &file, const DescribedPage &page,
                       bool chunks) {
+  if (!page.damage.empty())
+    return file + ": page " + std::to_string(page.info.pageNumber) + " of " +
+           std::to_string(page.info.pageCount) + ": damaged: " + page.damage +
+           "\n";
   std::string line = filterText(file, page.info);
   if (page.header) line += headerText(*page.header, !page.info.kind.empty());
   line += "\n";
@@ -92,8 +96,7 @@ std::string jsonError(const std::string &file, const std::string &message) {
 std::vector<DescribedPage> describeFile(const std::string &name, int32_t page) {
   IlbmInput input(name);
   if (page == 0) return describeAllPages(input.file());
-  checkPageExists(page, pageCountOf(input.file()));
-  return {describeOnePage(input.file(), page)};
+  return {describeListedPage(input.file(), page)};
 }
 
 }  // namespace
@@ -104,6 +107,7 @@ int runInfo(const InfoOptions &options) {
   for (const std::string &file : options.files) {
     try {
       for (const DescribedPage &page : describeFile(file, options.page)) {
+        if (!page.damage.empty()) allFine = false;
         if (options.json)
           objects.push_back(pageJson(page, file, options.chunks));
         else

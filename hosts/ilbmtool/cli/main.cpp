@@ -5,8 +5,10 @@
 
 #include "hostside/driver/status_text.h"
 #include "hostside/error/host_error.h"
+#include "hostside/error/printable.h"
 #include "ilbmfilter/ilbmfilter.h"
 #include "ilbmtool/cli/commands.h"
+#include "ilbmtool/cli/freed_memory.h"
 #include "ilbmtool/errors/usage_error.h"
 #include "ilbmtool/files/interrupt_cleanup.h"
 #include "ilbmtool/formats/output_format.h"
@@ -50,7 +52,8 @@ power loss can leave one behind, which may be deleted.
 Exit codes:
   0    everything asked for was done
   1    a file could not be read, converted or written (in a batch: at least
-       one; the others were still converted)
+       one; the others were still converted), or a page of it is damaged
+       (its other pages were still described or decoded)
   2    the command line is wrong
   130  interrupted by SIGINT or SIGTERM; the outputs finished before stay
 
@@ -69,6 +72,11 @@ lasso), the pixel aspect (x:y), the page size, the CAMG value and the
 number of colour-cycling ranges (CRNG chunks). --chunks adds one line per
 chunk of the page: its id and recorded size, in file order. --json gives
 the same as named values ("man ilbmtool" lists every key).
+
+A page of a multi-page file whose content is refused (its FORM is there,
+but its BMHD, its compression or its size is not one a host can read) is
+listed as "FILE: page 2 of 3: damaged: REASON" ({"page", "pageCount",
+"damaged"} in JSON), the other pages as they are, and the exit code is 1.
 
 A file with bytes after its picture is read without them, with a warning:
 "ilbmtool: FILE: N bytes after the picture were ignored; `ilbmtool repair`
@@ -92,14 +100,19 @@ says which. With --all-pages, page N goes to OUT-N, N zero-padded to the
 digits of the page count so that the names sort (p-01.png ... p-12.png).
 PNG output is indexed with the picture's palette for palette pictures, gray
 for pictures whose palette is a gray ramp (as for pictures without a colour
-map), and RGB for 24-plane, HAM and other 3 x N-plane pictures (16 bits per
-sample beyond 24 planes). A picture with a transparent colour (BMHD masking
-2) marks it transparent in an indexed or gray PNG (tRNS) unless --opaque is
-given; PNM output has no transparency. Pixels that are not square (BMHD
-aspect x:y, both set and different) give the PNG a pHYs chunk of that
-ratio, unit unknown. A mask plane is not decoded. Rows are written as they
+map), RGB for 24-plane, HAM and other 3 x N-plane pictures (16 bits per
+sample beyond 24 planes), and RGBA for 32 and 64 planes (8 and 16 bits per
+sample) and for pictures with a mask plane (BMHD masking 1: alpha 0 where
+its bit is clear). A picture with a transparent colour (BMHD masking 2)
+marks it transparent in an indexed or gray PNG (tRNS); --opaque drops
+every kind of transparency. PNM output keeps alpha in a PAM only. Pixels
+that are not square (BMHD aspect x:y, both set and different) give the PNG
+a pHYs chunk of that ratio, unit unknown. Rows are written as they
 are decoded, so memory stays small even for huge pictures. The output
-appears only when complete: nothing is left behind on failure. A file with
+appears only when complete: nothing is left behind on failure. With
+--all-pages each page's file is whole or absent: a page that is damaged or
+fails to decode is said on a line of its own ("ilbmtool: IN: page 2:
+reason"), the other pages are still decoded, and the exit code is 1. A file with
 bytes after its picture is decoded without them, with a warning (see
 "ilbmtool info --help").
 
@@ -193,11 +206,15 @@ Anything else (a truncated file, chunks that do not add up, a file that is
 not IFF) is refused with the reason, and the file is left untouched.
 
 A file whose --in-place edit was stopped (killed, or the system went down)
-is marked unfinished, and every reader refuses it; so does repair. Its pages
-may be half moved, or whole but in neither the old order nor the new one
-(the new page still at the end, or the replaced page not yet removed).
---unmark clears the mark when the file's chunks are whole, so that it reads
-as it stands: check its pages then. A file that is not whole stays refused.
+is marked unfinished, and every reader refuses it. The edit left a record
+with the file (its extended attribute user.ilbmtool.edit): where it proves
+the file the finished new one (a stale tail after it, or a replace whose
+old page is still to go) or the old one (a page appended in part, a move
+not begun), repair makes it that file, byte for byte, in place ("FILE: the
+stopped edit completed: the file is the edited one"). Any other stopped
+file (its pages half moved, or no record) is refused; --unmark then
+clears the mark when the file's chunks are whole, so that it reads as it
+stands: check its pages then. A file that is not whole stays refused.
 A repair waits while another edit of FILE runs; --no-wait refuses at once
 (exit code 1).
 
@@ -348,20 +365,23 @@ CLI::App *addDelete(CLI::App &app, DeleteOptions &o) {
 
 CLI::App *addRepair(CLI::App &app, RepairOptions &o) {
   CLI::App *repair = app.add_subcommand(
-      "repair", "remove the bytes that follow a complete ILBM picture");
+      "repair",
+      "remove the bytes that follow a complete ILBM picture, or complete or "
+      "undo a stopped in-place edit");
   repair->add_option("FILE", o.files, "ILBM files")->required();
   repair->add_flag("--dry-run", o.dryRun,
                    "say what would be removed and change nothing");
   repair->add_flag("--unmark", o.unmark,
-                   "make a file whose in-place edit was stopped readable as "
-                   "it stands, when its chunks are whole");
+                   "make a stopped in-place edit's file that repair cannot "
+                   "complete or undo readable as it stands, when its chunks "
+                   "are whole");
   addNoWait(repair, o.noWait);
   repair->footer(kRepairFooter);
   return repair;
 }
 
 std::string failureLine(const CLI::App *, const CLI::Error &e) {
-  return std::string("ilbmtool: ") + e.what() + " (see --help)\n";
+  return "ilbmtool: " + printableText(e.what()) + " (see --help)\n";
 }
 
 constexpr const char *kCommands = "info, decode, encode, delete, repair";
@@ -391,13 +411,14 @@ int answerWithoutCommand(const CLI::App &app, int argc, char **argv) {
       return kExitOk;
     }
   std::fprintf(stderr, "ilbmtool: unknown command '%s'; commands: %s\n",
-               word.c_str(), kCommands);
+               printableText(word).c_str(), kCommands);
   return kExitUsage;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
+  keepFreedMemory();
   installInterruptCleanup();
   CLI::App app{
       "ilbmtool: convert ILBM pictures to and from PNG and PNM, and "
@@ -432,7 +453,8 @@ int main(int argc, char **argv) {
     if (deleteCommand->parsed()) return runDelete(remove);
     if (repairCommand->parsed()) return runRepair(repair);
   } catch (const UsageError &e) {
-    std::fprintf(stderr, "ilbmtool: %s (see --help)\n", e.what());
+    std::fprintf(stderr, "ilbmtool: %s (see --help)\n",
+                 printableText(e.what()).c_str());
     return kExitUsage;
   } catch (const HostError &e) {
     reportProblem(e.file().empty() ? "error" : e.file(), e.what());

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "hostside/error/host_error.h"
+#include "hostside/error/printable.h"
 #include "ilbmtool/errors/usage_error.h"
 
 namespace {
@@ -49,8 +50,8 @@ void Progress::succeeded(const std::string &input, const std::string &output) {
   if (bar_) {
     drawBar();
   } else if (!quiet_) {
-    std::fprintf(stderr, "%s %s -> %s\n", verb_.c_str(), input.c_str(),
-                 output.c_str());
+    std::fprintf(stderr, "%s %s -> %s\n", verb_.c_str(),
+                 printableText(input).c_str(), printableText(output).c_str());
   }
 }
 

@@ -1,10 +1,14 @@
 // ilbmtool repair: cuts the bytes that follow a complete picture (an edit
 // interrupted in another program, padding added by a transfer), atomically
-// as every edit: a copy of the picture alone replaces the file.
+// as every edit: a copy of the picture alone replaces the file. A stopped
+// in-place edit of its own it completes or undoes in place, where the
+// edit's record proves which (stopped_edit.h).
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "hostside/error/host_error.h"
+#include "hostside/error/printable.h"
 #include "hostside/iff/iff_extent.h"
 #include "hostside/iff/iff_file.h"
 #include "hostside/iff/unfinished_edit.h"
@@ -16,15 +20,17 @@
 #include "ilbmtool/files/input_checks.h"
 #include "ilbmtool/files/output_checks.h"
 #include "ilbmtool/files/safe_output.h"
+#include "ilbmtool/files/stopped_edit.h"
 #include "ilbmtool/files/unfinished_mark.h"
 
 namespace {
 
-// A file whose in-place edit was stopped: which of its states it is in, no
-// reader can tell, so only --unmark, and only a whole file, makes it
-// readable. One 4-byte write in place, so that a file with no room for a
-// copy (why the edit was made in place) can be unmarked too. `edited`: the
-// file, locked; null for a dry run.
+// A file whose in-place edit was stopped and that its record cannot prove
+// the old file or the new one: which of its states it is in, no reader can
+// tell, so only --unmark, and only a whole file, makes it readable. One
+// 4-byte write in place, so that a file with no room for a copy (why the
+// edit was made in place) can be unmarked too. `edited`: the file, locked;
+// null for a dry run.
 std::string unmark(const std::string &name, const IffExtent &extent,
                    const RepairOptions &options, const EditedFile *edited) {
   if (!extent.wholeUnderMark)
@@ -43,6 +49,28 @@ std::string unmark(const std::string &name, const IffExtent &extent,
   return what + "cleared" + check;
 }
 
+// A stopped in-place edit that its record proves the old file or the new
+// one in place: cut and unmarked in place, as the edit was made.
+std::string finishStopped(const std::string &name, const StoppedEditFix &fix,
+                          const EditedFile *edited) {
+  bool done = fix.outcome == StoppedEditOutcome::Completed;
+  std::string line = name + ": the stopped edit " +
+                     (edited ? "" : "would be ") +
+                     (done ? "completed: " : "undone: ") + "the file " +
+                     (edited ? "is" : "would be") +
+                     (done ? " the edited one" : " as it was before it");
+  if (fix.shorter != 0) line += ", " + byteCount(fix.shorter) + " shorter";
+  if (edited) applyStoppedEditFix(edited->fd(), name, fix);
+  return line;
+}
+
+// What the record of the stopped edit, if it left one, proves the file.
+StoppedEditFix judgeStopped(const IffFile &iff) {
+  std::optional<EditRecord> record = loadEditRecord(iff.file().fd());
+  if (!record) return {};
+  return judgeStoppedEdit(iff.file(), *record);
+}
+
 // Repairs `name` (or only says what it would do); returns the line to print.
 // A dry run opens the file to read (input_checks.h); a repair opens and
 // locks it (edited_file.h). Either measures the file it opened.
@@ -55,10 +83,14 @@ std::string repairFile(const std::string &name, const RepairOptions &options) {
   else
     edited = std::make_unique<EditedFile>(
         replaceableTarget(name), EditedFile::Open::ToWrite, options.noWait);
-  IffExtent extent =
-      measureIff(IffFile(edited ? edited->path() : read->path()));
-  if (extent.markedUnfinished)
+  IffFile iff(edited ? edited->path() : read->path());
+  IffExtent extent = measureIff(iff);
+  if (extent.markedUnfinished) {
+    StoppedEditFix fix = judgeStopped(iff);
+    if (fix.outcome != StoppedEditOutcome::Unproved)
+      return finishStopped(name, fix, edited.get());
     return unmark(name, extent, options, edited.get());
+  }
   if (!extent.problem.empty())
     throw HostError("cannot repair: " + extent.problem);
   if (!extent.hasBytesAfter())
@@ -83,7 +115,7 @@ int runRepair(const RepairOptions &options) {
     allFine = runOne(name,
                      [&](size_t) {
                        std::string line = repairFile(name, options);
-                       std::printf("%s\n", line.c_str());
+                       std::printf("%s\n", printableText(line).c_str());
                        return line;
                      }) &&
               allFine;

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "hostside/error/printable.h"
+
 // A command line that cannot be carried out; the tool exits with 2.
 class UsageError : public std::runtime_error {
  public:
@@ -14,10 +16,13 @@ class UsageError : public std::runtime_error {
       : std::runtime_error(message) {}
 };
 
-// Prints "ilbmtool: SUBJECT: message" on standard error.
+// Prints "ilbmtool: SUBJECT: message" on standard error, both printable
+// (a name or a sentence may hold a file's bytes or the user's control
+// characters).
 inline void reportProblem(const std::string &subject,
                           const std::string &message) {
-  std::fprintf(stderr, "ilbmtool: %s: %s\n", subject.c_str(), message.c_str());
+  std::fprintf(stderr, "ilbmtool: %s: %s\n", printableText(subject).c_str(),
+               printableText(message).c_str());
 }
 
 #endif

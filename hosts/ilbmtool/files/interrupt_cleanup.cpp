@@ -29,10 +29,13 @@ constexpr int kSlots = kRemovableSlots;
 
 struct Slot {
   std::atomic<int> state{kFree};
-  char path[PATH_MAX];
+  char path[PATH_MAX] = {};
 };
 
-Slot slots[kSlots];
+// Zero, so constant-initialized: the 2 MiB table is in memory the system
+// hands over cleared, touched only where a slot is used, rather than
+// written whole at every start.
+constinit Slot slots[kSlots];
 std::atomic<bool> stopping{false};
 
 constexpr char kMessage[] = "ilbmtool: interrupted\n";

@@ -48,11 +48,12 @@ void editCopy(EditedFile &target, const FileEdit &edit) {
   }
 }
 
-void editInPlace(EditedFile &target, int32_t firstPage, const FileEdit &edit) {
+void editInPlace(EditedFile &target, const InPlaceEdit &plan,
+                 const FileEdit &edit) {
   DeferInterrupts defer;
   UnfinishedMark mark;
   if (!target.created())
-    mark = markUnfinished(target.fd(), target.path(), target.name(), firstPage);
+    mark = markUnfinished(target.fd(), target.path(), target.name(), plan);
   try {
     // Last before the filter moves anything: a name given to another file
     // or link by now is left to it.
@@ -72,10 +73,10 @@ void editInPlace(EditedFile &target, int32_t firstPage, const FileEdit &edit) {
 
 }  // namespace
 
-void editWhole(EditedFile &target, bool inPlace, int32_t firstPage,
+void editWhole(EditedFile &target, bool inPlace, const InPlaceEdit &plan,
                const FileEdit &edit) {
   if (inPlace)
-    editInPlace(target, firstPage, edit);
+    editInPlace(target, plan, edit);
   else
     editCopy(target, edit);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "ilbmtool/files/edit_record.h"
 #include "ilbmtool/files/edited_file.h"
 
 // Edits the file at the path it is given; throws HostError on failure.
@@ -24,11 +25,11 @@ using FileEdit = std::function<void(const std::string &path)>;
 // unfinished (unfinished_mark.h): a kill in the middle leaves a file every
 // reader refuses, never one that reads with pages half moved; a power loss
 // can leave a damaged file. A name swapped for another file or link by the
-// time the mark is on the disk is refused, the mark put back. `firstPage`
-// is the first page the edit moves (0 when it appends). A failed edit that
+// time the mark is on the disk is refused, the mark put back. `plan` says
+// what the edit does, for repair (edit_record.h). A failed edit that
 // left the file as it was is unmarked; a target the edit created is
 // removed.
-void editWhole(EditedFile &target, bool inPlace, int32_t firstPage,
+void editWhole(EditedFile &target, bool inPlace, const InPlaceEdit &plan,
                const FileEdit &edit);
 
 #endif

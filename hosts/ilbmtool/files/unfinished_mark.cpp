@@ -7,16 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "hostside/error/host_error.h"
 #include "hostside/iff/bounded_file.h"
 #include "hostside/iff/iff_file.h"
 #include "hostside/iff/unfinished_edit.h"
+#include "ilbmtool/files/range_digest.h"
 
 namespace {
-
-constexpr size_t kDigestPiece = 1 << 20;
 
 std::string systemMessage() { return strerror(errno); }
 
@@ -24,30 +22,38 @@ std::string systemMessage() { return strerror(errno); }
 // pages; where the walk stopped when there are fewer pages (the end, or a
 // chunk that reaches past it, which the filter refuses).
 uint64_t pageStart(const IffWalk &walk, int32_t page) {
-  if (static_cast<size_t>(page) <= walk.pages.size())
+  if (page >= 1 && static_cast<size_t>(page) <= walk.pages.size())
     return walk.pages[static_cast<size_t>(page) - 1].start;
   return walk.contentsStop;
 }
 
-// 64 bits mixed from every byte from `from` to the end of the file, eight
-// at a time (a piece is zero-filled to a whole word).
-uint64_t digestFrom(const BoundedFile &file, uint64_t from) {
-  std::vector<uint8_t> piece(kDigestPiece);
-  uint64_t h = 0x9e3779b97f4a7c15u ^ file.size();
-  for (uint64_t at = from; at < file.size();) {
-    size_t n =
-        static_cast<size_t>(std::min<uint64_t>(piece.size(), file.size() - at));
-    file.read(at, piece.data(), n);
-    std::memset(piece.data() + n, 0, (8 - n % 8) % 8);
-    for (size_t i = 0; i < n; i += 8) {
-      uint64_t word;
-      std::memcpy(&word, piece.data() + i, 8);
-      h = (h ^ word) * 0x100000001b3u;
-      h ^= h >> 29;
-    }
-    at += n;
-  }
-  return h;
+// The bytes of page `page` with what follows it up to the next page: what
+// removing it takes out.
+uint64_t pageBytes(const IffWalk &walk, int32_t page) {
+  if (page < 1 || static_cast<size_t>(page) > walk.pages.size()) return 0;
+  const PageInCat &found = walk.pages[static_cast<size_t>(page) - 1];
+  return found.followers - found.start;
+}
+
+// What repair needs to tell the old file and the new one apart after a
+// stop; `mark` holds the old header, its length and `from` already.
+EditRecord recordOf(const UnfinishedMark &mark, const IffWalk &walk,
+                    const BoundedFile &file, const InPlaceEdit &edit) {
+  EditRecord record;
+  // An insert after the last page moves nothing: it appends.
+  record.kind = edit.kind == PageEdit::Insert && mark.from >= mark.length
+                    ? PageEdit::Append
+                    : edit.kind;
+  record.filterFinishes = edit.filterFinishes;
+  std::memcpy(record.oldHeader, mark.header, sizeof record.oldHeader);
+  record.oldLength = mark.length;
+  record.from = mark.from;
+  if (edit.kind == PageEdit::Replace || edit.kind == PageEdit::Delete)
+    record.removed = pageBytes(walk, edit.page);
+  record.fromDigest = mark.digest;
+  record.keptDigest = rangeDigest(
+      file, std::min(mark.from + record.removed, mark.length), mark.length);
+  return record;
 }
 
 void syncOrThrow(int fd, const std::string &shown) {
@@ -68,7 +74,8 @@ void writeAt(int fd, const std::string &shown, const uint8_t *bytes,
 }  // namespace
 
 UnfinishedMark markUnfinished(int fd, const std::string &path,
-                              const std::string &shown, int32_t firstPage) {
+                              const std::string &shown,
+                              const InPlaceEdit &edit) {
   UnfinishedMark mark;
   mark.fd = fd;
   mark.path = path;
@@ -84,8 +91,10 @@ UnfinishedMark markUnfinished(int fd, const std::string &path,
   // system writes when this edit ends.
   if (markedUnfinished(mark.header)) std::memcpy(mark.header + 8, kCatType, 4);
   mark.length = file.size();
-  mark.from = firstPage >= 1 ? pageStart(walk, firstPage) : file.size();
-  mark.digest = digestFrom(file, mark.from);
+  mark.from =
+      edit.kind == PageEdit::Append ? file.size() : pageStart(walk, edit.page);
+  mark.digest = rangeDigest(file, mark.from, file.size());
+  storeEditRecord(fd, recordOf(mark, walk, file, edit));
   uint8_t marked[8];
   std::memcpy(marked, kUnfinishedSize, 4);
   std::memcpy(marked + 4, kUnfinishedType, 4);
@@ -101,6 +110,7 @@ void writeCatType(int fd, const std::string &shown, const uint8_t type[4]) {
 void clearMark(const UnfinishedMark &mark) {
   if (!mark.placed) return;
   writeAt(mark.fd, mark.shown, mark.header + 8, 4, 8);
+  dropEditRecord(mark.fd);
 }
 
 bool putBackIfUnchanged(const UnfinishedMark &mark) {
@@ -112,9 +122,10 @@ bool putBackIfUnchanged(const UnfinishedMark &mark) {
     file.read(0, header, kGroupHeaderBytes);
     if (!markedUnfinished(header) ||
         std::memcmp(header + 4, kUnfinishedSize, 4) != 0 ||
-        digestFrom(file, mark.from) != mark.digest)
+        rangeDigest(file, mark.from, file.size()) != mark.digest)
       return false;
     writeAt(mark.fd, mark.shown, mark.header + 4, 8, 4);
+    dropEditRecord(mark.fd);
     return true;
   } catch (const HostError &) {
     return false;

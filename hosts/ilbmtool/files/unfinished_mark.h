@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ilbmtool/files/edit_record.h"
+
 struct UnfinishedMark {
   bool placed = false;      // false: the file was not a "CAT " file; no mark
   int fd = -1;              // the edited file, open for reading and writing
@@ -20,13 +22,15 @@ struct UnfinishedMark {
 };
 
 // Marks the "CAT " file open as `fd` unfinished, on the disk before it
-// returns; `path` opens that file, `shown` names it in messages, and
-// `firstPage` is the first page the edit moves (0: it appends). Any other
-// file is left as it is. Throws HostError.
+// returns, after the record of `edit` (edit_record.h), which repair reads;
+// `path` opens that file and `shown` names it in messages. Any other file
+// is left as it is. Throws HostError.
 UnfinishedMark markUnfinished(int fd, const std::string &path,
-                              const std::string &shown, int32_t firstPage);
+                              const std::string &shown,
+                              const InPlaceEdit &edit);
 
-// After an edit that succeeded: the type the file had, on the disk.
+// After an edit that succeeded: the type the file had, on the disk; the
+// record goes.
 void clearMark(const UnfinishedMark &mark);
 
 // After an edit that failed: when the file holds what it held before apart

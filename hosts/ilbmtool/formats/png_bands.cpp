@@ -1,6 +1,7 @@
 #include "ilbmtool/formats/png_bands.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -8,21 +9,35 @@
 #include <system_error>
 
 #include "hostside/error/host_error.h"
-#include "ilbmtool/formats/png_filters.h"
+#include "ilbmtool/formats/deflate_piece.h"
 
 namespace {
 
-// Small enough that a 640 x 480 RGB picture spreads over four threads, large
-// enough that priming and the 5-byte sync flush of each band cost little.
-constexpr size_t kBandBytes = 256 * 1024;
-// Deflate's window: what a band is primed with.
-constexpr size_t kWindowBytes = 32 * 1024;
+// Bands of this many filtered bytes keep a picture's threads busy (4096 x
+// 4096 at 8 bits is 32 bands), and the 32 KiB window each starts without
+// costs them under 1% (bench/tool_bench.sh measures the sizes).
+constexpr size_t kBandBytes = 512 * 1024;
+// Threads beyond this many save little wall time on the benchmark pictures
+// but cost CPU time: each faults in a compressor and buffers of its own,
+// and they contend for the page tables.
+constexpr int kMostThreads = 8;
 // Bands queued or compressing per thread: keeps the threads busy while the
 // oldest is written, and memory bounded whatever the picture's size.
 constexpr size_t kBandsPerThread = 2;
 // The zlib header: deflate with a 32 KiB window, no dictionary, FCHECK
 // making it a multiple of 31.
 constexpr uint8_t kZlibHeader[2] = {0x78, 0x9c};
+// Deflate's window: what a band compressed alone starts without.
+constexpr size_t kWindowBytes = 32 * 1024;
+// A band of unfiltered rows that libdeflate shrinks more than this many
+// times is compressed again by zlib at kPrimedLevel, primed with the window
+// before it, and the smaller kept: starting without the window costs such
+// a band about 1 KiB, a fifth of a 4096 x 4096 palette pattern of short
+// runs (bench/kinds_bench.sh). Filtered and HAM rows that shrink so much
+// are flat areas, which lose little without the window: there zlib would
+// cost a fifth more time for 0.1% (HAM6 of the benchmark mandelbrot).
+constexpr size_t kPrimedRatio = 100;
+constexpr int kPrimedLevel = 6;
 // Room beyond deflateBound() for the sync flush's empty stored block.
 constexpr size_t kFlushMarkerBytes = 16;
 
@@ -33,14 +48,29 @@ uint8_t *roomFor(std::vector<uint8_t> &buffer, size_t bytes) {
   return buffer.data();
 }
 
+// Whether a band's worker filters its rows, or they get none.
+bool filtersRows(const PngBandSettings &settings) {
+  return settings.adaptive || settings.fixed != PngFilter::None;
+}
+
+struct Compressor {
+  libdeflate_compressor *c;
+  explicit Compressor(int level) : c(libdeflate_alloc_compressor(level)) {}
+  ~Compressor() { libdeflate_free_compressor(c); }
+  Compressor(const Compressor &) = delete;
+  Compressor &operator=(const Compressor &) = delete;
+};
+
 }  // namespace
 
 struct PngBands::Band {
-  std::vector<uint8_t> context;  // unfiltered rows before the band
-  bool contextAtTop = true;      // else its first row only serves as above
-  // The band's unfiltered rows: room for a whole band, rowCount of them
-  // filled. Bands are used again (PngBands::spare_), so that the buffers
-  // are neither allocated nor faulted in again for each band.
+  // The rows before the band, as bands hold them: the row above when the
+  // worker filters, else the window's rows.
+  std::vector<uint8_t> context;
+  // The band's rows: room for a whole band, rowCount of them filled;
+  // unfiltered, or when they get no filter already filtered (a filter-type
+  // byte, None, before each). Bands are used again (PngBands::spare_), so that
+  // the buffers are neither allocated nor faulted in again for each band.
   std::vector<uint8_t> rows;
   size_t rowCount = 0;
   std::vector<uint8_t> output;  // outputBytes of it compressed
@@ -54,20 +84,19 @@ struct PngBands::Band {
 
 struct BandWorker {
   PngBandSettings settings;
-  z_stream stream{};
-  bool ready = false;
+  Compressor compressor;
   AdaptiveFilter adaptive;
-  // Kept from band to band, at their largest; the used bytes counted apart
-  // so that no band zeroes them again.
-  std::vector<uint8_t> dictionary, filtered;
-  size_t dictionaryBytes = 0, filteredBytes = 0;
+  // Kept from band to band, at its largest; the used bytes counted apart
+  // so that no band zeroes it again.
+  std::vector<uint8_t> filtered, primed;
+  size_t filteredBytes = 0;
+  z_stream stream{};
+  bool zlibReady = false;
 
-  explicit BandWorker(const PngBandSettings &s) : settings(s) {
-    ready =
-        deflateInit2(&stream, s.level, Z_DEFLATED, -15, 8, s.strategy) == Z_OK;
-  }
+  explicit BandWorker(const PngBandSettings &s)
+      : settings(s), compressor(s.level) {}
   ~BandWorker() {
-    if (ready) deflateEnd(&stream);
+    if (zlibReady) deflateEnd(&stream);
   }
   BandWorker(const BandWorker &) = delete;
   BandWorker &operator=(const BandWorker &) = delete;
@@ -83,63 +112,84 @@ struct BandWorker {
       if (settings.adaptive)
         adaptive.apply(row, above, n, settings.step, into);
       else
-        filterRow(PngFilter::None, row, above, n, settings.step, into);
+        filterRow(settings.fixed, row, above, n, settings.step, into);
       above = row;
     }
   }
 
-  // The filtered band, compressed into its output; false when zlib fails.
+  // The filtered band, compressed into its output; false when that fails.
   bool run(PngBands::Band &band) {
-    size_t n = settings.rowBytes;
-    size_t contextRows = band.context.size() / n;
-    const uint8_t *above = nullptr;
-    dictionaryBytes = 0;
-    if (contextRows > 0) {
-      size_t skip = band.contextAtTop ? 0 : 1;
-      const uint8_t *first = band.context.data() + skip * n;
-      dictionaryBytes = (contextRows - skip) * (n + 1);
-      filterRows(first, contextRows - skip,
-                 skip ? band.context.data() : nullptr,
-                 roomFor(dictionary, dictionaryBytes));
-      above = band.context.data() + (contextRows - 1) * n;
+    filteredBytes = band.rowCount * (settings.rowBytes + 1);
+    const uint8_t *input = band.rows.data();
+    if (filtersRows(settings)) {
+      const uint8_t *above = nullptr;
+      if (!band.context.empty())
+        above = band.context.data() + band.context.size() - settings.rowBytes;
+      filterRows(band.rows.data(), band.rowCount, above,
+                 roomFor(filtered, filteredBytes));
+      input = filtered.data();
     }
-    filteredBytes = band.rowCount * (n + 1);
-    filterRows(band.rows.data(), band.rowCount, above,
-               roomFor(filtered, filteredBytes));
     band.filteredBytes = filteredBytes;
-    band.adler = static_cast<uint32_t>(
-        adler32(1, filtered.data(), static_cast<uInt>(filteredBytes)));
-    return compress(band);
+    band.adler = libdeflate_adler32(1, input, filteredBytes);
+    if (!compress(band, input)) return false;
+    if (filtersRows(settings) || band.context.empty() ||
+        band.outputBytes * kPrimedRatio > filteredBytes)
+      return true;
+    return compressPrimed(band, input);
   }
 
-  bool compress(PngBands::Band &band) {
-    if (!ready || deflateReset(&stream) != Z_OK) return false;
-    size_t keep = std::min(dictionaryBytes, kWindowBytes);
-    if (keep > 0 && deflateSetDictionary(
-                        &stream, dictionary.data() + dictionaryBytes - keep,
-                        static_cast<uInt>(keep)) != Z_OK)
+  // The band compressed again by zlib, primed with the window before it;
+  // kept when smaller. False when zlib fails.
+  bool compressPrimed(PngBands::Band &band, const uint8_t *input) {
+    if (!zlibReady)
+      zlibReady = deflateInit2(&stream, kPrimedLevel, Z_DEFLATED, -15, 8,
+                               Z_DEFAULT_STRATEGY) == Z_OK;
+    // The rows before are held filtered: the window is their last bytes.
+    size_t keep = std::min(band.context.size(), kWindowBytes);
+    const uint8_t *start = band.context.data() + band.context.size() - keep;
+    if (!zlibReady || deflateReset(&stream) != Z_OK ||
+        deflateSetDictionary(&stream, start, static_cast<uInt>(keep)) != Z_OK)
       return false;
     size_t bound = deflateBound(&stream, static_cast<uLong>(filteredBytes)) +
                    kFlushMarkerBytes;
-    stream.next_in = filtered.data();
+    stream.next_in = const_cast<uint8_t *>(input);
     stream.avail_in = static_cast<uInt>(filteredBytes);
-    stream.next_out = roomFor(band.output, bound);
+    stream.next_out = roomFor(primed, bound);
     stream.avail_out = static_cast<uInt>(bound);
     int result = deflate(&stream, band.last ? Z_FINISH : Z_SYNC_FLUSH);
     bool ok = band.last ? result == Z_STREAM_END
                         : result == Z_OK && stream.avail_in == 0 &&
                               stream.avail_out > 0;
-    band.outputBytes = bound - stream.avail_out;
+    size_t bytes = bound - stream.avail_out;
+    if (ok && bytes < band.outputBytes) {
+      band.output.swap(primed);
+      band.outputBytes = bytes;
+    }
     return ok;
+  }
+
+  bool compress(PngBands::Band &band, const uint8_t *input) {
+    if (!compressor.c) return false;
+    size_t bound =
+        libdeflate_deflate_compress_bound(compressor.c, filteredBytes) +
+        kPieceExtraBytes;
+    uint8_t *out = roomFor(band.output, bound);
+    size_t bytes = libdeflate_deflate_compress(compressor.c, input,
+                                               filteredBytes, out, bound);
+    if (bytes > 0 && !band.last) bytes = makeContinuable(out, bytes);
+    band.outputBytes = bytes;
+    return bytes > 0;
   }
 };
 
 PngBands::PngBands(const PngBandSettings &settings, Emit emit)
     : settings_(settings), emit_(std::move(emit)) {
-  size_t filteredRow = settings_.rowBytes + 1;
-  rowsPerBand_ = std::max<size_t>(1, kBandBytes / filteredRow);
-  // Enough filtered rows for the window, and one more above them.
-  contextRows_ = (kWindowBytes + filteredRow - 1) / filteredRow + 1;
+  rowsPerBand_ = std::max<size_t>(1, kBandBytes / (settings_.rowBytes + 1));
+  stride_ =
+      filtersRows(settings_) ? settings_.rowBytes : settings_.rowBytes + 1;
+  contextRows_ = filtersRows(settings_)
+                     ? 1
+                     : (kWindowBytes + stride_ - 1) / stride_;  // the window
   if (settings_.wholeBytes > 0) {
     whole_.resize(settings_.wholeBytes);
     inline_ = std::make_unique<BandWorker>(settings_);
@@ -147,13 +197,13 @@ PngBands::PngBands(const PngBandSettings &settings, Emit emit)
   }
   filling_ = newBand();
   emit_(kZlibHeader, sizeof kZlibHeader);
-  if (settings_.threads <= 1) {
+  int threads = std::min(settings_.threads, kMostThreads);
+  if (threads <= 1) {
     inline_ = std::make_unique<BandWorker>(settings_);
     return;
   }
   try {
-    for (int i = 0; i < settings_.threads; ++i)
-      workers_.emplace_back([this] { work(); });
+    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
   } catch (const std::system_error &) {  // no destructor runs: stop here
     stopWorkers();
     throw HostError("cannot start the compressing threads");
@@ -184,8 +234,9 @@ void PngBands::addRow(const uint8_t *row) {
     return;
   }
   Band &band = *filling_;
-  std::memcpy(band.rows.data() + band.rowCount * settings_.rowBytes, row,
-              settings_.rowBytes);
+  uint8_t *into = band.rows.data() + band.rowCount * stride_;
+  if (!filtersRows(settings_)) *into++ = static_cast<uint8_t>(PngFilter::None);
+  std::memcpy(into, row, settings_.rowBytes);
   if (++band.rowCount == rowsPerBand_) submit(false);
 }
 
@@ -193,7 +244,7 @@ std::unique_ptr<PngBands::Band> PngBands::newBand() {
   std::unique_ptr<Band> band;
   if (spare_.empty()) {
     band = std::make_unique<Band>();
-    band->rows.resize(rowsPerBand_ * settings_.rowBytes);
+    band->rows.resize(rowsPerBand_ * stride_);
   } else {
     band = std::move(spare_.back());
     spare_.pop_back();
@@ -205,14 +256,10 @@ std::unique_ptr<PngBands::Band> PngBands::newBand() {
 }
 
 void PngBands::finishWhole() {
-  struct Compressor {
-    libdeflate_compressor *c;
-    ~Compressor() { libdeflate_free_compressor(c); }
-  } compressor{libdeflate_alloc_compressor(settings_.wholeLevel)};
-  if (!compressor.c) throw HostError("out of memory");
-  std::vector<uint8_t> out(
-      libdeflate_zlib_compress_bound(compressor.c, wholeFilled_));
-  size_t n = libdeflate_zlib_compress(compressor.c, whole_.data(), wholeFilled_,
+  libdeflate_compressor *c = inline_->compressor.c;
+  if (!c) throw HostError("out of memory");
+  std::vector<uint8_t> out(libdeflate_zlib_compress_bound(c, wholeFilled_));
+  size_t n = libdeflate_zlib_compress(c, whole_.data(), wholeFilled_,
                                       out.data(), out.size());
   if (n == 0) throw HostError("cannot compress the picture (libdeflate)");
   emit_(out.data(), n);
@@ -233,18 +280,16 @@ void PngBands::submit(bool last) {
   filling_ = newBand();
   band->last = last;
   band->context.assign(context_.begin(), context_.end());
-  band->contextAtTop = contextAtTop_;
   // The next band's context: the last contextRows_ rows so far.
+  size_t keep = contextRows_ * stride_, held = band->rowCount * stride_;
+  size_t taken = std::min(keep, held);
   context_.insert(
-      context_.end(), band->rows.begin(),
-      band->rows.begin() +
-          static_cast<std::ptrdiff_t>(band->rowCount * settings_.rowBytes));
-  size_t keep = contextRows_ * settings_.rowBytes;
-  if (context_.size() > keep) {
+      context_.end(),
+      band->rows.begin() + static_cast<std::ptrdiff_t>(held - taken),
+      band->rows.begin() + static_cast<std::ptrdiff_t>(held));
+  if (context_.size() > keep)
     context_.erase(context_.begin(),
                    context_.end() - static_cast<std::ptrdiff_t>(keep));
-    contextAtTop_ = false;
-  }
   if (inline_) {
     band->failed = !inline_->run(*band);
     band->done = true;
@@ -275,7 +320,8 @@ void PngBands::emitOldest() {
     std::unique_lock<std::mutex> lock(mutex_);
     bandDone_.wait(lock, [oldest] { return oldest->done; });
   }
-  if (oldest->failed) throw HostError("cannot compress the picture (zlib)");
+  if (oldest->failed)
+    throw HostError("cannot compress the picture (libdeflate)");
   adler_ = static_cast<uint32_t>(adler32_combine(
       adler_, oldest->adler, static_cast<z_off_t>(oldest->filteredBytes)));
   emit_(oldest->output.data(), oldest->outputBytes);

@@ -1,19 +1,21 @@
 // A PNG's image data, one zlib stream, filtered and compressed in bands of
-// rows on several threads. Each band is a raw deflate piece primed with the
-// 32 KiB of filtered rows before it and ended by a sync flush (the last by
-// the stream's end), so the pieces joined in order are one valid stream;
-// the Adler-32 of the whole is combined from the bands'. A band's worker
-// filters its rows itself, and the rows before it again for the priming,
-// so the filtered bytes are the same whatever thread makes them.
+// rows on several threads. Each band is compressed alone by libdeflate
+// (about half zlib's time for the same size) into a raw deflate stream,
+// made a piece that the next may follow (deflate_piece: its final block
+// made not final, an empty stored block ending it on a byte boundary); the
+// last band keeps its final block, so the pieces joined in order are one
+// valid stream. A band of unfiltered rows that shrinks very much, where
+// starting without the 32 KiB window before it costs most, is compressed
+// again by zlib primed with that window (ended by a sync flush), and the
+// smaller piece kept. The Adler-32 of the whole is combined from the
+// bands'. A band's worker filters its rows itself, given the row above the
+// band, so the filtered bytes are the same whatever thread makes them.
 //
 // A picture small enough (PngBandSettings::wholeBytes) is instead filtered
-// on the caller's thread and compressed at once by libdeflate, which takes
-// about half zlib's time for the same size: what a batch of many small
+// on the caller's thread and compressed at once: what a batch of many small
 // pictures, a job per core, spends most of its time on.
 #ifndef ILBMTOOL_FORMATS_PNG_BANDS_H
 #define ILBMTOOL_FORMATS_PNG_BANDS_H
-
-#include <zlib.h>
 
 #include <condition_variable>
 #include <cstddef>
@@ -25,17 +27,18 @@
 #include <thread>
 #include <vector>
 
+#include "ilbmtool/formats/png_filters.h"
+
 struct PngBandSettings {
-  size_t rowBytes = 1;                // one unfiltered row
-  size_t step = 1;                    // bytes per pixel, at least 1
-  bool adaptive = false;              // a filter per row, else none
-  int level = 6;                      // zlib's 1 to 9
-  int strategy = Z_DEFAULT_STRATEGY;  // zlib's strategies
-  int threads = 1;                    // 1: every band on the caller's thread
+  size_t rowBytes = 1;    // one unfiltered row
+  size_t step = 1;        // bytes per pixel, at least 1
+  bool adaptive = false;  // a filter chosen per row, else `fixed` for all
+  PngFilter fixed = PngFilter::None;  // None, or Sub (reads no row above)
+  int level = 6;                      // libdeflate's 1 to 12
+  int threads = 1;  // 1: every band on the caller's thread; at most 8 run
   // The picture's filtered bytes when they are few enough to compress at
-  // once with libdeflate at wholeLevel (1 to 12); 0 for bands.
+  // once; 0 for bands.
   size_t wholeBytes = 0;
-  int wholeLevel = 6;
 };
 
 class PngBands {
@@ -66,10 +69,12 @@ class PngBands {
   PngBandSettings settings_;
   Emit emit_;
   size_t rowsPerBand_ = 1;
-  size_t contextRows_ = 1;  // rows kept before a band, for priming
+  size_t stride_ = 1;  // bytes a row takes in a band
   std::unique_ptr<Band> filling_;
-  std::vector<uint8_t> context_;  // the last rows given to bands
-  bool contextAtTop_ = true;      // context_ starts at the picture's top
+  size_t contextRows_ = 1;  // rows kept before a band: above, or for priming
+  // The last rows given to bands (the last row alone when compressed at
+  // once), as bands hold them.
+  std::vector<uint8_t> context_;
   uint32_t adler_ = 1;
   std::unique_ptr<struct BandWorker> inline_;  // threads == 1, or whole
   std::vector<uint8_t> whole_;                 // the filtered picture

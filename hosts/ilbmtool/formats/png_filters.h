@@ -23,7 +23,9 @@ void filterRow(PngFilter filter, const uint8_t *row, const uint8_t *above,
                size_t length, size_t step, uint8_t *out);
 
 // Chooses a filter per row, the one whose bytes, taken as signed, sum the
-// smallest (the usual heuristic: small residues deflate best).
+// smallest (the usual heuristic: small residues deflate best; the earliest
+// of equals). The costs of all five are summed in one pass over the row,
+// and only the chosen one is written.
 class AdaptiveFilter {
  public:
   // Filters row into out (1 + length bytes).
@@ -31,7 +33,7 @@ class AdaptiveFilter {
              size_t step, uint8_t *out);
 
  private:
-  std::vector<uint8_t> trial_;
+  std::vector<uint8_t> zeros_;  // the row above the first
 };
 
 #endif

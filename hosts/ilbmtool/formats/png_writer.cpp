@@ -1,5 +1,5 @@
 // PNG output of our own: the chunks written here, the rows filtered and
-// compressed by // png_bands in bands of rows on several threads.
+// compressed by png_bands in bands of rows on several threads.
 #include "ilbmtool/formats/png_writer.h"
 
 #include <zlib.h>
@@ -25,15 +25,17 @@ constexpr size_t kWholeBytes = 8 * 1024 * 1024;
 // memory.
 constexpr size_t kIdatBytes = 256 * 1024;
 
-// The compression levels of each trade-off, measured on the benchmark
-// pictures (bench/tool_bench.sh). Rows through the adaptive filter keep
-// little redundancy that zlib's lazy matching (level 4 and up) finds: there
-// level 4 is within 10% of 6 in half the time. Unfiltered rows (palette,
-// HAM) gain 15% from 6 over 4.
+// libdeflate's levels for each trade-off, for pictures compressed at once
+// and in bands alike, measured on the 4096 x 4096 benchmark pictures
+// (bench/tool_bench.sh): the default is the cheapest level whose files are
+// no larger than ffmpeg's PNGs of the same pixels.
+// Filtered RGB rows keep little redundancy that more searching finds: level
+// 1 is 6% larger than 4 in two thirds of its time. HAM rows through Sub
+// repeat longer runs, which level 4 finds; unfiltered palette rows need 7.
 struct TradeOff {
-  int whole;       // libdeflate, for pictures compressed at once
-  int unfiltered;  // zlib, bands of unfiltered rows
-  int filtered;    // zlib, bands of adaptively filtered rows
+  int unfiltered;  // unfiltered rows (palette, low depths)
+  int filtered;    // adaptively filtered rows
+  int ham;         // HAM rows through Sub
 };
 
 TradeOff tradeOffOf(PngCompression compression) {
@@ -45,7 +47,7 @@ TradeOff tradeOffOf(PngCompression compression) {
     case PngCompression::Default:
       break;
   }
-  return {6, 6, 4};
+  return {7, 1, 4};
 }
 
 void putBigEndian(uint8_t *out, uint32_t value) {
@@ -155,7 +157,9 @@ void PngWriter::writeHeaderChunks(int depth, int colourType) {
 void PngWriter::begin(const PictureHeader &header) {
   header_ = header;
   int colourType = kColourRgb;
-  depth_ = header.kind == PixelKind::Rgb16 ? 16 : 8;
+  bool sixteen =
+      header.kind == PixelKind::Rgb16 || header.kind == PixelKind::Rgba16;
+  depth_ = sixteen ? 16 : 8;
   if (header.kind == PixelKind::Indexed) {
     colourType = kColourPalette;
     depth_ = bitDepthForValues(static_cast<int32_t>(header.palette.size()));
@@ -163,7 +167,8 @@ void PngWriter::begin(const PictureHeader &header) {
     colourType = kColourGray;
     depth_ = bitDepthForLevels(header.grayLevels);
     grayThroughRamp_ = (1 << depth_) != header.grayLevels;
-  } else if (header.kind == PixelKind::Rgba8) {
+  } else if (header.kind == PixelKind::Rgba8 ||
+             header.kind == PixelKind::Rgba16) {
     colourType = kColourRgba;
   }
   int channels = colourType == kColourRgba  ? 4
@@ -174,13 +179,19 @@ void PngWriter::begin(const PictureHeader &header) {
   PngBandSettings settings;
   settings.rowBytes = rowBytes;
   settings.step = (static_cast<size_t>(channels) * depth_ + 7) / 8;
-  // Filters rarely pay off for palette and low-depth pictures, nor for HAM,
-  // whose pixels repeat two components of the one before.
-  settings.adaptive =
-      colourType != kColourPalette && depth_ >= 8 && !header.holdAndModify;
+  // Filters rarely pay off for palette and low-depth pictures. A HAM
+  // pixel repeats two components of the one to its left (or takes a
+  // palette colour): Sub leaves zeros there, and its files are 4% smaller
+  // than those of rows filtered by the heuristic, which sums residues but
+  // counts no runs.
   TradeOff levels = tradeOffOf(options_.compression);
-  settings.level = settings.adaptive ? levels.filtered : levels.unfiltered;
-  settings.wholeLevel = levels.whole;
+  if (header.holdAndModify) {
+    settings.fixed = PngFilter::Sub;
+    settings.level = levels.ham;
+  } else {
+    settings.adaptive = colourType != kColourPalette && depth_ >= 8;
+    settings.level = settings.adaptive ? levels.filtered : levels.unfiltered;
+  }
   settings.threads = options_.threads;
   if (static_cast<size_t>(header.height) <= kWholeBytes / (rowBytes + 1))
     settings.wholeBytes = (rowBytes + 1) * static_cast<size_t>(header.height);

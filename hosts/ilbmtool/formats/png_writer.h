@@ -21,7 +21,8 @@ class PngBands;
 
 // Indexed pictures become palette PNGs (bit depth 1, 2, 4 or 8), Gray
 // pictures gray PNGs (at the level count's own depth when it is 2, 4, 16 or
-// 256, else 8 bits), Rgb8 and Rgb16 RGB PNGs of 8 and 16 bits. The header's
+// 256, else 8 bits), Rgb8 and Rgb16 RGB PNGs of 8 and 16 bits, Rgba8 and
+// Rgba16 RGBA PNGs of 8 and 16 bits. The header's
 // transparent index becomes a tRNS chunk, a non-square pixel aspect a pHYs
 // chunk (unit unknown).
 class PngWriter : public RowSink {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "hostside/error/host_error.h"
+#include "hostside/error/printable.h"
 #include "hostside/pixels/alpha_flatten.h"
 
 namespace {
@@ -101,13 +102,13 @@ void PnmReader::readPamHeader() {
     else if (key == "MAXVAL")
       maxval_ = static_cast<uint32_t>(value);
     else
-      bad("unknown PAM header line " + key);
+      bad("unknown PAM header line " + printableBytes(key));
   }
   while (std::getc(in_) != '\n' && !std::feof(in_)) {
   }
   if (depth_ < 1 || depth_ > 4)
-    bad("PAM depth " + std::to_string(depth_) + " (" + tupleType +
-        ") is not gray or RGB");
+    bad("PAM depth " + std::to_string(depth_) + " (" +
+        printableBytes(tupleType) + ") is not gray or RGB");
 }
 
 void PnmReader::setUpHeader() {

@@ -28,12 +28,14 @@ void PnmWriter::begin(const PictureHeader &header) {
   header_ = header;
   bool gray = header.kind == PixelKind::Gray;
   grayOut_ = kind_ == PnmKind::Pgm || (gray && kind_ != PnmKind::Ppm);
-  bool sixteen = header.kind == PixelKind::Rgb16;
+  bool sixteen =
+      header.kind == PixelKind::Rgb16 || header.kind == PixelKind::Rgba16;
   maxval_ = sixteen ? 65535 : gray && grayOut_ ? header.grayLevels - 1 : 255;
   throughTable_ = header.kind == PixelKind::Indexed || (gray && !grayOut_);
   if (throughTable_) buildTables(coloursOf(header));
-  alphaOut_ =
-      kind_ == PnmKind::Pam && !grayOut_ && header.kind == PixelKind::Rgba8;
+  bool alpha =
+      header.kind == PixelKind::Rgba8 || header.kind == PixelKind::Rgba16;
+  alphaOut_ = kind_ == PnmKind::Pam && !grayOut_ && alpha;
   int32_t channels = grayOut_ ? 1 : alphaOut_ ? 4 : 3;
   line_.resize(
       static_cast<size_t>(header.width) * channels * (sixteen ? 2 : 1) + 1);
@@ -76,9 +78,11 @@ void PnmWriter::writeRow(const uint8_t *row) {
   } else if (throughTable_) {  // 4 bytes per pixel, the 4th overwritten next
     for (size_t x = 0; x < width; ++x)
       std::memcpy(out + 3 * x, &rgbTable_[4 * size_t{row[x]}], 4);
-  } else if (grayOut_ && header_.kind == PixelKind::Rgb16) {
+  } else if (grayOut_ && (header_.kind == PixelKind::Rgb16 ||
+                          header_.kind == PixelKind::Rgba16)) {
+    size_t step = bytesPerPixel(header_.kind);
     for (size_t x = 0; x < width; ++x) {
-      const uint8_t *p = row + 6 * x;
+      const uint8_t *p = row + step * x;
       uint32_t y = luma(p[0] << 8 | p[1], p[2] << 8 | p[3], p[4] << 8 | p[5]);
       out[2 * x] = static_cast<uint8_t>(y >> 8);
       out[2 * x + 1] = static_cast<uint8_t>(y);
@@ -91,6 +95,8 @@ void PnmWriter::writeRow(const uint8_t *row) {
           luma(row[step * x], row[step * x + 1], row[step * x + 2]));
   } else if (header_.kind == PixelKind::Rgba8 && !alphaOut_) {
     for (size_t x = 0; x < width; ++x) std::memcpy(out + 3 * x, row + 4 * x, 3);
+  } else if (header_.kind == PixelKind::Rgba16 && !alphaOut_) {
+    for (size_t x = 0; x < width; ++x) std::memcpy(out + 6 * x, row + 8 * x, 6);
   } else {  // the row is already in the file's layout
     return put(row, length);
   }

@@ -13,13 +13,14 @@ enum class PnmKind {
   Auto,  // PGM for gray pictures, PPM for the rest
   Pgm,   // colour pictures are turned into gray (luma)
   Ppm,
-  Pam  // tuple type GRAYSCALE for gray pictures, RGB_ALPHA for Rgba8, RGB
-       // for the rest
+  Pam  // tuple type GRAYSCALE for gray pictures, RGB_ALPHA for Rgba8 and
+       // Rgba16, RGB for the rest
 };
 
-// Gray pictures keep their levels (maxval = levels - 1); Rgb16 pictures are
-// written with maxval 65535; Rgba8 pictures keep their alpha in a PAM only
-// (PPM and PGM show the colours, as netpbm's tools do without a mask file).
+// Gray pictures keep their levels (maxval = levels - 1); Rgb16 and Rgba16
+// pictures are written with maxval 65535; Rgba pictures keep their alpha in a
+// PAM only (PPM and PGM show the colours, as netpbm's tools do without a mask
+// file).
 class PnmWriter : public RowSink {
  public:
   PnmWriter(FILE *out, PnmKind kind);

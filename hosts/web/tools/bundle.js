@@ -5,7 +5,7 @@
 //                               their hashes in the Content-Security-Policy
 // worker-source.js holds the worker's whole source as one string (both
 // modules, SIMD and portable, their wasm base64-encoded beside their glue,
-// then worker.js), which the page turns into a blob worker: no file is
+// then history.js and worker.js), which the page turns into a blob worker: no file is
 // fetched after the page itself.
 "use strict";
 const fs = require("fs"), path = require("path"), crypto = require("crypto");
@@ -19,7 +19,7 @@ const MODULES = {ILBM_WASM_BASE64: "ilbm", ILBM_SIMD_WASM_BASE64: "ilbm-simd"};
 const base64Of = name => fs.readFileSync(path.join(moduleDir, `${name}.wasm`)).toString("base64");
 const workerSource = Object.entries(MODULES).map(([constant, name]) =>
   `const ${constant} = "${base64Of(name)}";\n${read(moduleDir, `${name}.js`)}\n`).join("") +
-  read(webDir, "worker.js");
+  read(webDir, "history.js") + read(webDir, "worker.js");
 // "</" inside an inline script would end it.
 const sources = {
   "worker-source.js": "const ILBM_WORKER_SOURCE = " +
