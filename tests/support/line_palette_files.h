@@ -47,8 +47,8 @@ std::vector<LineChange> tableChanges(const RowTables &tables,
 Bytes withChunkBeforeBody(const Bytes &form, const Bytes &extra);
 
 // The source's values shown with its CMAP changed row by row (palette
-// and Extra Halfbrite pictures), alpha 0 where its mask is 0 or the value is its
-// transparent colour.
+// and Extra Halfbrite pictures), alpha 0 where its mask is 0 or the value is
+// its transparent colour.
 Bytes expectedLineRgba(const KindSource &source,
                        const std::vector<LineChange> &changes);
 
