@@ -63,7 +63,7 @@ row "kernel/" kernel
 # The hosts' own reader of the other IFF picture kinds, in hostside/.
 KINDS_FILES=(hostside/kinds/kind_scan.cpp hostside/kinds/kind_load.cpp
   hostside/pages/kind_fallback.cpp hostside/iff/chunk_stream.cpp
-  hostside/kinds/vertical_rle.cpp)
+  hostside/kinds/vertical_rle.cpp hostside/kinds/line_palettes.cpp)
 row "hostside/ IFF kinds reader" "${KINDS_FILES[@]}"
 
 folders=()

@@ -145,9 +145,9 @@ struct Mutation {
   }
 
   void renameChunk() {
-    static const char *const ids[] = {"FORM", "CAT ", "LIST", "PROP", "BMHD",
-                                      "CMAP", "CAMG", "BODY", "ANNO", "CRNG",
-                                      "DEST", "GRAB", "SHAM", "CTBL", "    "};
+    static const char *const ids[] = {
+        "FORM", "CAT ", "LIST", "PROP", "BMHD", "CMAP", "CAMG", "BODY", "ANNO",
+        "CRNG", "DEST", "GRAB", "SHAM", "CTBL", "PCHG", "BEAM", "    "};
     static const char *const types[] = {"ILBM", "PBM ", "ACBM", "RGBN",
                                         "RGB8", "DEEP", "8SVX", "    "};
     Chunk &c = anySlot().chunk();

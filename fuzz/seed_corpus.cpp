@@ -11,6 +11,7 @@
 
 #include "support/cat_pages.h"
 #include "support/iff_kinds.h"
+#include "support/line_palette_files.h"
 #include "support/picture_host.h"
 #include "support/temp_dir.h"
 #include "support/true_colour_files.h"
@@ -97,10 +98,48 @@ std::vector<Bytes> edits(const Bytes &file) {
   return out;
 }
 
+// PCHG of both line kinds, plain and Huffman-coded, starting above the
+// picture; SHAM of a HAM6 picture, interlaced with half its palettes; CTBL
+// of 32 colours a row and BEAM of 16.
+void writeLinePaletteSeeds(Seeds &seeds) {
+  std::vector<LineChange> changes = {
+      {-1, 1, 0xFF, 0, 0}, {1, 17, 0, 0xFF, 0}, {2, 3, 0x12, 0x34, 0x56}};
+  KindSource picture = kindSource(19, 4, 5, false);
+  for (PchgLines lines : {PchgLines::Small, PchgLines::Big})
+    for (bool huffman : {false, true})
+      seeds.add("kinds",
+                withChunkBeforeBody(ilbmKindFile(picture, 1),
+                                    pchgChunk(-1, 5, changes, lines, huffman)),
+                {});
+  RowTables tables(4, std::vector<uint16_t>(32, 0x123));
+  KindSource ham = kindSource(19, 4, 6, false);
+  ham.camg = 0x800;
+  seeds.add("kinds",
+            withChunkBeforeBody(ilbmKindFile(ham, 1),
+                                rowTableChunk("SHAM", RowTables(4, tables[0]))),
+            {});
+  KindSource laced = kindSource(19, 4, 4, false);
+  laced.camg = 0x4;
+  seeds.add("kinds",
+            withChunkBeforeBody(
+                ilbmKindFile(laced, 0),
+                rowTableChunk("SHAM", RowTables(2, std::vector<uint16_t>(16)))),
+            {});
+  seeds.add("kinds",
+            withChunkBeforeBody(ilbmKindFile(picture, 0),
+                                rowTableChunk("CTBL", tables)),
+            {});
+  seeds.add("kinds",
+            withChunkBeforeBody(
+                ilbmKindFile(laced, 1),
+                rowTableChunk("BEAM", RowTables(4, std::vector<uint16_t>(16)))),
+            {});
+}
+
 // kinds: each kind the hosts' own reader decodes, of 1 and 8 planes, each
 // coding it has, and a mask plane; HAM and Extra Halfbrite frames; RGBN,
 // RGB8 and DEEP (raw and ByteRun1, with alpha and with a DLOC); damaged
-// copies of a masked ILBM.
+// copies of a masked ILBM; per-line palettes of each chunk and PCHG coding.
 void writeKindSeeds(Seeds &seeds) {
   for (uint8_t planes : {1, 8}) {
     KindSource plain = kindSource(19, 5, planes, false);
@@ -133,6 +172,7 @@ void writeKindSeeds(Seeds &seeds) {
   }
   Bytes masked = ilbmKindFile(kindSource(16, 3, 5, true), 1);
   for (const Bytes &edit : edits(masked)) seeds.add("kinds", edit, {});
+  writeLinePaletteSeeds(seeds);
 }
 
 void writeSeeds(Seeds &seeds, const std::vector<Bytes> &singles,

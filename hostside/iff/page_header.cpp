@@ -37,8 +37,12 @@ void noteChunk(const IffChunk &chunk, const ChunkEntry &entry,
     header.firstCmyk = entry;
   } else if ((chunk.is("BODY") || chunk.is("ABIT")) && !header.firstBody) {
     header.firstBody = entry;
-  } else if (chunk.is("SHAM") || chunk.is("PCHG")) {
-    header.perLinePalettes = true;
+  } else if (chunk.is("PCHG") || chunk.is("SHAM") || chunk.is("CTBL") ||
+             chunk.is("BEAM")) {
+    bool first = std::none_of(
+        header.lineChunks.begin(), header.lineChunks.end(),
+        [&](const ChunkEntry &seen) { return seen.id == entry.id; });
+    if (first) header.lineChunks.push_back(entry);
   } else if (chunk.is("CAMG") && chunk.size >= 4) {
     header.lastCamg = entry;
   } else if (chunk.is("FORM") && chunk.size >= 4) {

@@ -61,7 +61,8 @@ struct PageHeader {
   std::optional<ChunkEntry> firstCmyk;  // a palette of inks (cmyk_palette.h)
   std::optional<ChunkEntry> firstBody;  // the first BODY or ABIT
   std::optional<ChunkEntry> lastCamg;   // the last of at least 4 bytes
-  bool perLinePalettes = false;         // a SHAM or PCHG chunk
+  // The first PCHG, SHAM, CTBL and BEAM chunk each: palettes a line.
+  std::vector<ChunkEntry> lineChunks;
   // "FORM" chunks of at least 4 bytes (an ANIM's frames), and the first.
   int32_t forms = 0;
   std::optional<uint64_t> firstFormAt;

@@ -34,6 +34,7 @@
 #include "hostside/iff/iff_file.h"
 #include "hostside/iff/iff_reader.h"
 #include "hostside/iff/page_header.h"
+#include "hostside/kinds/line_palettes.h"
 #include "hostside/kinds/run_rows.h"
 #include "hostside/kinds/true_colour_forms.h"
 #include "hostside/kinds/vertical_rle.h"
@@ -85,6 +86,21 @@ bool isTrueColour(const KindPicture &p) {
 bool trueColourKnown(int32_t planes) {
   return planes % kComponents == 0 &&
          planes / kComponents <= kMostComponentBits;
+}
+
+// Colours that change from line to line, of planar pictures only: a PBM's
+// are left out (kindNotes says so).
+bool hasLinePalettes(const KindPicture &p) {
+  return p.kind != IffKind::Pbm && p.lineChunk != LineChunk::None;
+}
+
+// A transparent colour in rows made as RGB (their palette changes from line
+// to line): the rows become RGBA, that value's pixels clear.
+bool keyedByColour(const KindPicture &p) {
+  return hasLinePalettes(p) && !isTrueColour(p) &&
+         !(p.header.camg.value_or(0) & kCamgHam) &&
+         p.header.masking == kMaskTransparentColour &&
+         p.header.transparentColour < (1u << p.header.planes);
 }
 
 // PBM bytes are never HAM codes.
@@ -203,7 +219,7 @@ PictureHeader headerOf(const KindPicture &p, bool alpha, bool opaque) {
   header.height = p.header.height;
   PageExtras extras = kindExtrasOf(p);
   header.xAspect = extras.xAspect, header.yAspect = extras.yAspect;
-  if (alpha || isHam(p) || isTrueColour(p)) {
+  if (alpha || isHam(p) || isTrueColour(p) || hasLinePalettes(p)) {
     header.kind = alpha ? PixelKind::Rgba8 : PixelKind::Rgb8;
     header.holdAndModify = !alpha && isHam(p);
     return header;
@@ -221,25 +237,31 @@ PictureHeader headerOf(const KindPicture &p, bool alpha, bool opaque) {
   return header;
 }
 
+// The changes the picture's per-line palette chunk makes, row by row.
+LinePalettes linePalettesOf(const BoundedFile &file, const KindPicture &p) {
+  if (!hasLinePalettes(p)) return {};
+  std::vector<uint8_t> data(size_t(p.lineChunkBytes));  // the walk checked it
+  file.read(p.lineChunkAt, data.data(), data.size());
+  return linePalettesOf(p.lineChunk, data.data(), data.size(), p.header.height,
+                        p.header.camg.value_or(0) & kCamgLace);
+}
+
 // Turns each stored row, given as its plane rows (the mask's last), or a
-// PBM's chunky row, into the sink's row.
+// PBM's chunky row, into the sink's row, rows in order from the top, each
+// with its own palette when it changes from line to line.
 class RowMaker {
  public:
-  RowMaker(const KindPicture &p, const PictureHeader &header)
+  RowMaker(const KindPicture &p, const PictureHeader &header,
+           LinePalettes lines)
       : p_(p),
         header_(header),
         kernels_(processorKernels()),
-        values_(planeRowBytes(p.header.width) * kPixelsPerByte) {
+        values_(planeRowBytes(p.header.width) * kPixelsPerByte),
+        lines_(std::move(lines)) {
     // HAM's palette codes too take the gray levels without a CMAP; true
     // colour has no palette.
     if (!isTrueColour(p)) colours_ = p.hasCmap ? paletteOf(p) : grayRampOf(p);
-    if (isHam(p)) {
-      std::vector<uint32_t> words;
-      for (const Rgb &c : colours_)
-        words.push_back(hamColour(c.red, c.green, c.blue));
-      buildHamSteps(p.header.planes, words.data(), int32_t(words.size()),
-                    &hamSteps_);
-    }
+    coloursChanged();
     out_.resize(size_t(p.header.width) * bytesPerPixel(header.kind));
   }
 
@@ -251,6 +273,9 @@ class RowMaker {
 
   // The sink's row from one stored row.
   const uint8_t *make(const uint8_t *const *planes) {
+    if (!colours_.empty() && applyRowChanges(lines_, row_, colours_))
+      coloursChanged();
+    ++row_;
     if (p_.kind == IffKind::Pbm) return chunky(planes[0]);
     int32_t rowBytes = int32_t(planeRowBytes(p_.header.width));
     int32_t length = int32_t(values_.size());
@@ -274,6 +299,12 @@ class RowMaker {
       }
     }
     if (!alpha) return out_.data();
+    if (keyedByColour(p_)) {
+      for (int32_t x = 0; x < p_.header.width; ++x)
+        out_[4 * size_t(x) + 3] =
+            values_[size_t(x)] == p_.header.transparentColour ? 0 : 255;
+      return out_.data();
+    }
     // The mask plane follows the colour planes: a clear bit is transparent.
     planesToValues(kernels_, planes + p_.header.planes, 1, rowBytes,
                    values_.data(), length);
@@ -283,6 +314,20 @@ class RowMaker {
   }
 
  private:
+  // Halfbrite's darker colours follow the ones they halve; HAM's steps
+  // follow its palette.
+  void coloursChanged() {
+    if (extendsHalfbrite(p_.header.camg.value_or(0) & kCamgExtraHalfbrite,
+                         isHam(p_), p_.header.planes, int32_t(p_.cmap.size())))
+      addHalfbrite(colours_.data());
+    if (!isHam(p_)) return;
+    std::vector<uint32_t> words;
+    for (const Rgb &c : colours_)
+      words.push_back(hamColour(c.red, c.green, c.blue));
+    buildHamSteps(p_.header.planes, words.data(), int32_t(words.size()),
+                  &hamSteps_);
+  }
+
   // Each component from its planes, widened to 8 bits as the filter's deep
   // rows are, into every `step` bytes of out_.
   void trueColour(const uint8_t *const *planes, int32_t rowBytes,
@@ -313,6 +358,8 @@ class RowMaker {
   std::vector<Rgb> colours_;
   HamSteps hamSteps_;
   std::vector<uint8_t> out_;
+  LinePalettes lines_;
+  int32_t row_ = 0;
 };
 
 // Points rows[] at the next stored row's plane rows (a PBM's chunky row
@@ -533,8 +580,9 @@ void loadKind(const IffFile &iff, const KindPicture &p, RowSink &sink,
   if (isTrueColourForm(p.kind)) return loadTrueColourForm(iff, p, sink, opaque);
   checkKindLoadable(p);
   const BoundedFile &file = iff.file();
-  PictureHeader header = headerOf(p, hasMaskPlane(p) && !opaque, opaque);
-  RowMaker maker(p, header);
+  PictureHeader header =
+      headerOf(p, (hasMaskPlane(p) || keyedByColour(p)) && !opaque, opaque);
+  RowMaker maker(p, header, linePalettesOf(file, p));
   ChunkStream stream(file, p.bodyAt, p.bodyBytes);
   std::unique_ptr<VerticalRows> vertical;
   size_t rowBytes = storedRowBytes(p);

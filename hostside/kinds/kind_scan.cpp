@@ -40,12 +40,20 @@ void takePicture(const BoundedFile &file, const PageHeader &form,
     for (size_t i = 0; i + 2 < rgb.size(); i += 3)
       p.cmap.push_back(Rgb{rgb[i], rgb[i + 1], rgb[i + 2]});
   }
+  for (const ChunkEntry &chunk : form.lineChunks) {
+    LineChunk line = lineChunkOf(chunk.id);
+    if (line != LineChunk::None &&
+        (p.lineChunk == LineChunk::None || line < p.lineChunk)) {
+      p.lineChunk = line;
+      p.lineChunkAt = chunk.at + kChunkHeaderBytes;
+      p.lineChunkBytes = chunk.size;
+    }
+  }
   if (form.firstBody) {
     p.hasBody = true;
     p.bodyAt = form.firstBody->at + kChunkHeaderBytes;
     p.bodyBytes = form.firstBody->size;
   }
-  p.perLinePalettes = form.perLinePalettes;
   // The page header keeps the first CAMG; the filter, and so this reader,
   // goes by the last (the same one when there is one).
   if (form.lastCamg) {
@@ -123,6 +131,8 @@ std::optional<KindPicture> scanFile(const IffFile &iff) {
     p.kind = IffKind::VerticalRle;
   else if (p.header.masking == kMaskPlane)
     p.kind = IffKind::MaskPlane;
+  else if (p.lineChunk != LineChunk::None)
+    p.kind = IffKind::LinePalettes;
   else
     return std::nullopt;
   return p;
@@ -152,6 +162,7 @@ constexpr KindWords kKindWords[] = {
     {IffKind::Anim, "ANIM", "first frame of an animation"},
     {IffKind::MaskPlane, "ILBM", "mask plane as alpha"},
     {IffKind::VerticalRle, "ILBM", "vertical run-length coding"},
+    {IffKind::LinePalettes, "ILBM", "per-line palettes"},
     {IffKind::Rgbn, "RGBN", "12-bit colour runs"},
     {IffKind::Rgb8, "RGB8", "24-bit colour runs"},
     {IffKind::Deep, "DEEP", "chunky true colour"},
@@ -168,12 +179,16 @@ const KindWords &wordsOf(IffKind kind) {
 std::string kindName(IffKind kind) { return wordsOf(kind).name; }
 
 std::string kindDetails(const KindPicture &picture) {
-  return wordsOf(picture.kind).details;
+  std::string details = wordsOf(picture.kind).details;
+  if (picture.kind == IffKind::LinePalettes)
+    details +=
+        std::string(" in a ") + lineChunkId(picture.lineChunk) + " chunk";
+  return details;
 }
 
 std::string perLinePaletteNote() {
   return "colours may differ from the painter's: its per-line palettes "
-         "(SHAM or PCHG) are not decoded";
+         "(PCHG, SHAM, CTBL or BEAM) are not decoded";
 }
 
 std::vector<std::string> kindNotes(const KindPicture &picture) {
@@ -182,6 +197,8 @@ std::vector<std::string> kindNotes(const KindPicture &picture) {
     notes.push_back("an animation of " + std::to_string(picture.frames) +
                     (picture.frames == 1 ? " frame" : " frames") +
                     "; showing the first");
-  if (picture.perLinePalettes) notes.push_back(perLinePaletteNote());
+  // A PBM's chunky bytes are shown with its one palette.
+  if (picture.kind == IffKind::Pbm && picture.lineChunk != LineChunk::None)
+    notes.push_back(perLinePaletteNote());
   return notes;
 }

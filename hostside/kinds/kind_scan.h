@@ -1,7 +1,8 @@
 // The IFF pictures the filter does not read, or reads only in part, found by
 // the hosts' own reader: chunky PBM, whole-plane ACBM, the first frame of an
-// ANIM, ILBM pictures with a mask plane or vertical run-length coding, and
-// the true-colour forms RGBN, RGB8 (run-length coded pixels) and DEEP.
+// ANIM, ILBM pictures with a mask plane, vertical run-length coding or
+// colours that change from line to line, and the true-colour forms RGBN,
+// RGB8 (run-length coded pixels) and DEEP.
 // Read-only and bounds-checked; no length from the file is trusted.
 #ifndef HOSTSIDE_KIND_SCAN_H
 #define HOSTSIDE_KIND_SCAN_H
@@ -14,6 +15,7 @@
 #include "hostside/iff/iff_file.h"
 #include "hostside/iff/page_header.h"
 #include "hostside/kinds/deep_header.h"
+#include "hostside/kinds/line_palettes.h"
 #include "hostside/pixels/picture.h"
 
 enum class IffKind {
@@ -22,6 +24,7 @@ enum class IffKind {
   Anim,
   MaskPlane,
   VerticalRle,
+  LinePalettes,
   Rgbn,
   Rgb8,
   Deep
@@ -40,9 +43,11 @@ struct KindPicture {
   uint64_t bodyAt = 0;
   uint64_t bodyBytes = 0;
   bool hasBody = false;
-  // A SHAM or PCHG chunk: colours change from line to line, which the
-  // reader does not decode.
-  bool perLinePalettes = false;
+  // The first PCHG, SHAM, CTBL or BEAM chunk (in that order of choice):
+  // colours that change from line to line (line_palettes.h).
+  LineChunk lineChunk = LineChunk::None;
+  uint64_t lineChunkAt = 0;  // its data
+  uint64_t lineChunkBytes = 0;
   int32_t frames = 0;  // ANIM: the FORMs inside it
   std::optional<CutChunk> cut;
 };
@@ -52,18 +57,20 @@ struct KindPicture {
 // not checked: decodeKind checks them.
 std::optional<KindPicture> scanKind(const IffFile &file);
 
-// "PBM", "ACBM", "ANIM", "ILBM" (with a mask plane or vertical coding, which
-// kindDetails names), "RGBN", "RGB8", "DEEP".
+// "PBM", "ACBM", "ANIM", "ILBM" (with a mask plane, vertical coding or
+// per-line palettes, which kindDetails names), "RGBN", "RGB8", "DEEP".
 std::string kindName(IffKind kind);
 // "chunky pixels", "whole bitplanes", "first frame of an animation", "mask
-// plane as alpha", "vertical run-length coding", "12-bit colour runs",
-// "24-bit colour runs", "chunky true colour".
+// plane as alpha", "vertical run-length coding", "per-line palettes in a
+// PCHG chunk", "12-bit colour runs", "24-bit colour runs", "chunky true
+// colour".
 std::string kindDetails(const KindPicture &picture);
 // The sentences a host shows beside the picture, one a line: "an animation
-// of N frames; showing the first", and for per-line palettes that colours
-// may differ from the painter's.
+// of N frames; showing the first", and for a PBM's per-line palettes,
+// which it leaves out, that colours may differ from the painter's.
 std::vector<std::string> kindNotes(const KindPicture &picture);
-// The note for per-line palettes alone, for pictures the filter reads.
+// The note for per-line palettes, which the filter does not decode, for the
+// pictures it reads that carry them.
 std::string perLinePaletteNote();
 
 #endif

@@ -10,6 +10,7 @@
 
 #include "decode/byterun1_unpack.h"
 #include "hostside/error/host_error.h"
+#include "hostside/error/printable.h"
 #include "hostside/iff/chunk_stream.h"
 #include "hostside/iff/iff_extent.h"
 #include "hostside/kinds/kind_load.h"
@@ -69,9 +70,10 @@ void checkChunks(const KindPicture &p) {
   std::string data = isDeep(p) ? "DBOD" : "BODY";
   bool whole = p.header.hasBmhd && p.hasBody && (!isDeep(p) || p.deep.hasDpel);
   if (p.cut && !whole)
-    refuse("damaged or truncated " + name + " file: its " + p.cut->id +
-           " chunk records " + byteCount(p.cut->size) + ", only " +
-           std::to_string(p.cut->there) + " of them are there");
+    refuse("damaged or truncated " + name + " file: its " +
+           printableBytes(p.cut->id) + " chunk records " +
+           byteCount(p.cut->size) + ", only " + std::to_string(p.cut->there) +
+           " of them are there");
   std::string picture = "the " + name + " picture";
   if (!p.header.hasBmhd) refuse(picture + " has no " + head + " chunk");
   if (isDeep(p) && !p.deep.hasDpel) refuse(picture + " has no DPEL chunk");

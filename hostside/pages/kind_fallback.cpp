@@ -2,6 +2,7 @@
 
 #include "hostside/error/host_error.h"
 #include "hostside/kinds/kind_load.h"
+#include "hostside/kinds/line_palettes.h"
 #include "ilbmfilter/ilbmfilter.h"
 
 namespace {
@@ -30,9 +31,12 @@ std::optional<KindPicture> hostReaderPicture(const IffFile &file) {
     return std::nullopt;  // the filter's path says why it cannot be opened
   }
   bool partial = picture->kind == IffKind::MaskPlane ||
-                 picture->kind == IffKind::VerticalRle;
+                 picture->kind == IffKind::VerticalRle ||
+                 picture->kind == IffKind::LinePalettes;
   if (partial != (status == STATUS_OK)) return std::nullopt;
-  if (picture->kind == IffKind::MaskPlane && !readerDecodes(*picture))
+  bool filterShows = picture->kind == IffKind::MaskPlane ||
+                     picture->kind == IffKind::LinePalettes;
+  if (filterShows && !readerDecodes(*picture))
     return std::nullopt;  // the colours as the filter reads them, at least
   return picture;
 }
@@ -46,8 +50,12 @@ int32_t pageCountOf(const IffFile &file) {
   return describePage(file, 1).pageCount;
 }
 
+bool hasPerLinePalettes(const PageHeader &header) {
+  return !header.lineChunks.empty();
+}
+
 std::vector<std::string> filterPageNotes(const IffFile &file, int32_t page) {
   std::optional<PageHeader> header = readPageHeader(file, page);
-  if (header && header->perLinePalettes) return {perLinePaletteNote()};
+  if (header && hasPerLinePalettes(*header)) return {perLinePaletteNote()};
   return {};
 }

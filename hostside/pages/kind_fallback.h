@@ -2,9 +2,10 @@
 // the filter: they ask the filter first, and the reader takes over only for
 // the kinds the filter refuses (PBM, ACBM, ANIM) and for ILBM pictures it
 // reads in part (a mask plane it skips, a vertical coding it would decode as
-// ByteRun1). The filter keeps its answers for every other file, and for a
-// mask-plane picture whose planes the reader does not decode (deep colour of
-// more than 8 bits a component): its colours, without the mask.
+// ByteRun1, per-line palettes it leaves out). The filter keeps its answers
+// for every other file, and for a mask-plane or per-line-palette picture
+// whose planes the reader does not decode (deep colour of more than 8 bits a
+// component): its colours, without the mask or the palettes' changes.
 #ifndef HOSTSIDE_KIND_FALLBACK_H
 #define HOSTSIDE_KIND_FALLBACK_H
 
@@ -28,6 +29,9 @@ DescribedPage describedKind(const KindPicture &picture);
 // The file's page count: 1 for the reader's pictures, else the filter's.
 int32_t pageCountOf(const IffFile &file);
 
+// True when the page carries a PCHG, SHAM, CTBL or BEAM chunk, whose
+// per-line palettes the filter leaves out.
+bool hasPerLinePalettes(const PageHeader &header);
 // The notes for page `page` of a file the filter reads: the per-line
 // palettes' (kind_scan.h), or none.
 std::vector<std::string> filterPageNotes(const IffFile &file, int32_t page);

@@ -17,7 +17,8 @@ namespace {
 // The note for per-line palettes on each page that has them.
 std::vector<DescribedPage> withNotes(std::vector<DescribedPage> pages) {
   for (DescribedPage &page : pages)
-    if (page.header && page.header->perLinePalettes && page.info.kind.empty())
+    if (page.header && hasPerLinePalettes(*page.header) &&
+        page.info.kind.empty())
       page.info.notes.push_back(perLinePaletteNote());
   return pages;
 }

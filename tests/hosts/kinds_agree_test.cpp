@@ -2,12 +2,14 @@
 // vertical coding or a mask plane, an ANIM's first frame) show the same
 // pixels in ilbmtool decode, the gdk-pixbuf loader and the web module's C
 // interface: the pixels written, and the pixels ffmpeg and netpbm's
-// ilbmtoppm read from the same file where they are installed. A damaged
-// file of each kind fails in every host with the same sentence.
+// ilbmtoppm read from the same file where they are installed; so do ILBM
+// pictures whose colours change from line to line. A damaged file of each
+// kind fails in every host with the same sentence.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -15,6 +17,7 @@
 
 #include "host_decoders.h"
 #include "support/iff_kinds.h"
+#include "support/line_palette_files.h"
 #include "support/temp_dir.h"
 #include "support/true_colour_files.h"
 #include "wasm/page_api.h"
@@ -427,35 +430,188 @@ TEST(KindsNoted, AnAnimationShowsItsFirstFrameAndSaysSo) {
   EXPECT_THAT(pages, testing::HasSubstr(note));
 }
 
-TEST(KindsNoted, PerLinePalettesAreNamedNotDecoded) {
+// Colours that change from line to line: every host shows each row with
+// its own palette, as netpbm's ilbmtoppm does where it reads the chunk the
+// same way, and as the format's rules say where it does not (lines above
+// the picture, 32 colours a CTBL row, BEAM, which it skips, and halfbrite's
+// darker colours, which it keeps from the CMAP while the display halves the
+// changed ones).
+enum class Peer { Netpbm, NetpbmAsCtbl, Rules };
+
+struct LineCase {
+  const char *name;
+  uint16_t width, height;
+  uint8_t planes;
+  uint8_t compression;
+  uint32_t camg;
+  bool mask;
+  Bytes chunk;
+  std::vector<LineChange> changes;  // the rules' expectation; none for HAM
+  Peer peer;
+  int32_t transparentColour = -1;  // masking 2 of this colour when not -1
+};
+
+std::ostream &operator<<(std::ostream &out, const LineCase &c) {
+  return out << c.name;
+}
+
+constexpr uint32_t kHam = 0x800, kHalfbrite = 0x80, kLace = 0x4;
+
+// Changes on rows 0, 2 and 4 of a picture of 6 rows, one of them of a
+// register of the upper 16, each kept until changed again.
+const std::vector<LineChange> kPersisting = {{0, 1, 0xFF, 0, 0},
+                                             {2, 2, 0, 0xFF, 0},
+                                             {2, 17, 0, 0, 0xFF},
+                                             {4, 1, 0x11, 0x22, 0x33}};
+const std::vector<LineChange> kBigColours = {{1, 0, 0x12, 0x34, 0x56},
+                                             {3, 3, 0xAB, 0xCD, 0xEF},
+                                             {3, 5, 0x01, 0x80, 0xFE}};
+// Two changes above the picture, the second undoing the first's colour.
+const std::vector<LineChange> kAbove = {{-2, 3, 0xFF, 0xFF, 0},
+                                        {-1, 3, 0, 0xFF, 0xFF},
+                                        {-1, 4, 0x88, 0, 0},
+                                        {3, 0, 0xEE, 0xEE, 0xEE}};
+
+RowTables tablesOf(size_t rows, size_t colours) {
+  RowTables tables(rows);
+  for (size_t t = 0; t < rows; ++t)
+    for (size_t i = 0; i < colours; ++i)
+      tables[t].push_back(uint16_t((t * 5 + i) % 16 << 8 | (i % 16) << 4 |
+                                   (t + i / 16 * 8) % 16));
+  return tables;
+}
+
+std::vector<LineCase> lineCases() {
+  Bytes small = pchgChunk(0, 6, kPersisting, PchgLines::Small, false);
+  return {
+      {"pchg_small_persisting", 13, 6, 5, 0, 0, false, small, kPersisting,
+       Peer::Netpbm},
+      {"pchg_small_huffman", 13, 6, 5, 1, 0, false,
+       pchgChunk(0, 6, kPersisting, PchgLines::Small, true), kPersisting,
+       Peer::Netpbm},
+      {"pchg_big_byterun1", 20, 5, 4, 1, 0, false,
+       pchgChunk(0, 5, kBigColours, PchgLines::Big, false), kBigColours,
+       Peer::Netpbm},
+      {"pchg_big_huffman", 20, 5, 4, 0, 0, false,
+       pchgChunk(1, 3, kBigColours, PchgLines::Big, true), kBigColours,
+       Peer::Netpbm},
+      {"pchg_above_the_picture", 9, 5, 3, 0, 0, false,
+       pchgChunk(-2, 7, kAbove, PchgLines::Small, false), kAbove, Peer::Rules},
+      {"pchg_masked", 17, 6, 5, 0, 0, true, small, kPersisting, Peer::Netpbm},
+      {"pchg_transparent_colour", 17, 6, 5, 1, 0, false, small, kPersisting,
+       Peer::Netpbm, 2},
+      {"pchg_ham6", 16, 6, 6, 0, kHam, false, small, {}, Peer::Netpbm},
+      {"pchg_halfbrite", 16, 6, 6, 0, kHalfbrite, false, small, kPersisting,
+       Peer::Rules},
+      {"sham_4_planes", 11, 4, 4, 1, 0, false,
+       rowTableChunk("SHAM", tablesOf(4, 16)), tableChanges(tablesOf(4, 16), 1),
+       Peer::Netpbm},
+      {"sham_interlaced_half", 11, 6, 4, 0, kLace, false,
+       rowTableChunk("SHAM", tablesOf(3, 16)), tableChanges(tablesOf(3, 16), 2),
+       Peer::Netpbm},
+      {"sham_ham6",
+       19,
+       4,
+       6,
+       1,
+       kHam,
+       false,
+       rowTableChunk("SHAM", tablesOf(4, 16)),
+       {},
+       Peer::Netpbm},
+      {"ctbl_16", 10, 5, 4, 0, 0, false, rowTableChunk("CTBL", tablesOf(5, 16)),
+       tableChanges(tablesOf(5, 16), 1), Peer::Netpbm},
+      {"beam_16", 10, 5, 4, 0, 0, false, rowTableChunk("BEAM", tablesOf(5, 16)),
+       tableChanges(tablesOf(5, 16), 1), Peer::NetpbmAsCtbl},
+      {"ctbl_32", 10, 5, 5, 0, 0, false, rowTableChunk("CTBL", tablesOf(5, 32)),
+       tableChanges(tablesOf(5, 32), 1), Peer::Rules},
+  };
+}
+
+// `picture` with black where `shown` is clear.
+Rgba hiddenCleared(Rgba picture, const Rgba &shown) {
+  for (size_t i = 3; i < picture.pixels.size() && i < shown.pixels.size();
+       i += 4)
+    if (shown.pixels[i] == 0) std::fill_n(&picture.pixels[i - 3], 3, 0);
+  return picture;
+}
+
+class LinePalettesAgree : public testing::TestWithParam<LineCase> {};
+
+TEST_P(LinePalettesAgree, InEveryHostAndWithThePeers) {
+  const LineCase &c = GetParam();
+  KindSource source = kindSource(c.width, c.height, c.planes, c.mask);
+  source.camg = c.camg;
+  source.transparentColour = c.transparentColour;
+  // Halfbrite's darker half from the 32 colours of the CMAP, as they change.
+  if (c.camg == kHalfbrite) source.cmap.resize(32 * 3);
+  Bytes file =
+      withChunkBeforeBody(ilbmKindFile(source, c.compression), c.chunk);
   TempDir dir;
-  std::string path = dir.file("sham.iff");
-  KindSource source = kindSource(16, 2, 4, false);
-  Bytes file = ilbmKindFile(source, 0);
-  // A SHAM chunk after the FORM's chunks (its contents are never read).
-  Bytes sham = chunk("SHAM", Bytes(2 + 32 * 2, 0));
-  file.insert(file.end(), sham.begin(), sham.end());
-  uint32_t size = uint32_t(file.size() - 8);
-  for (int i = 0; i < 4; ++i)
-    file[4 + size_t(i)] = uint8_t(size >> (24 - 8 * i));
+  std::string path = dir.file("picture.lbm");
   writeFileBytes(path, file);
+
+  Rgba shown = byIlbmtool(path);
+  EXPECT_EQ(shown.width, c.width);
+  EXPECT_EQ(decodedByLoader(path), shown) << "loader";
+  EXPECT_EQ(decodedByModule(path), shown) << "module";
+  if (!c.changes.empty()) {
+    EXPECT_EQ(shown,
+              (Rgba{c.width, c.height, expectedLineRgba(source, c.changes)}))
+        << "the rules";
+    // The rows do differ from those of the one palette.
+    EXPECT_NE(shown.pixels, expectedRgba(source));
+  }
+  if (c.peer == Peer::Rules || !onPath("ilbmtoppm")) return;
+  std::string peerPath = path;
+  if (c.peer == Peer::NetpbmAsCtbl) {
+    peerPath = dir.file("as_ctbl.lbm");
+    Bytes twin = file;
+    auto at = std::search(twin.begin(), twin.end(), c.chunk.begin(),
+                          c.chunk.begin() + 4);
+    std::copy_n("CTBL", 4, at);
+    writeFileBytes(peerPath, twin);
+  }
+  // Under a transparent colour's clear pixels ilbmtoppm puts the CMAP's
+  // colour of that value, not the changed one: hidden, it is not compared.
+  bool keyed = c.mask || c.transparentColour >= 0;
+  EXPECT_EQ(hiddenCleared(byNetpbm(peerPath, dir, keyed), shown),
+            hiddenCleared(shown, shown))
+      << "ilbmtoppm";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LinePalettesAgree,
+                         testing::ValuesIn(lineCases()),
+                         [](const auto &info) { return info.param.name; });
+
+// A picture the filter reads (a page of a CAT file) still says that its
+// per-line palettes are left out; one the hosts read names them instead.
+TEST(KindsNoted, PerLinePalettesNamedWhereTheyAreDecoded) {
+  TempDir dir;
+  KindSource source = kindSource(16, 2, 4, false);
+  Bytes sham = rowTableChunk("SHAM", tablesOf(2, 16));
+  Bytes single = withChunkBeforeBody(ilbmKindFile(source, 0), sham);
+  std::string path = dir.file("sham.iff");
+  writeFileBytes(path, single);
   const char *note = "colours may differ from the painter's";
 
   EXPECT_TRUE(run({ILBMTOOL_PATH, "info", path}, dir.file("info")));
-  EXPECT_THAT(textOf(dir.file("info")), testing::HasSubstr(note));
-  EXPECT_TRUE(runWithErrors({ILBMTOOL_PATH, "decode", path, dir.file("o.png")},
-                            dir.file("out"), dir.file("err")));
-  EXPECT_THAT(textOf(dir.file("err")), testing::HasSubstr(note));
+  std::string info = textOf(dir.file("info"));
+  EXPECT_THAT(info, testing::HasSubstr("ILBM (per-line palettes in a SHAM "
+                                       "chunk, read by the hosts"));
+  EXPECT_THAT(info, testing::Not(testing::HasSubstr(note)));
   const char *pages = ilbm_pages_json(path.c_str());
   ASSERT_NE(pages, nullptr) << ilbm_last_error();
-  EXPECT_THAT(pages, testing::HasSubstr(note));
-  // The filter decodes the picture itself: its pixels are the plain ones.
-  Bytes expected = expectedRgba(source);
-  int32_t shown[2] = {0, 0};
-  uint8_t *pixels = ilbm_decode_rgba(path.c_str(), 1, shown);
-  ASSERT_NE(pixels, nullptr) << ilbm_last_error();
-  EXPECT_EQ(Bytes(pixels, pixels + expected.size()), expected);
-  ilbm_free(pixels);
+  EXPECT_THAT(pages, testing::HasSubstr("per-line palettes in a SHAM chunk"));
+
+  std::string cat = dir.file("pages.iff");
+  Bytes inCat = group("CAT ", "ILBM", {single, ilbmKindFile(source, 0)});
+  writeFileBytes(cat, inCat);
+  EXPECT_TRUE(run({ILBMTOOL_PATH, "info", cat}, dir.file("cat_info")));
+  EXPECT_THAT(textOf(dir.file("cat_info")), testing::HasSubstr(note));
+  EXPECT_TRUE(runWithErrors({ILBMTOOL_PATH, "decode", cat, dir.file("o.png")},
+                            dir.file("out"), dir.file("err")));
+  EXPECT_THAT(textOf(dir.file("err")), testing::HasSubstr(note));
 }
 
 }  // namespace

@@ -193,6 +193,15 @@ const Refusal kRefusals[] = {
      [] { return upTo(animFile(chunky(), 0, 2), 978); }, "",
      "damaged or truncated ANIM file: its BODY chunk records 192 bytes, only "
      "142 of them are there"},
+    // A DEEP cut in a chunk whose id is no text: the id escaped.
+    {"deep_cut_in_a_chunk_of_no_text",
+     [] {
+       return join({text("FORM"), be32(20), text("DEEP"),
+                    Bytes{'q', 0xc0, 0, 3}, be32(64), Bytes(8)});
+     },
+     "",
+     "damaged or truncated DEEP file: its q\\xc0\\x00\\x03 chunk records 64 "
+     "bytes, only 8 of them are there"},
     {"copy_past_the_body",
      [] {
        return packedPbm({0x05, 1, 2, 3});

@@ -17,6 +17,7 @@
 #include "support/hostile_ids.h"
 #include "support/iff_kinds.h"
 #include "support/ilbm_pictures.h"
+#include "support/line_palette_files.h"
 #include "support/temp_dir.h"
 #include "wasm/rgba_sink.h"
 
@@ -132,20 +133,37 @@ TEST(PageApi, TheTransparentColourHasAlphaZero) {
 }
 
 // The IFF kinds the hosts read beside the filter, in the module itself (under
-// node in the wasm preset): the pixels written, and the kind in the list.
+// node in the wasm preset): the pixels written, each row with its own
+// palette where they change from line to line, and the kind in the list.
 TEST(PageApi, OtherIffKindsDecodeAsEveryHostDecodesThem) {
   TempDir dir;
   KindSource plain = kindSource(21, 3, 8, false);
   KindSource masked = kindSource(17, 2, 3, true);
+  // Colours that change on rows 0 and 2, one above the picture.
+  std::vector<LineChange> changes = {
+      {-1, 3, 0xFF, 0, 0}, {0, 17, 0, 0xFF, 0}, {2, 3, 0x12, 0x34, 0x56}};
+  KindSource lined = kindSource(19, 3, 5, false);
+  RowTables tables(3, std::vector<uint16_t>(16, 0x0F0));
+  tables[1].assign(16, 0xF00);
   struct Kind {
     const char *kind;
     Bytes file;
     const KindSource &source;
-  } kinds[] = {{"PBM", pbmFile(plain, 1), plain},
-               {"ACBM", acbmFile(plain), plain},
-               {"ILBM", ilbmKindFile(plain, 2), plain},
-               {"ILBM", ilbmKindFile(masked, 1), masked},
-               {"ANIM", animFile(masked, 2, 2), masked}};
+    std::vector<LineChange> changes;
+  } kinds[] = {
+      {"PBM", pbmFile(plain, 1), plain, {}},
+      {"ACBM", acbmFile(plain), plain, {}},
+      {"ILBM", ilbmKindFile(plain, 2), plain, {}},
+      {"ILBM", ilbmKindFile(masked, 1), masked, {}},
+      {"ANIM", animFile(masked, 2, 2), masked, {}},
+      {"ILBM",
+       withChunkBeforeBody(ilbmKindFile(lined, 1),
+                           pchgChunk(-1, 4, changes, PchgLines::Big, true)),
+       lined, changes},
+      {"ILBM",
+       withChunkBeforeBody(ilbmKindFile(lined, 0),
+                           rowTableChunk("SHAM", tables)),
+       lined, tableChanges(tables, 1)}};
   for (const Kind &k : kinds) {
     SCOPED_TRACE(k.kind);
     std::string path = dir.file("kind.lbm");
@@ -155,7 +173,7 @@ TEST(PageApi, OtherIffKindsDecodeAsEveryHostDecodesThem) {
         << pages(path);
     Decoded picture = decode(path, 1);
     EXPECT_EQ(picture.width, k.source.width);
-    EXPECT_EQ(picture.rgba, expectedRgba(k.source));
+    EXPECT_EQ(picture.rgba, expectedLineRgba(k.source, k.changes));
   }
 }
 
