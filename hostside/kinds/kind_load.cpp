@@ -6,18 +6,12 @@
 #include "hostside/kinds/kind_load.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "decode/bitplanes.h"
 #include "decode/byterun1_unpack.h"
@@ -413,70 +407,24 @@ std::vector<IffChunk> verticalChunks(const BoundedFile &file,
   return chunks;
 }
 
-// Runs work(i) for i from 0 to count - 1, shared out among threads, or on
-// this thread alone when no thread can be started; the first failure is
-// thrown once every thread has stopped.
-void eachInParallel(size_t count, const std::function<void(size_t)> &work) {
-  std::atomic<size_t> next{0};
-  std::mutex failing;
-  std::exception_ptr failure;
-  auto run = [&] {
-    try {
-      for (size_t i; (i = next++) < count;) work(i);
-    } catch (...) {
-      std::lock_guard<std::mutex> lock(failing);
-      if (!failure) failure = std::current_exception();
-      next = count;
-    }
-  };
-  // One thread a piece of work at most, this one among them: none for none.
-  size_t helpers = std::min<size_t>(
-      count, std::max(1u, std::thread::hardware_concurrency()));
-  if (helpers > 0) --helpers;
-  std::vector<std::thread> threads;
-  try {
-    for (size_t i = 0; i < helpers; ++i) threads.emplace_back(run);
-  } catch (const std::system_error &) {  // fewer helpers; this thread goes on
-  }
-  run();
-  for (std::thread &t : threads) t.join();
-  if (failure) std::rethrow_exception(failure);
-}
-
 // The planes of a vertically coded BODY, decoded a band of rows at a time
 // from their VDAT chunks, read as the rows go down: the memory taken is a
 // few bands and a little for each column, never the planes' size. Each
 // plane's commands are walked, and its bands made, on a thread of its own;
 // where no thread can be started (the web module has none), on the
-// caller's.
+// caller's. A plane the data does not fill is refused at its first band,
+// before any row is handed over.
 class VerticalRows {
  public:
   VerticalRows(const BoundedFile &file, const KindPicture &p)
-      : planeRow_(planeRowBytes(p.header.width)),
+      : file_(file),
+        planeRow_(planeRowBytes(p.header.width)),
         height_(size_t(p.header.height)),
         planes_(storedRowBytes(p) / planeRow_),
         bandRows_(std::clamp<size_t>(kBandBytes / planeRow_, 1, height_)),
-        bands_(planes_) {
-    std::vector<IffChunk> found = verticalChunks(file, p, planes_);
-    std::vector<char> started(found.size(), 0);
-    decoders_.resize(found.size());
-    eachInParallel(found.size(), [&](size_t i) {
-      uint64_t dataAt = found[i].dataAt();
-      ChunkRead read = [&file, dataAt](size_t at, uint8_t *out, size_t count) {
-        file.read(dataAt + at, out, count);
-      };
-      started[i] = startVerticalPlane(read, found[i].size, planeRow_, height_,
-                                      &decoders_[i]);
-    });
-    size_t filled =
-        size_t(std::find(started.begin(), started.end(), 0) - started.begin());
-    if (filled < planes_)
-      throw HostError("damaged or truncated picture data (" +
-                          std::to_string(filled) + " of " +
-                          std::to_string(planes_) +
-                          " planes decoded from VDAT chunks)",
-                      ErrorKind::Damaged);
-  }
+        chunks_(verticalChunks(file, p, planes_)),
+        decoders_(planes_),
+        bands_(planes_) {}
   ~VerticalRows() { ahead_.clear(); }  // the threads stop before all else
 
   // The next row's plane rows, rows taken in order from 0.
@@ -500,8 +448,35 @@ class VerticalRows {
   const uint8_t *nextBand(size_t plane) {
     if (plane < ahead_.size()) return ahead_[plane]->next();
     uint8_t *band = here_.data() + plane * bandRows_ * planeRow_;
-    nextVerticalRows(&decoders_[plane], band, bandHeight(row_ - 1));
+    makeBand(plane, row_ - 1, band);
     return band;
+  }
+
+  // The band of `plane` from row `firstRow`; the plane's commands walked
+  // first, on the plane's own thread. Planes are taken in order, so the
+  // first that fails is the one named: those before it are whole.
+  void makeBand(size_t plane, size_t firstRow, uint8_t *band) {
+    if (firstRow == 0) startPlane(plane);
+    nextVerticalRows(&decoders_[plane], band, bandHeight(firstRow));
+  }
+
+  void startPlane(size_t plane) {
+    bool filled = false;
+    if (plane < chunks_.size()) {
+      uint64_t dataAt = chunks_[plane].dataAt();
+      const BoundedFile &file = file_;
+      ChunkRead read = [&file, dataAt](size_t at, uint8_t *out, size_t count) {
+        file.read(dataAt + at, out, count);
+      };
+      filled = startVerticalPlane(read, chunks_[plane].size, planeRow_, height_,
+                                  &decoders_[plane]);
+    }
+    if (!filled)
+      throw HostError("damaged or truncated picture data (" +
+                          std::to_string(plane) + " of " +
+                          std::to_string(planes_) +
+                          " planes decoded from VDAT chunks)",
+                      ErrorKind::Damaged);
   }
 
   size_t bandHeight(size_t firstRow) const {
@@ -517,8 +492,7 @@ class VerticalRows {
         ahead_.push_back(std::make_unique<RowsAhead>(
             bandBytes, bands,
             [this, i](uint8_t *out, int32_t band) {
-              nextVerticalRows(&decoders_[i], out,
-                               bandHeight(size_t(band) * bandRows_));
+              makeBand(i, size_t(band) * bandRows_, out);
             },
             kBandsAhead * bandBytes));
     } catch (const HostError &) {  // the planes left are made here
@@ -526,7 +500,9 @@ class VerticalRows {
     if (ahead_.size() < planes_) here_.resize(planes_ * bandBytes);
   }
 
+  const BoundedFile &file_;
   size_t planeRow_, height_, planes_, bandRows_;
+  std::vector<IffChunk> chunks_;
   std::vector<VerticalPlane> decoders_;
   bool started_ = false;
   size_t row_ = 0;
