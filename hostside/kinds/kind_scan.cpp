@@ -29,9 +29,7 @@ void takeCmap(const BoundedFile &file, const ChunkEntry &chunk,
 // walk of its chunks.
 void takePicture(const BoundedFile &file, const PageHeader &form,
                  KindPicture &p) {
-  p.header = form;
-  p.header.chunks.clear();  // a picture of these kinds lists none
-  p.header.chunkCount = 0;
+  p.header = form;  // its chunk list too, for info to show
   if (form.firstCmap) {
     takeCmap(file, *form.firstCmap, p);
   } else if (form.firstCmyk) {  // inks in its place: their colours

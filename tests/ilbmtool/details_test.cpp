@@ -96,6 +96,41 @@ TEST_F(Details, ChunksAreListedInOrderWithTheirSizes) {
       << json;
 }
 
+// The pictures the hosts' own reader decodes list their chunks as well: a
+// PBM's, an ANIM's first frame's.
+TEST_F(Details, TheOtherKindsListTheirChunksToo) {
+  BmhdFields fields{2, 1, 8};  // PBM: a byte a pixel, the row even
+  Bytes crng = chunk("CRNG", {0, 0, 0x10, 0, 0, 1, 0, 1});
+  Bytes frame = group("FORM", "ILBM",
+                      {bmhd(BmhdFields{16, 1, 1}), cmap(grayPalette(2)),
+                       chunk("BODY", Bytes(2, 0))});
+  struct Case {
+    const char *name;
+    Bytes file;
+    std::string lines, json;
+  } cases[] = {
+      {"PBM",
+       group("FORM", "PBM ",
+             {bmhd(fields), cmap(grayPalette(2)), crng,
+              chunk("BODY", Bytes(2, 0))}),
+       "\n  BMHD 20\n  CMAP 6\n  CRNG 8\n  BODY 2\n",
+       "\"chunks\": [{\"id\": \"BMHD\", \"size\": 20}, {\"id\": "
+       "\"CMAP\", \"size\": 6}, {\"id\": \"CRNG\", \"size\": 8}, "
+       "{\"id\": \"BODY\", \"size\": 2}]"},
+      {"ANIM", group("FORM", "ANIM", {frame, frame}),
+       "\n  BMHD 20\n  CMAP 6\n  BODY 2\n",
+       "\"chunks\": [{\"id\": \"BMHD\", \"size\": 20}, {\"id\": "
+       "\"CMAP\", \"size\": 6}, {\"id\": \"BODY\", \"size\": 2}]"},
+  };
+  for (const Case &c : cases) {
+    writeFileBytes(path("x.iff"), c.file);
+    std::string text = ok({"info", path("x.iff"), "--chunks"});
+    EXPECT_TRUE(contains(text, c.lines)) << c.name << ": " << text;
+    std::string json = ok({"info", path("x.iff"), "--json", "--chunks"});
+    EXPECT_TRUE(contains(json, c.json)) << c.name << ": " << json;
+  }
+}
+
 TEST_F(Details, EachPageOfAMultiPageFileHasItsOwnHeader) {
   std::string book = threePageBook(path("book.iff"));
   std::string json = ok({"info", book, "--json", "--chunks"});
