@@ -17,5 +17,10 @@ constexpr uint32_t bigEndian32(const uint8_t *bytes) {
   return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 |
          uint32_t{bytes[2]} << 8 | bytes[3];
 }
+// `value` written as a 32-bit big-endian word at `bytes`: a size field.
+constexpr void putBigEndian32(uint8_t *bytes, uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    bytes[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
 
 #endif

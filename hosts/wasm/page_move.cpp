@@ -33,8 +33,7 @@ void append(Bytes &out, const Bytes &bytes, uint64_t begin, uint64_t end) {
 void setGroupSize(Bytes &bytes, uint64_t end) {
   uint64_t size = end - kChunkHeaderBytes;
   if (size > UINT32_MAX) throw HostError("the file grows past 4 GiB");
-  for (int i = 0; i < 4; ++i)
-    bytes[4 + i] = static_cast<uint8_t>(size >> (24 - 8 * i));
+  putBigEndian32(bytes.data() + 4, static_cast<uint32_t>(size));
 }
 
 // Every page's FORM, checked to lie whole inside the CAT.

@@ -6,13 +6,14 @@
 #include <algorithm>
 
 #include "format/byte_order.h"
+#include "hostside/driver/filter_rows.h"
 
 namespace {
 
 // A colour register of 12 bits, 0x0RGB: each 4-bit level widened to 8 bits
-// by repeating it, so that 0xF is 255.
+// as the hosts widen every component, so that 0xF is 255.
 Rgb colour12(uint16_t word) {
-  auto level = [](uint32_t four) { return uint8_t(four * 0x11); };
+  auto level = [](uint32_t four) { return uint8_t(scaleSample(four, 4, 8)); };
   return {level((word >> 8) & 0xF), level((word >> 4) & 0xF),
           level(word & 0xF)};
 }

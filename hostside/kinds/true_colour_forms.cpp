@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "decode/byterun1_unpack.h"
+#include "format/byte_order.h"
+#include "hostside/driver/filter_rows.h"
 #include "hostside/error/host_error.h"
 #include "hostside/error/printable.h"
 #include "hostside/iff/chunk_stream.h"
@@ -24,6 +26,8 @@ constexpr uint8_t kCompressionPixelRuns = 4;
 // The bits of an RGBN and an RGB8 pixel: 4 and 8 a component.
 constexpr int32_t kRgbnBits = 12;
 constexpr int32_t kRgb8Bits = 24;
+constexpr int32_t kRgbnComponentBits = kRgbnBits / 3;
+constexpr int32_t kHeldComponentBits = 8;  // the rows the sinks take
 constexpr int32_t kAlphaBits = 8;
 // The element bits a DEEP pixel may have: one byte each.
 constexpr uint16_t kDeepElementBits = 8;
@@ -176,13 +180,11 @@ class PixelRuns {
     return true;
   }
 
+  // A big-endian word of `count` (2 or 4) bytes.
   bool bytes(int count, uint32_t *value) {
-    *value = 0;
-    for (int i = 0; i < count; ++i) {
-      uint32_t b;
-      if (!byte(&b)) return false;
-      *value = *value << 8 | b;
-    }
+    uint8_t word[4];
+    if (!stream_.take(word, size_t(count))) return false;
+    *value = count == 2 ? bigEndian16(word) : bigEndian32(word);
     return true;
   }
 
@@ -190,10 +192,11 @@ class PixelRuns {
     uint32_t record;
     if (!bytes(rgbn_ ? 2 : 4, &record)) return false;
     if (rgbn_) {
-      // Each 4-bit component widened as the filter widens deep rows: v * 17.
-      colour_[0] = uint8_t((record >> 12 & 0xf) * 0x11);
-      colour_[1] = uint8_t((record >> 8 & 0xf) * 0x11);
-      colour_[2] = uint8_t((record >> 4 & 0xf) * 0x11);
+      // Each 4-bit component widened as the hosts widen deep rows: v * 17.
+      for (int c = 0; c < 3; ++c)
+        colour_[c] =
+            uint8_t(scaleSample(record >> (12 - 4 * c) & 0xf,
+                                kRgbnComponentBits, kHeldComponentBits));
       left_ = record & 0x7;
     } else {
       colour_[0] = uint8_t(record >> 24);

@@ -17,13 +17,6 @@ namespace {
 constexpr uint64_t kFirstViewBytes = 64 * 1024;
 constexpr uint64_t kLargestViewBytes = 16 * 1024 * 1024;
 
-void putBigEndian32(uint8_t *p, uint32_t value) {
-  p[0] = static_cast<uint8_t>(value >> 24);
-  p[1] = static_cast<uint8_t>(value >> 16);
-  p[2] = static_cast<uint8_t>(value >> 8);
-  p[3] = static_cast<uint8_t>(value);
-}
-
 uint64_t extentOf(const PageInCat &page) { return page.followers - page.start; }
 
 // The page's FORM, whole before the next page, with every chunk inside it

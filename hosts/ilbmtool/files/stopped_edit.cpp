@@ -67,9 +67,7 @@ uint32_t sizeField(const BoundedFile &file) {
 }
 
 void putSizeFor(uint8_t *at, uint64_t length) {
-  uint64_t size = length - kChunkHeaderBytes;
-  for (int i = 0; i < 4; ++i)
-    at[i] = static_cast<uint8_t>(size >> (24 - 8 * i));
+  putBigEndian32(at, static_cast<uint32_t>(length - kChunkHeaderBytes));
 }
 
 StoppedEditFix fixTo(StoppedEditOutcome outcome, uint64_t length,
